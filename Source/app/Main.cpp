@@ -1,0 +1,3 @@
+#include "app/WirebankApplication.h"
+
+START_JUCE_APPLICATION (WirebankApplication)

@@ -1,0 +1,60 @@
+#include "Support/ApplicationUnderX.h"
+
+ApplicationUnderX::ApplicationUnderX (juce::StringArray extraArguments)
+{
+    outputFile = juce::File::createTempFile ("wirebank-app.log");
+    extraArguments.insert (0, WIREBANK_APP_PATH);
+    app = std::make_unique<ChildUnderTest> (extraArguments, outputFile);
+}
+
+ApplicationUnderX::~ApplicationUnderX()
+{
+    app = nullptr;
+    outputFile.deleteFile();
+}
+
+juce::String ApplicationUnderX::waitForWindow (const juce::String& title, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto quotedTitle = "\"" + title + "\"";
+
+    while (juce::Time::getMillisecondCounter() < deadline && isRunning())
+    {
+        const auto tree = runProcess ({ "xwininfo", "-root", "-tree" }, 5000);
+
+        for (const auto& line : juce::StringArray::fromLines (tree.output))
+        {
+            // Lines read: <id> "<title>": (<class>)  <geometry> ...
+            const auto trimmed = line.trim();
+            if (trimmed.startsWith ("0x") && trimmed.contains (quotedTitle + ":"))
+            {
+                const auto id = trimmed.upToFirstOccurrenceOf (" ", false, false);
+                const auto info = runProcess ({ "xwininfo", "-id", id }, 5000);
+                if (info.output.contains ("IsViewable"))
+                    return id;
+            }
+        }
+
+        juce::Thread::sleep (200);
+    }
+
+    return {};
+}
+
+juce::File ApplicationUnderX::takeScreenshot (const juce::String& windowId, const juce::String& fileName)
+{
+    auto folder = getTestArtifactsFolder();
+    folder.createDirectory();
+    auto target = folder.getChildFile (fileName);
+    target.deleteFile();
+
+    const auto result = runProcess ({ "import", "-window", windowId, target.getFullPathName() }, 20000);
+    if (result.exitCode != 0 || ! target.existsAsFile())
+        return {};
+    return target;
+}
+
+juce::File getTestArtifactsFolder()
+{
+    return juce::File (WIREBANK_TEST_ARTIFACTS_DIR);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Support/ProcessRunner.h"
+
+#include <memory>
+
+/** Starts the built Wirebank application on the current X display (the test
+    command runs the tests inside xvfb-run), waits for its top-level window and
+    takes screenshots of it. The application is stopped by its process id. */
+class ApplicationUnderX
+{
+public:
+    explicit ApplicationUnderX (juce::StringArray extraArguments = {});
+    ~ApplicationUnderX();
+
+    /** Waits until a window with this exact title is mapped; returns its X id. */
+    juce::String waitForWindow (const juce::String& title, int timeoutMs = 30000);
+
+    /** Captures the window as a PNG file; returns the file, or none on failure. */
+    juce::File takeScreenshot (const juce::String& windowId, const juce::String& fileName);
+
+    bool isRunning() { return app != nullptr && app->isRunning(); }
+    juce::String getOutput() const { return outputFile.loadFileAsString(); }
+
+private:
+    juce::File outputFile;
+    std::unique_ptr<ChildUnderTest> app;
+
+    JUCE_DECLARE_NON_COPYABLE (ApplicationUnderX)
+};
+
+/** The folder for files tests leave behind for people to look at (screenshots). */
+juce::File getTestArtifactsFolder();

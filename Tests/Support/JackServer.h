@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Support/ProcessRunner.h"
+
+#include <memory>
+
+/** A real JACK server with the dummy backend under a private server name.
+    While it lives, JACK_DEFAULT_SERVER names it, so JUCE's JACK device type
+    and any JACK client of the test connect to it and to nothing else. The
+    server is stopped by its process id when this object goes. */
+class ScopedJackServer
+{
+public:
+    explicit ScopedJackServer (int sampleRate = 44100, int periodFrames = 512);
+    ~ScopedJackServer();
+
+    /** True once the server answered. */
+    bool isRunning() const noexcept { return running; }
+
+    const juce::String& getServerName() const noexcept { return serverName; }
+    const juce::String& getLog() const noexcept { return log; }
+
+private:
+    juce::String serverName;
+    juce::String previousDefaultServer;
+    bool hadDefaultServer = false;
+    bool running = false;
+    juce::String log;
+    juce::File logFile;
+    std::unique_ptr<ChildUnderTest> server;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedJackServer)
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <sys/types.h>
+
+/** A child process started with an argument list (never through a shell),
+    with its process id, so that a test can stop exactly what it started. */
+class ChildUnderTest
+{
+public:
+    /** Starts the program; stdout and stderr go to the given file when it is not empty. */
+    ChildUnderTest (const juce::StringArray& arguments, const juce::File& outputFile = {});
+    ~ChildUnderTest();
+
+    bool isStarted() const noexcept { return pid > 0; }
+    pid_t getPid() const noexcept { return pid; }
+    bool isRunning();
+
+    /** Waits for the exit; returns the exit status, or nothing on timeout or signal. */
+    std::optional<int> waitForExit (int timeoutMs);
+
+    /** SIGTERM, then SIGKILL after the grace period; always reaps the child. */
+    void stop (int graceMs = 3000);
+
+private:
+    pid_t pid = -1;
+    std::optional<int> exitStatus;
+    bool reaped = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ChildUnderTest)
+};
+
+struct ProcessResult
+{
+    std::optional<int> exitCode;   ///< empty when the process timed out or died of a signal
+    juce::String output;           ///< stdout and stderr
+};
+
+/** Runs a program to completion (killing it after the timeout). */
+ProcessResult runProcess (const juce::StringArray& arguments, int timeoutMs);

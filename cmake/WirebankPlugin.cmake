@@ -1,0 +1,84 @@
+# wirebank_add_plugin(<target>
+#     PRODUCT_NAME <name>            bundle and display name, e.g. "DY-1"
+#     PLUGIN_CODE <4 chars>          unique among Wirebank's plug-ins, one upper-case letter at least
+#     SOURCES <files...>
+#     [DESCRIPTION <text>] [VERSION <x.y.z>] [VST3_CATEGORIES <cats...>]
+#     [IS_SYNTH] [NEEDS_MIDI_INPUT] [NEEDS_MIDI_OUTPUT] [IS_MIDI_EFFECT]
+#     [WITH_KIT]                     compile the plug-in kit (Plugins/Kit) into this plug-in
+#     [NO_INSTALL]                   never copy into ~/.vst3 and ~/.lv2 (test fixtures)
+#     [LINK_LIBRARIES <libs...>])
+#
+# Builds <target>_VST3 and <target>_LV2 from the shared plug-in JUCE library, so
+# no plug-in compiles JUCE's modules again. The bundles' paths are available as
+# $<TARGET_PROPERTY:<target>,WIREBANK_VST3_BUNDLE> and ...,WIREBANK_LV2_BUNDLE>.
+
+set(WIREBANK_PLUGIN_MANUFACTURER_CODE "Wrbk")
+set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
+
+function(wirebank_add_plugin target)
+    cmake_parse_arguments(ARG
+        "IS_SYNTH;NEEDS_MIDI_INPUT;NEEDS_MIDI_OUTPUT;IS_MIDI_EFFECT;WITH_KIT;NO_INSTALL"
+        "PRODUCT_NAME;PLUGIN_CODE;DESCRIPTION;VERSION"
+        "SOURCES;VST3_CATEGORIES;LINK_LIBRARIES"
+        ${ARGN})
+
+    if(NOT ARG_PRODUCT_NAME OR NOT ARG_PLUGIN_CODE)
+        message(FATAL_ERROR "wirebank_add_plugin(${target}) needs PRODUCT_NAME and PLUGIN_CODE")
+    endif()
+    if(NOT ARG_VERSION)
+        set(ARG_VERSION "${PROJECT_VERSION}")
+    endif()
+    if(NOT ARG_DESCRIPTION)
+        set(ARG_DESCRIPTION "${ARG_PRODUCT_NAME}")
+    endif()
+
+    set(copy_after_build FALSE)
+    if(WIREBANK_INSTALL_PLUGINS AND NOT ARG_NO_INSTALL AND DEFINED ENV{HOME})
+        set(copy_after_build TRUE)
+    endif()
+
+    set(optional_args)
+    if(ARG_VST3_CATEGORIES)
+        list(APPEND optional_args VST3_CATEGORIES ${ARG_VST3_CATEGORIES})
+    endif()
+
+    juce_add_plugin(${target}
+        COMPANY_NAME "Wirebank"
+        COMPANY_WEBSITE "https://wirebank.invalid"
+        BUNDLE_ID "invalid.wirebank.${target}"
+        PLUGIN_MANUFACTURER_CODE "${WIREBANK_PLUGIN_MANUFACTURER_CODE}"
+        PLUGIN_CODE "${ARG_PLUGIN_CODE}"
+        PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+        DESCRIPTION "${ARG_DESCRIPTION}"
+        VERSION "${ARG_VERSION}"
+        FORMATS VST3 LV2
+        LV2URI "${WIREBANK_PLUGIN_URI_BASE}/${target}"
+        IS_SYNTH ${ARG_IS_SYNTH}
+        NEEDS_MIDI_INPUT ${ARG_NEEDS_MIDI_INPUT}
+        NEEDS_MIDI_OUTPUT ${ARG_NEEDS_MIDI_OUTPUT}
+        IS_MIDI_EFFECT ${ARG_IS_MIDI_EFFECT}
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        COPY_PLUGIN_AFTER_BUILD ${copy_after_build}
+        VST3_COPY_DIR "$ENV{HOME}/.vst3"
+        LV2_COPY_DIR "$ENV{HOME}/.lv2"
+        ${optional_args})
+
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    # Every wrapper sees the plug-in's own URI (Debian's JUCE warns and falls
+    # back to the product name where it is missing).
+    target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${WIREBANK_PLUGIN_URI_BASE}/${target}")
+    target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${target} PRIVATE wirebank_juce_plugin wirebank_warnings ${ARG_LINK_LIBRARIES})
+
+    if(ARG_WITH_KIT)
+        if(NOT TARGET WirebankPluginKit)
+            message(FATAL_ERROR "${target} asks for the plug-in kit, but Plugins/Kit defines no WirebankPluginKit target")
+        endif()
+        target_link_libraries(${target} PRIVATE WirebankPluginKit)
+    endif()
+
+    get_target_property(products_folder ${target} LIBRARY_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES
+        WIREBANK_VST3_BUNDLE "${products_folder}/VST3/${ARG_PRODUCT_NAME}.vst3"
+        WIREBANK_LV2_BUNDLE "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2")
+endfunction()

@@ -1,0 +1,12 @@
+# Sanitizer builds for local runs. Applied before any target is defined so that
+# JUCE's own code is instrumented too (mixing instrumented and plain code gives
+# false reports under the thread sanitizer).
+if(WIREBANK_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(WIREBANK_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT WIREBANK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "WIREBANK_SANITIZE must be empty, 'address' or 'thread', not '${WIREBANK_SANITIZE}'")
+endif()

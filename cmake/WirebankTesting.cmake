@@ -1,0 +1,37 @@
+# wirebank_add_test(<name>
+#     SOURCES <files...>
+#     [LABEL unit|gui|audio]          default unit; gui tests need the X display the
+#                                     test command provides with xvfb-run
+#     [LIBRARIES <libs...>] [DEFINITIONS <defs...>] [TIMEOUT <seconds>])
+#
+# A GoogleTest executable linked with the core library and the test support
+# (fixtures and a main that starts JUCE's message manager). Each test case is
+# registered with ctest under "<name>.<Suite>.<Case>".
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(wirebank_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
+
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL unit)
+    endif()
+    if(NOT ARG_LABEL MATCHES "^(unit|gui|audio)$")
+        message(FATAL_ERROR "wirebank_add_test(${name}): LABEL must be unit, gui or audio")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE WirebankTestSupport wirebank_warnings ${ARG_LIBRARIES})
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+
+    gtest_discover_tests(${name}
+        TEST_PREFIX "${name}."
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
