@@ -1,0 +1,4 @@
+#include "project/ProjectConfig.h"
+
+ProjectConfig::ProjectConfig() = default;
+ProjectConfig::~ProjectConfig() = default;

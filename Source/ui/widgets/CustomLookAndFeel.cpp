@@ -1,0 +1,4 @@
+#include "ui/widgets/CustomLookAndFeel.h"
+
+CustomLookAndFeel::CustomLookAndFeel() = default;
+CustomLookAndFeel::~CustomLookAndFeel() = default;
