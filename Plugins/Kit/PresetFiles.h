@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** File helpers shared by the plug-ins' preset managers: names that stay
+    inside the preset folder, the folder order that ignores letter case and
+    writing an XML preset through a temporary file. Any thread. */
+namespace PresetFiles
+{
+    /** userApplicationData / folder name / "Presets", created when missing
+        (~/.config/<folder name>/Presets on Linux). */
+    juce::File userPresetFolder (const juce::String& folderName);
+
+    /** The name as a plain file name: path separators and control characters
+        become underscores, and a name made only of dots becomes underscores,
+        so the name never reaches outside its folder. */
+    juce::String toPlainFileName (const juce::String& name);
+
+    /** True when the name is not empty and already a plain file name. */
+    bool isPlainFileName (const juce::String& name);
+
+    /** folder / (plain name + extension): always a direct child of the folder. */
+    juce::File fileInFolder (const juce::File& folder, const juce::String& name, const juce::String& extension);
+
+    /** Sorts by full path, comparing letters without regard to case (the
+        order the Finder shows); Linux file names themselves are case-sensitive. */
+    void sortByPathIgnoringCase (juce::Array<juce::File>& files);
+
+    /** Writes the XML in JUCE's default text format through a temporary file;
+        fails without touching an existing target. */
+    juce::Result writeXml (const juce::XmlElement& xml, const juce::File& target);
+}
