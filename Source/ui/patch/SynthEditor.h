@@ -1,0 +1,58 @@
+#pragma once
+
+#include "graph/SelectionModel.h"
+#include "ui/patch/AudioModule.h"
+#include "ui/patch/IEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class Module;
+
+/** The patch editor: the canvas that shows the children of the current root
+    module, keeps the selection, pauses the audio engine around graph changes
+    and tracks unsaved changes. Modules listen to its change broadcasts for
+    the engine's sample rate and block size. Message thread only.
+
+    This form holds the root, the selection, the engine pause and the dirty
+    flag that the graph and its undo actions rely on; drawing, mouse editing,
+    layers, files and the mixer binding are added by the editor's own work. */
+class SynthEditor : public juce::Component,
+                    public juce::ChangeBroadcaster,
+                    public AudioModule,
+                    public IEditor
+{
+public:
+    /** Builds the editor with a new root module named "Root", which becomes the
+        project's root module. */
+    SynthEditor (double sampleRateToUse, int bufferSizeToUse);
+    ~SynthEditor() override;
+
+    /** Pauses (false) or resumes (true) the engine: publishes the bool topic
+        "running" and, while paused, holds the audio device manager's callback
+        lock so that no block reaches the graph. Nothing happens when the state
+        is already the one asked for. */
+    void setRunning (bool run);
+
+    bool isDirty() override;
+    void setDirty (bool value) override;
+
+    float getSampleRate() override;
+    float getBufferSize() override;
+
+    std::shared_ptr<Module> root;
+    double sampleRate = 44100.0;
+    int bufferSize = 512;
+    bool running = false;
+    bool dirty = false;
+    int currentLayer = 0;
+    SelectionModel selection;
+
+private:
+    // The callback lock this editor entered to pause the engine; null while it
+    // holds none. Released by setRunning (true) and by the destructor.
+    juce::CriticalSection* heldCallbackLock = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEditor)
+};
