@@ -18,6 +18,7 @@
 class AudioManager
 {
 public:
+    AudioManager();  // use getInstance(); public only for the singleton holder
     ~AudioManager();
 
     /** The recursive graph lock (priority-inheriting on Linux). */
@@ -45,8 +46,6 @@ public:
     JUCE_DECLARE_SINGLETON (AudioManager, false)
 
 private:
-    AudioManager();
-
     std::atomic<juce::AudioDeviceManager*> deviceManager { nullptr };
     juce::CriticalSection engineLock;
     std::atomic<int> inputChannelCount { 0 };

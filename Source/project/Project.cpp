@@ -1,6 +1,7 @@
 #include "project/Project.h"
 
 #include "project/ProjectConfig.h"
+#include "project/UserFolder.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 #include "ui/widgets/MainTabbedComponent.h"
 
@@ -16,21 +17,6 @@ namespace
     {
         static std::mutex mutex;
         return mutex;
-    }
-
-    juce::File getUserFolder()
-    {
-        auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".Wirebank");
-
-        if (! folder.isDirectory())
-        {
-            const auto result = folder.createDirectory();
-
-            if (result.failed())
-                juce::Logger::writeToLog ("Could not create " + folder.getFullPathName() + ": " + result.getErrorMessage());
-        }
-
-        return folder;
     }
 }
 
@@ -104,7 +90,7 @@ bool Project::setTempo (float newTempo)
 //==============================================================================
 juce::File Project::getRecentFilesFile()
 {
-    return getUserFolder().getChildFile ("recent.xml");
+    return wirebank::getUserFolder().getChildFile ("recent.xml");
 }
 
 void Project::trimRecentFiles()

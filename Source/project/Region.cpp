@@ -1,0 +1,4 @@
+#include "project/Region.h"
+
+Region::Region() = default;
+Region::~Region() = default;

@@ -1,0 +1,9 @@
+#include "scripting/BusListener.h"
+
+#include "scripting/MessageBus.h"
+
+BusListener::~BusListener()
+{
+    if (auto* bus = MessageBus::getInstanceWithoutCreating())
+        bus->removeListener (this);
+}

@@ -1,0 +1,50 @@
+#include "project/Region.h"
+#include "project/Session.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class SessionTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override { Session::deleteInstance(); }
+    };
+}
+
+TEST_F (SessionTest, ClipboardKeepsOrderAndDropsDeletedRegions)
+{
+    auto* session = Session::getInstance();
+    auto first = std::make_unique<Region>();
+    auto second = std::make_unique<Region>();
+    auto third = std::make_unique<Region>();
+
+    session->addToClipboard (first.get());
+    session->addToClipboard (second.get());
+    session->addToClipboard (third.get());
+    second.reset();
+
+    EXPECT_EQ (session->getClipboard(), (std::vector<Region*> { first.get(), third.get() }));
+
+    session->clearClipboard();
+    EXPECT_TRUE (session->getClipboard().empty());
+}
+
+TEST_F (SessionTest, DeletingTheSessionLeavesListedRegionsAlone)
+{
+    Region region;
+    region.setName ("still here");
+    Session::getInstance()->addToClipboard (&region);
+
+    Session::deleteInstance();
+
+    EXPECT_EQ (region.getName(), "still here");
+    EXPECT_EQ (Session::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (SessionTest, HasAFormatManagerWithTheBasicFormats)
+{
+    auto* formats = Session::getInstance()->getFormatManager();
+    ASSERT_NE (formats, nullptr);
+    EXPECT_NE (formats->findFormatForFileExtension ("aiff"), nullptr);
+}
