@@ -138,3 +138,31 @@ TEST (Connection, JoinsComparesBothOrders)
     EXPECT_TRUE (cable.joins (&b, &a));
     EXPECT_FALSE (cable.joins (&a, &c));
 }
+
+TEST (ModuleUtilsLink, EveryTypeButEventIsHeldByTheInput)
+{
+    struct Case { int type; bool outputKeeps; };
+    const Case table[] = { { Terminal::AUDIO, false }, { Terminal::EVENT, true }, { Terminal::VALUE, false },
+                           { 3, false }, { Terminal::VECTOR, false }, { Terminal::GEOMETRY, false } };
+
+    for (auto& row : table)
+    {
+        const auto type = static_cast<Terminal::TType> (row.type);
+        Pin output (type), input (type);
+        output.direction = Terminal::OUT;
+        output.index = 101;
+        input.index = 201;
+
+        for (auto order : { 0, 1 })
+        {
+            output.connections.clear();
+            input.connections.clear();
+
+            auto* keeper = order == 0 ? ModuleUtils::link (&output, &input) : ModuleUtils::link (&input, &output);
+
+            EXPECT_EQ (keeper, row.outputKeeps ? &output : &input) << "type " << row.type << " order " << order;
+            EXPECT_EQ (output.connections.size(), row.outputKeeps ? 1u : 0u);
+            EXPECT_EQ (input.connections.size(), row.outputKeeps ? 0u : 1u);
+        }
+    }
+}
