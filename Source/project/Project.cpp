@@ -2,6 +2,7 @@
 
 #include "project/ProjectConfig.h"
 #include "project/UserFolder.h"
+#include "scripting/FastBus.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 #include "ui/widgets/MainTabbedComponent.h"
 
@@ -85,6 +86,13 @@ bool Project::setTempo (float newTempo)
     tempo.store (newTempo);
     sendChangeMessage();
     return true;
+}
+
+bool Project::setTempoAndPublish (float newTempo)
+{
+    const auto changed = setTempo (newTempo);
+    FastBus::publish ("tempo", newTempo);
+    return changed;
 }
 
 //==============================================================================

@@ -45,6 +45,11 @@ public:
     /** Stores the tempo and broadcasts a change only when it differs; returns whether it did. */
     bool setTempo (float newTempo);
 
+    /** setTempo(), then publishes the tempo on the FastBus "tempo" topic, whose
+        listeners hear it only when the topic's value changes. For the project
+        opener and the transport display. */
+    bool setTempoAndPublish (float newTempo);
+
     /** Records a project path in the recent list (oldest first, at most six) and
         rewrites ~/.Wirebank/recent.xml. Returns false when the file could not be written. */
     bool addRecentFile (juce::String path);

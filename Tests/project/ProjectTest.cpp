@@ -1,5 +1,6 @@
 #include "project/Project.h"
 #include "project/ProjectConfig.h"
+#include "scripting/FastBus.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 
 #include "project/ConcurrentCalls.h"
@@ -117,6 +118,21 @@ TEST (Project, TempoChangeIsBroadcastOnlyWhenItDiffers)
 
     project->removeChangeListener (&counter);
     project->setTempo (120.0f);
+}
+
+TEST (Project, TempoSetByTheTransportReachesTheTempoTopic)
+{
+    auto* project = Project::getInstance();
+    std::vector<float> heard;
+    const auto id = FastBus::subscribe<float> ("tempo", [&heard] (const FastTopic<float>& t) { heard.push_back (t.getValue()); });
+
+    EXPECT_TRUE (project->setTempoAndPublish (87.0f));
+    EXPECT_FALSE (project->setTempoAndPublish (87.0f));
+    EXPECT_EQ (heard, std::vector<float> { 87.0f });
+    EXPECT_EQ (project->tempo.load(), 87.0f);
+
+    FastBus::unsubscribe<float> ("tempo", id);
+    project->setTempoAndPublish (120.0f);
 }
 
 TEST (Project, PublishedSnapshotCarriesTheProjectValuesAndTree)
