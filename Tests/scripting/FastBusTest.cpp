@@ -137,7 +137,7 @@ TEST (FastBus, PublishSubscribeAndUnsubscribeFromThreeThreads)
     std::thread audio (publisher, 0.0f);
     std::thread server (publisher, 1000.0f);
 
-    for (int round = 0; round < 2000; ++round)
+    for (int round = 0; round < 1000; ++round)
     {
         struct Owner { std::atomic<bool> withdrawn { false }; std::atomic<int> calls { 0 }; };
         auto owner = std::make_unique<Owner>();

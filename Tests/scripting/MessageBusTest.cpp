@@ -165,19 +165,15 @@ TEST_F (MessageBusTest, AListenerCanRemoveItselfWhileBeingCalled)
 }
 
 // The audio thread publishes, the server thread creates, reads and updates
-// topics, and the message thread adds listeners and deletes them again. A
-// listener checks on every call that it has not been withdrawn yet.
+// topics, and the message thread adds listeners and withdraws them again. A
+// listener counts every call that arrives after its withdrawal returned; the
+// withdrawn listeners are kept alive until the end so that a late call is
+// counted rather than crashing.
 TEST_F (MessageBusTest, PublishSubscribeAndUnsubscribeFromThreeThreads)
 {
     struct GuardedListener : BusListener
     {
         explicit GuardedListener (std::atomic<int>& lateCalls) : late (lateCalls) {}
-
-        ~GuardedListener() override
-        {
-            MessageBus::getInstance()->removeListener (this);
-            withdrawn.store (true);
-        }
 
         void topicChanged (Topic*) override
         {
@@ -195,7 +191,7 @@ TEST_F (MessageBusTest, PublishSubscribeAndUnsubscribeFromThreeThreads)
     auto* messageBus = MessageBus::getInstance();
     std::atomic<bool> stop { false };
     std::atomic<int> lateCalls { 0 };
-    std::atomic<long> totalCalls { 0 };
+    long totalCalls = 0;
 
     std::thread audio ([&]
     {
@@ -214,7 +210,9 @@ TEST_F (MessageBusTest, PublishSubscribeAndUnsubscribeFromThreeThreads)
         }
     });
 
-    for (int round = 0; round < 300; ++round)
+    std::vector<std::unique_ptr<GuardedListener>> withdrawnListeners;
+
+    for (int round = 0; round < 1000; ++round)
     {
         std::vector<std::unique_ptr<GuardedListener>> listeners;
 
@@ -227,7 +225,12 @@ TEST_F (MessageBusTest, PublishSubscribeAndUnsubscribeFromThreeThreads)
         std::this_thread::yield();
 
         for (auto& listener : listeners)
+        {
+            messageBus->removeListener (listener.get());
+            listener->withdrawn = true;
             totalCalls += listener->calls.load();
+            withdrawnListeners.push_back (std::move (listener));
+        }
     }
 
     stop = true;
@@ -235,7 +238,7 @@ TEST_F (MessageBusTest, PublishSubscribeAndUnsubscribeFromThreeThreads)
     server.join();
 
     EXPECT_EQ (lateCalls.load(), 0);
-    EXPECT_GT (totalCalls.load(), 0);
+    EXPECT_GT (totalCalls, 0);
     EXPECT_GE (messageBus->getTopicNames().size(), 4);
 }
 
