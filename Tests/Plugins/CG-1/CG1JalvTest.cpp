@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "Support/JackServer.h"
+#include "Support/ProcessRunner.h"
+#include "Support/TemporaryHome.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+    /** jalv's console ends at the end of its standard input, and a test's input
+        may be empty: the child gets a pipe that stays open while this lives. */
+    class OpenStandardInput
+    {
+    public:
+        OpenStandardInput()
+        {
+            int fds[2];
+            if (::pipe2 (fds, O_CLOEXEC) != 0)
+                return;
+
+            writeEnd = fds[1];
+            savedInput = ::dup (STDIN_FILENO);
+            ::dup2 (fds[0], STDIN_FILENO);   // the duplicate is inherited by children
+            ::close (fds[0]);
+        }
+
+        /** Gives this process its own standard input back; children keep the pipe. */
+        void restoreOwnInput()
+        {
+            if (savedInput >= 0)
+            {
+                ::dup2 (savedInput, STDIN_FILENO);
+                ::close (savedInput);
+                savedInput = -1;
+            }
+        }
+
+        ~OpenStandardInput()
+        {
+            restoreOwnInput();
+            if (writeEnd >= 0)
+                ::close (writeEnd);
+        }
+
+    private:
+        int writeEnd = -1;
+        int savedInput = -1;
+    };
+}
+
+// jalv, a plain LV2 host, runs the built CG-1 bundle as a JACK client.
+TEST (CG1Jalv, LoadsTheLv2BundleWithItsPortsAndStops)
+{
+    ScopedTemporaryHome home;
+    ScopedJackServer jack;
+    ASSERT_TRUE (jack.isRunning()) << jack.getLog();
+
+    const auto bundleFolder = juce::File (CG1_LV2_BUNDLE).getParentDirectory();
+    ::setenv ("LV2_PATH", bundleFolder.getFullPathName().toRawUTF8(), 1);
+
+    // jalv's console reads commands from its standard input; it runs until stopped.
+    const auto log = home.getHome().getChildFile ("jalv.log");
+    OpenStandardInput console;
+    ChildUnderTest jalv ({ "jalv", "-n", "cg1-under-test", CG1_LV2_URI }, log);
+    console.restoreOwnInput();
+    ::unsetenv ("LV2_PATH");
+    ASSERT_TRUE (jalv.isStarted());
+
+    juce::StringArray ports;
+    for (int attempt = 0; attempt < 100 && ports.isEmpty(); ++attempt)
+    {
+        juce::Thread::sleep (100);
+        const auto listed = runProcess ({ "jack_lsp", "-s", jack.getServerName() }, 5000);
+        for (const auto& line : juce::StringArray::fromLines (listed.output))
+            if (line.startsWith ("cg1-under-test:"))
+                ports.add (line);
+        if (! jalv.isRunning())
+            break;
+    }
+
+    // Two audio inputs and two audio outputs (JACK lists only audio and MIDI ports).
+    EXPECT_EQ (ports.size(), 4) << ports.joinIntoString ("\n") << "\n" << log.loadFileAsString();
+    EXPECT_TRUE (jalv.isRunning()) << log.loadFileAsString();
+    jalv.stop();
+    EXPECT_FALSE (jalv.isRunning());
+}
