@@ -120,14 +120,25 @@ void SuperSawModule::updateVoiceFrequencies (int note, double baseFrequency)
 
 void SuperSawModule::renderStack (Stack& stack, float* left, float* right, int frames)
 {
-    float* scratch = voiceScratch.data();
-
+    // The seven voices run side by side, so their independent sums overlap in
+    // the processor; each frame still adds the voices in their order.
+    Sawtooth* voices[voicesPerNote];
     for (int k = 0; k < voicesPerNote; ++k)
+        voices[k] = stack[(size_t) k].get();
+
+    for (int f = 0; f < frames; ++f)
     {
-        juce::FloatVectorOperations::clear (scratch, frames);
-        stack[(size_t) k]->addBlock (scratch, frames);
-        juce::FloatVectorOperations::addWithMultiply (left, scratch, leftGains[(size_t) k], frames);
-        juce::FloatVectorOperations::addWithMultiply (right, scratch, rightGains[(size_t) k], frames);
+        float l = left[f], r = right[f];
+
+        for (int k = 0; k < voicesPerNote; ++k)
+        {
+            const float x = voices[k]->process();
+            l += x * leftGains[(size_t) k];
+            r += x * rightGains[(size_t) k];
+        }
+
+        left[f] = l;
+        right[f] = r;
     }
 }
 
@@ -166,8 +177,7 @@ void SuperSawModule::process()
         return;
     }
 
-    const int frames = juce::jmin (SoundPins::framesFor (pins[6], bufferSize), SoundPins::framesFor (pins[7], bufferSize),
-                                   (int) voiceScratch.size());
+    const int frames = juce::jmin (SoundPins::framesFor (pins[6], bufferSize), SoundPins::framesFor (pins[7], bufferSize));
     if (leftBuffer == nullptr || rightBuffer == nullptr || frames <= 0)
         return;
 

@@ -60,7 +60,6 @@ private:
     Pin* gateSource = nullptr;
     juce::AudioBuffer<float>* leftBuffer = nullptr;
     juce::AudioBuffer<float>* rightBuffer = nullptr;
-    std::array<float, 1024> voiceScratch {};
     std::unique_ptr<MonoProperty> monoProperty;
     juce::BooleanPropertyComponent* monoComponent = nullptr;
     juce::Image icon;
