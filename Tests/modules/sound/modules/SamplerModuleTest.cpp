@@ -1,6 +1,7 @@
 #include "modules/sound/ModuleTestSupport.h"
 #include "modules/sound/SamplerModule.h"
 #include "modules/sound/SoundTestSupport.h"
+#include "ui/patch/SampleEditor.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -224,4 +225,31 @@ TEST_F (SamplerModuleTest, ReplacingASampleWhilePlayingIsSafe)
     stop = true;
     audio.join();
     EXPECT_LE (loudest.load(), 0.26f) << "only frames of live samples were played";
+}
+
+TEST_F (SamplerModuleTest, EditorSelectsSlotsFromNotesAndLoadsFilesIntoThem)
+{
+    auto* editor = module->getEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 500);
+    EXPECT_EQ (editor->getHeight(), 400);
+
+    editor->selectNote (7);
+    EXPECT_EQ (module->getSelectedSlot(), 64) << "notes below 8 are ignored";
+    editor->getKeyboardState().noteOn (1, 48, 1.0f);
+    EXPECT_EQ (module->getSelectedSlot(), 48);
+
+    const auto missing = home().getChildFile ("missing.wav");
+    EXPECT_TRUE (editor->loadFile (missing).failed());
+    EXPECT_TRUE (editor->getPropertiesPanel().getStatusText().startsWith ("Could not create reader for file: "));
+    EXPECT_TRUE (module->samplePaths[48].isEmpty());
+
+    const auto file = tone ("kick.wav", 44100.0, 3000, 441.0);
+    EXPECT_TRUE (editor->loadFile (file).wasOk());
+    EXPECT_EQ (module->samplePaths[48], file.getFullPathName());
+    EXPECT_EQ (module->getSlot (48)->length.load(), 3000);
+    EXPECT_EQ (editor->getWaveformView().getNumFramesShown(), 3000);
+
+    editor->selectNote (50);
+    EXPECT_EQ (editor->getWaveformView().getNumFramesShown(), 0) << "an empty slot shows no waveform";
 }
