@@ -45,11 +45,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout DY1AudioProcessor::createPar
     return layout;
 }
 
+juce::AudioProcessor::BusesProperties DY1AudioProcessor::createBuses()
+{
+    // JUCE's LV2 wrapper enables every bus and copies every input port
+    // without checking that the host connected it; a side-chain offered
+    // as an optional port is left unconnected by hosts (JUCE's own among
+    // them) and the plug-in would read a null buffer. In the LV2 form the
+    // side-chain is therefore enabled by default, so hosts connect it.
+    const auto sidechainEnabledByDefault = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
+
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sidechainEnabledByDefault)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 DY1AudioProcessor::DY1AudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (createBuses()),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
       presetManager (apvts)
 {

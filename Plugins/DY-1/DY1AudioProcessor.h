@@ -51,6 +51,7 @@ public:
     std::atomic<bool> sidechainActive { false };
 
 private:
+    static BusesProperties createBuses();
     DY1CompressorEngine::Settings readSettings() const noexcept;
     bool isSidechainEnabled() const;
 

@@ -148,8 +148,12 @@ void PresetBar::saveAs (const juce::String& typedName)
 
     if (presetManager.isFactoryPresetName (trimmed))
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Reserved Name",
-                                                "\"" + trimmed + "\" is a factory preset. Choose a different name.", "OK", this);
+        showMessageBox (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                 .withTitle ("Reserved Name")
+                                                 .withMessage ("\"" + trimmed + "\" is a factory preset. Choose a different name.")
+                                                 .withButton ("OK")
+                                                 .withAssociatedComponent (this),
+                        nullptr);
         return;
     }
 
@@ -160,8 +164,12 @@ void PresetBar::saveAs (const juce::String& typedName)
     const auto written = presetManager.writeUserPreset (name);
     if (written.failed())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                                "The preset could not be saved.\n" + written.getErrorMessage(), "OK", this);
+        showMessageBox (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                 .withTitle ("Save Preset")
+                                                 .withMessage ("The preset could not be saved.\n" + written.getErrorMessage())
+                                                 .withButton ("OK")
+                                                 .withAssociatedComponent (this),
+                        nullptr);
         return;
     }
 
@@ -177,19 +185,26 @@ void PresetBar::showDeleteDialog()
 
     if (! presetManager.userPresetNames.contains (name))
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Delete Preset",
-                                                "Factory presets cannot be deleted.", "OK", this);
+        showMessageBox (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::InfoIcon)
+                                                 .withTitle ("Delete Preset")
+                                                 .withMessage ("Factory presets cannot be deleted.")
+                                                 .withButton ("OK")
+                                                 .withAssociatedComponent (this),
+                        nullptr);
         return;
     }
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Preset",
-                                        "Delete user preset \"" + name + "\"?", "Delete", "Cancel", this,
-                                        juce::ModalCallbackFunction::create (
-                                            [weakBar = juce::WeakReference<PresetBar> (this), name] (int result)
-                                            {
-                                                if (result == 1 && weakBar != nullptr)
-                                                    weakBar->deleteUserPreset (name);
-                                            }));
+    showMessageBox (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                             .withTitle ("Delete Preset")
+                                             .withMessage ("Delete user preset \"" + name + "\"?")
+                                             .withButton ("Delete")
+                                             .withButton ("Cancel")
+                                             .withAssociatedComponent (this),
+                    [weakBar = juce::WeakReference<PresetBar> (this), name] (int result)
+                    {
+                        if (result == 1 && weakBar != nullptr)
+                            weakBar->deleteUserPreset (name);
+                    });
 }
 
 void PresetBar::deleteUserPreset (const juce::String& name)

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The one-row preset control of the plug-ins with the factory-table preset
     manager: "<", the preset selector (a "Factory" and a "User" section), ">",
     "Save", "Del" and "Init". It fills the manager's two callbacks while it
@@ -31,6 +33,15 @@ public:
 
     void selectPrevious();
     void selectNext();
+
+    /** Shows a message box asynchronously and hands the pressed button's result
+        (1 for the first of two buttons) to the callback. Plug-ins run no modal
+        loop; tests replace it to see what would be shown. */
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showMessageBox =
+        [] (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)
+        {
+            juce::AlertWindow::showAsync (options, std::move (onResult));
+        };
 
     // The bar's children, reachable for the editor's tests.
     juce::ComboBox presetCombo;

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "PresetFiles.h"
+#include "Support/TemporaryHome.h"
+
+TEST (KitPresetFiles, NamesBecomePlainFileNames)
+{
+    struct NameCase { const char* name; const char* plain; };
+    const NameCase cases[] {
+        { "Warm Pad", "Warm Pad" }, { "../../x", ".._.._x" }, { "/etc/passwd", "_etc_passwd" }, { "a\\b", "a_b" },
+        { ".", "_" }, { "..", "__" }, { "...", "___" }, { "v1.2", "v1.2" }, { "tab\there", "tab_here" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PresetFiles::toPlainFileName (c.name), c.plain) << c.name;
+        EXPECT_EQ (PresetFiles::isPlainFileName (c.name), juce::String (c.name) == c.plain) << c.name;
+    }
+    EXPECT_FALSE (PresetFiles::isPlainFileName (""));
+}
+
+TEST (KitPresetFiles, FilesStayDirectChildrenOfTheirFolder)
+{
+    const juce::File folder ("/tmp/presets");
+    for (const auto* name : { "../x", "..", "a/b/c", "/abs" })
+        EXPECT_EQ (PresetFiles::fileInFolder (folder, name, ".xml").getParentDirectory(), folder) << name;
+}
+
+TEST (KitPresetFiles, SortsByPathIgnoringLetterCase)
+{
+    juce::Array<juce::File> files { juce::File ("/p/C.xml"), juce::File ("/p/b.xml"), juce::File ("/p/a.xml"), juce::File ("/p/B2.xml") };
+    PresetFiles::sortByPathIgnoringCase (files);
+    juce::StringArray names;
+    for (const auto& file : files)
+        names.add (file.getFileName());
+    EXPECT_EQ (names, (juce::StringArray { "a.xml", "b.xml", "B2.xml", "C.xml" }));
+}
+
+class KitPresetFolder : public TemporaryHomeTest {};
+
+TEST_F (KitPresetFolder, IsCreatedUnderTheUsersConfigFolder)
+{
+    const auto folder = PresetFiles::userPresetFolder ("XY-1");
+    EXPECT_EQ (folder, home().getChildFile (".config/XY-1/Presets"));
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (KitPresetFolder, AFailedWriteLeavesTheOldFile)
+{
+    const auto target = home().getChildFile ("preset.xml");
+    ASSERT_TRUE (PresetFiles::writeXml (juce::XmlElement ("First"), target).wasOk());
+
+    const auto blocked = home().getChildFile ("blocked.xml");
+    ASSERT_TRUE (blocked.getChildFile ("inside").create().wasOk());   // a folder that is not empty
+    EXPECT_TRUE (PresetFiles::writeXml (juce::XmlElement ("Second"), blocked).failed());
+    EXPECT_EQ (juce::parseXML (target)->getTagName(), "First");
+}
