@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 /** One typed topic of the FastBus (float or bool): a name, an atomic value
@@ -29,6 +30,51 @@ public:
 
     /** Identifies one subscription; 0 means none. */
     using ListenerId = juce::uint64;
+
+    /** Holds one subscription for the lifetime of its owner and withdraws it
+        when destroyed, so a callback never outlives what it refers to. */
+    class ScopedSubscription
+    {
+    public:
+        ScopedSubscription() = default;
+
+        ScopedSubscription (FastTopic& topicToHear, ListenerCallback callback)
+            : topic (&topicToHear), id (topicToHear.subscribe (std::move (callback)))
+        {
+        }
+
+        ScopedSubscription (ScopedSubscription&& other) noexcept
+            : topic (std::exchange (other.topic, nullptr)), id (std::exchange (other.id, 0))
+        {
+        }
+
+        ScopedSubscription& operator= (ScopedSubscription&& other) noexcept
+        {
+            reset();
+            topic = std::exchange (other.topic, nullptr);
+            id = std::exchange (other.id, 0);
+            return *this;
+        }
+
+        ~ScopedSubscription() { reset(); }
+
+        void reset()
+        {
+            if (topic != nullptr && id != 0)
+                topic->unsubscribe (id);
+
+            topic = nullptr;
+            id = 0;
+        }
+
+        bool isActive() const noexcept { return id != 0; }
+
+    private:
+        FastTopic* topic = nullptr;
+        ListenerId id = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSubscription)
+    };
 
     explicit FastTopic (juce::String topicName) : name (std::move (topicName)) {}
 

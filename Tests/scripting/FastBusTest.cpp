@@ -5,37 +5,50 @@
 #include <cmath>
 #include <thread>
 
-// The FastBus lives for the whole process, so every test uses names of its own.
+// The FastBus lives for the whole process: every test uses names of its own,
+// starts from a known value and withdraws its callbacks before its locals go.
+
+namespace
+{
+    template <typename Type>
+    FastTopic<Type>& freshTopic (const juce::String& name, Type initial = Type())
+    {
+        auto& topic = FastBus::getInstance().getTopic<Type> (name);
+        topic.setValue (initial);
+        return topic;
+    }
+
+    template <typename Type>
+    using Subscription = typename FastTopic<Type>::ScopedSubscription;
+}
 
 TEST (FastBus, OneNameWithTwoTypesGivesTwoSeparateTopics)
 {
-    auto& bus = FastBus::getInstance();
-    auto& asFloat = bus.getTopic<float> ("types.tempo");
-    auto& asBool = bus.getTopic<bool> ("types.tempo");
+    auto& asFloat = freshTopic<float> ("types.tempo");
+    auto& asBool = freshTopic<bool> ("types.tempo");
     int floatCalls = 0, boolCalls = 0;
 
-    FastBus::subscribe<float> ("types.tempo", [&] (const FastTopic<float>&) { ++floatCalls; });
-    FastBus::subscribe<bool> ("types.tempo", [&] (const FastTopic<bool>&) { ++boolCalls; });
-
-    EXPECT_EQ (asFloat.getValue(), 0.0f);
-    EXPECT_FALSE (asBool.getValue());
+    Subscription<float> hearFloat (asFloat, [&] (const FastTopic<float>&) { ++floatCalls; });
+    Subscription<bool> hearBool (asBool, [&] (const FastTopic<bool>&) { ++boolCalls; });
 
     asFloat.setValue (140.0f);
+
     EXPECT_EQ (floatCalls, 1);
     EXPECT_EQ (boolCalls, 0);
     EXPECT_FALSE (asBool.getValue());
-    EXPECT_EQ (&bus.getTopic<float> ("types.tempo"), &asFloat);
+    EXPECT_EQ (&FastBus::getInstance().getTopic<float> ("types.tempo"), &asFloat);
+    EXPECT_NE (static_cast<void*> (&asFloat), static_cast<void*> (&asBool));
 }
 
 TEST (FastBus, ListenersHearChangesOnlyInSubscriptionOrder)
 {
+    auto& running = freshTopic<bool> ("order.running");
     std::vector<std::pair<int, bool>> heard;
-    FastBus::subscribe<bool> ("order.running", [&] (const FastTopic<bool>& t) { heard.push_back ({ 1, t.getValue() }); });
-    FastBus::subscribe<bool> ("order.running", [&] (const FastTopic<bool>& t) { heard.push_back ({ 2, t.getValue() }); });
 
+    Subscription<bool> first (running, [&] (const FastTopic<bool>& t) { heard.push_back ({ 1, t.getValue() }); });
+    Subscription<bool> second (running, [&] (const FastTopic<bool>& t) { heard.push_back ({ 2, t.getValue() }); });
     EXPECT_TRUE (heard.empty()) << "subscribing calls nothing";
 
-    auto& running = FastBus::getInstance().getTopic<bool> ("order.running");
     running.setValue (false);
     EXPECT_TRUE (heard.empty()) << "the same value calls nobody";
 
@@ -45,8 +58,9 @@ TEST (FastBus, ListenersHearChangesOnlyInSubscriptionOrder)
 
 TEST (FastBus, NaNAlwaysDiffers)
 {
+    auto& topic = freshTopic<float> ("nan.tempo");
     int calls = 0;
-    FastBus::subscribe<float> ("nan.tempo", [&] (const FastTopic<float>&) { ++calls; });
+    Subscription<float> hear (topic, [&] (const FastTopic<float>&) { ++calls; });
 
     FastBus::publish ("nan.tempo", std::nanf (""));
     FastBus::publish ("nan.tempo", std::nanf (""));
@@ -56,18 +70,26 @@ TEST (FastBus, NaNAlwaysDiffers)
 
 TEST (FastBus, TheEmptyNameIsATopic)
 {
+    auto& topic = freshTopic<float> ("");
     int calls = 0;
-    FastBus::subscribe<float> ("", [&] (const FastTopic<float>&) { ++calls; });
+    Subscription<float> hear (topic, [&] (const FastTopic<float>&) { ++calls; });
+
     FastBus::publish ("", 1.0f);
+
     EXPECT_EQ (calls, 1);
-    EXPECT_EQ (FastBus::getInstance().getTopic<float> ("").name, "");
+    EXPECT_EQ (topic.name, "");
 }
 
 TEST (FastBus, UnsubscribedCallbacksAreNeverCalled)
 {
+    auto& topic = freshTopic<float> ("unsub.tempo");
     int kept = 0, removed = 0;
     const auto id = FastBus::subscribe<float> ("unsub.tempo", [&] (const FastTopic<float>&) { ++removed; });
-    FastBus::subscribe<float> ("unsub.tempo", [&] (const FastTopic<float>&) { ++kept; });
+    Subscription<float> keptSubscription (topic, [&] (const FastTopic<float>&) { ++kept; });
+
+    {
+        Subscription<float> scoped (topic, [&] (const FastTopic<float>&) { ++removed; });
+    }
 
     EXPECT_TRUE (FastBus::unsubscribe<float> ("unsub.tempo", id));
     EXPECT_FALSE (FastBus::unsubscribe<float> ("unsub.tempo", id));
@@ -79,6 +101,8 @@ TEST (FastBus, UnsubscribedCallbacksAreNeverCalled)
 
 TEST (FastBus, AnEmptyCallbackIsRefusedAndNeverThrows)
 {
+    freshTopic<bool> ("empty.running");
+
     EXPECT_EQ (FastBus::subscribe<bool> ("empty.running", {}), 0u);
     EXPECT_NO_THROW (FastBus::publish ("empty.running", true));
     EXPECT_TRUE (FastBus::getInstance().getTopic<bool> ("empty.running").getValue());
@@ -86,17 +110,14 @@ TEST (FastBus, AnEmptyCallbackIsRefusedAndNeverThrows)
 
 TEST (FastBus, SubscribingDuringAPassTakesEffectFromTheNextChange)
 {
-    auto& topic = FastBus::getInstance().getTopic<float> ("nested.tempo");
+    auto& topic = freshTopic<float> ("nested.tempo");
     int lateCalls = 0;
-    bool subscribed = false;
+    Subscription<float> late;
 
-    topic.subscribe ([&] (const FastTopic<float>& t)
+    Subscription<float> subscriber (topic, [&] (const FastTopic<float>&)
     {
-        if (! subscribed)
-        {
-            subscribed = true;
-            const_cast<FastTopic<float>&> (t).subscribe ([&] (const FastTopic<float>&) { ++lateCalls; });
-        }
+        if (! late.isActive())
+            late = Subscription<float> (topic, [&] (const FastTopic<float>&) { ++lateCalls; });
     });
 
     topic.setValue (1.0f);
@@ -107,12 +128,12 @@ TEST (FastBus, SubscribingDuringAPassTakesEffectFromTheNextChange)
 
 TEST (FastBus, ACallbackRemovedDuringAPassIsNotCalledLaterInIt)
 {
-    auto& topic = FastBus::getInstance().getTopic<bool> ("remove-in-pass.running");
+    auto& topic = freshTopic<bool> ("remove-in-pass.running");
     int victimCalls = 0;
-    FastTopic<bool>::ListenerId victim = 0;
+    Subscription<bool> victim;
 
-    topic.subscribe ([&] (const FastTopic<bool>&) { topic.unsubscribe (victim); });
-    victim = topic.subscribe ([&] (const FastTopic<bool>&) { ++victimCalls; });
+    Subscription<bool> remover (topic, [&] (const FastTopic<bool>&) { victim.reset(); });
+    victim = Subscription<bool> (topic, [&] (const FastTopic<bool>&) { ++victimCalls; });
 
     topic.setValue (true);
     topic.setValue (false);
@@ -121,10 +142,11 @@ TEST (FastBus, ACallbackRemovedDuringAPassIsNotCalledLaterInIt)
 }
 
 // Publishers on two threads while the message thread subscribes callbacks
-// that point at short-lived objects and withdraws them before they go.
+// and withdraws them; a callback counts every call that arrives after its
+// withdrawal returned.
 TEST (FastBus, PublishSubscribeAndUnsubscribeFromThreeThreads)
 {
-    auto& topic = FastBus::getInstance().getTopic<float> ("threads.tempo");
+    auto& topic = freshTopic<float> ("threads.tempo");
     std::atomic<bool> stop { false };
     std::atomic<int> lateCalls { 0 };
 
@@ -139,21 +161,17 @@ TEST (FastBus, PublishSubscribeAndUnsubscribeFromThreeThreads)
 
     for (int round = 0; round < 1000; ++round)
     {
-        struct Owner { std::atomic<bool> withdrawn { false }; std::atomic<int> calls { 0 }; };
-        auto owner = std::make_unique<Owner>();
-        auto* raw = owner.get();
+        std::atomic<bool> withdrawn { false };
 
-        const auto id = topic.subscribe ([raw, &lateCalls] (const FastTopic<float>&)
+        const auto id = topic.subscribe ([&withdrawn, &lateCalls] (const FastTopic<float>&)
         {
-            if (raw->withdrawn.load())
+            if (withdrawn.load())
                 ++lateCalls;
-
-            raw->calls.fetch_add (1);
         });
 
         std::this_thread::yield();
-        ASSERT_TRUE (topic.unsubscribe (id));
-        owner->withdrawn = true;
+        EXPECT_TRUE (topic.unsubscribe (id));
+        withdrawn = true;
     }
 
     stop = true;
