@@ -243,3 +243,18 @@ TEST (ReverbModule, TheTailStartsAtTheSameTimeAtEveryRate)
     EXPECT_NEAR (onsetsMs[1], onsetsMs[0], 0.1);
     EXPECT_NEAR (onsetsMs[2], onsetsMs[0], 0.1);
 }
+
+TEST (DelayModule, AnEngineRateChangeKeepsTheTimesInMilliseconds)
+{
+    auto module = build<DelayModule> (44100);
+    module->setSampleRate (48000.0f);
+
+    AudioSource left (impulse()), right (impulse());
+    left.connectTo (*module, DelayModule::inLeft);
+    right.connectTo (*module, DelayModule::inRight);
+    const auto out = render (*module, { &left, &right }, { DelayModule::outLeft, DelayModule::outRight }, 50);
+
+    EXPECT_FLOAT_EQ (out[0][24000], 0.5f);   // 500 ms at 48 kHz
+    EXPECT_FLOAT_EQ (out[1][18000], 0.5f);   // 375 ms
+    EXPECT_EQ (module->getDelay().leftLine->getSize(), 96000);
+}

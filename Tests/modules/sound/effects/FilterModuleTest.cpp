@@ -272,3 +272,25 @@ TEST (PassFilterModules, TheSourcePinIsFilteredInPlaceAndTwoCablesDifferByModule
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (filteredSource[i], low[(size_t) (512 + i)]) << i;
 }
+
+TEST (StereoSVFilterModule, SwitchingTheSlopeRestartsTheCascadeFromSilence)
+{
+    auto module = build<StereoSVFilterModule> (44100);
+    AudioSource source ([] (juce::int64) { return 0.5f; });
+    source.connectTo (*module, StereoSVFilterModule::inLeft);
+
+    module->slopeValue->setValue (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    auto settled = render (*module, { &source }, { StereoSVFilterModule::lpLeft }, 20)[0];
+    EXPECT_NEAR (settled.back(), 0.5f, 1.0e-4f);   // both stages pass the steady level
+
+    module->slopeValue->setValue (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    module->process();
+    module->slopeValue->setValue (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    const auto restarted = render (*module, { &source }, { StereoSVFilterModule::lpLeft }, 1)[0];
+    EXPECT_LT (std::abs (restarted[0]), 0.01f);     // the second stage starts from zero again
+    EXPECT_TRUE (module->isSlope24());
+}
