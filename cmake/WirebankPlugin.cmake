@@ -13,6 +13,16 @@
 # $<TARGET_PROPERTY:<target>,WIREBANK_VST3_BUNDLE> and ...,WIREBANK_LV2_BUNDLE>.
 
 set(WIREBANK_PLUGIN_MANUFACTURER_CODE "Wrbk")
+
+# JUCE hands every plug-in wrapper all of its client sources (AAX, ARA,
+# Standalone, Unity, VST2 ...), each guarded by its format's macro. Keeping
+# only the wrapper's own source saves compiling a dozen empty translation units
+# per plug-in.
+foreach(format IN ITEMS VST3 LV2)
+    get_target_property(wrapper_sources juce_audio_plugin_client_${format} INTERFACE_SOURCES)
+    list(FILTER wrapper_sources INCLUDE REGEX "juce_audio_plugin_client_${format}\\.cpp>?$")
+    set_property(TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES ${wrapper_sources})
+endforeach()
 set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
 
 function(wirebank_add_plugin target)

@@ -2,7 +2,9 @@
 #     SOURCES <files...>
 #     [LABEL unit|gui|audio]          default unit; gui tests need the X display the
 #                                     test command provides with xvfb-run
-#     [LIBRARIES <libs...>] [DEFINITIONS <defs...>] [TIMEOUT <seconds>])
+#     [LIBRARIES <libs...>] [DEFINITIONS <defs...>] [TIMEOUT <seconds>]
+#     [NO_CORE])                      without the application's core library: for
+#                                     tests that compile a plug-in's own classes
 #
 # A GoogleTest executable linked with the core library and the test support
 # (fixtures and a main that starts JUCE's message manager). Each test case is
@@ -12,7 +14,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(wirebank_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
 
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -24,8 +26,13 @@ function(wirebank_add_test name)
         set(ARG_TIMEOUT 300)
     endif()
 
+    set(support WirebankTestSupport)
+    if(ARG_NO_CORE)
+        set(support WirebankTestHarness)
+    endif()
+
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE WirebankTestSupport wirebank_warnings ${ARG_LIBRARIES})
+    target_link_libraries(${name} PRIVATE ${support} wirebank_warnings ${ARG_LIBRARIES})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
 

@@ -48,10 +48,21 @@ juce::File ApplicationUnderX::takeScreenshot (const juce::String& windowId, cons
     auto target = folder.getChildFile (fileName);
     target.deleteFile();
 
-    const auto result = runProcess ({ "import", "-window", windowId, target.getFullPathName() }, 20000);
-    if (result.exitCode != 0 || ! target.existsAsFile())
-        return {};
-    return target;
+    // A heavily loaded machine (parallel tests, builds) can stall a capture;
+    // try again before calling it a failure.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const auto result = runProcess ({ "import", "-silent", "-window", windowId, target.getFullPathName() }, 60000);
+        if (result.exitCode == 0 && target.existsAsFile())
+            return target;
+
+        lastScreenshotError = "import exited with "
+                            + (result.exitCode ? juce::String (*result.exitCode) : juce::String ("a timeout or signal"))
+                            + ": " + result.output;
+        target.deleteFile();
+    }
+
+    return {};
 }
 
 juce::File getTestArtifactsFolder()

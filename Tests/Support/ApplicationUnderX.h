@@ -19,12 +19,16 @@ public:
     /** Captures the window as a PNG file; returns the file, or none on failure. */
     juce::File takeScreenshot (const juce::String& windowId, const juce::String& fileName);
 
+    /** Why the last screenshot failed, for the test's failure message. */
+    const juce::String& getLastScreenshotError() const noexcept { return lastScreenshotError; }
+
     bool isRunning() { return app != nullptr && app->isRunning(); }
     juce::String getOutput() const { return outputFile.loadFileAsString(); }
 
 private:
     juce::File outputFile;
     std::unique_ptr<ChildUnderTest> app;
+    juce::String lastScreenshotError;
 
     JUCE_DECLARE_NON_COPYABLE (ApplicationUnderX)
 };

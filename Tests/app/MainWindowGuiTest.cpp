@@ -13,7 +13,7 @@ TEST_F (MainWindowUnderX, OpensAWindowTitledWirebank)
     ASSERT_TRUE (windowId.isNotEmpty()) << "no window appeared; output:\n" << app.getOutput();
 
     const auto screenshot = app.takeScreenshot (windowId, "main-window.png");
-    ASSERT_TRUE (screenshot.existsAsFile());
+    ASSERT_TRUE (screenshot.existsAsFile()) << app.getLastScreenshotError();
 
     const auto image = juce::ImageFileFormat::loadFrom (screenshot);
     ASSERT_TRUE (image.isValid());

@@ -7,27 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using CG1::LevelMeter;
 
 namespace
 {
-    /** A test executable is no JUCE application, so JUCE leaves Xlib's default
-        error handler in place, which ends the process on the first error: a
-        bare Xvfb has no window manager, and showing a dialog then asks for
-        window-manager atoms that do not exist. Applications and hosts ignore
-        such errors; so does this test. */
-    void ignoreXErrorsAsApplicationsDo()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (library, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-    }
-
     void runMessageLoop (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -62,7 +45,6 @@ class CG1Editor : public TemporaryHomeTest
 protected:
     void SetUp() override
     {
-        ignoreXErrorsAsApplicationsDo();
         processor = std::make_unique<CG1AudioProcessor>();
         processor->prepareToPlay (44100.0, 512);
         editor.reset (dynamic_cast<CG1AudioProcessorEditor*> (processor->createEditor()));
