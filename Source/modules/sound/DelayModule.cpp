@@ -68,16 +68,12 @@ void DelayModule::paint (juce::Graphics& g)
 
 void DelayModule::configurePins()
 {
-    struct Spec { Terminal::TType type; Terminal::TDirection direction; const char* name; };
-    const Spec specs[] = {
+    SoundPins::addAll (*this, {
         { Terminal::AUDIO, Terminal::IN, "L" },   { Terminal::AUDIO, Terminal::IN, "R" },
         { Terminal::AUDIO, Terminal::OUT, "L" },  { Terminal::AUDIO, Terminal::OUT, "R" },
         { Terminal::VALUE, Terminal::IN, "TL" },  { Terminal::VALUE, Terminal::IN, "TR" },
         { Terminal::VALUE, Terminal::IN, "Fb" },  { Terminal::VALUE, Terminal::IN, "Mix" },
-    };
-
-    for (const auto& spec : specs)
-        addPin (spec.direction, SoundPins::make (spec.type, spec.name, {}, this));
+    }, this);
 }
 
 juce::String DelayModule::getCategory()

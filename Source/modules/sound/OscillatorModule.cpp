@@ -52,8 +52,7 @@ OscillatorModule<T>::~OscillatorModule() = default;
 template <typename T>
 void OscillatorModule<T>::configurePins()
 {
-    struct PinSpec { Terminal::TType type; Terminal::TDirection direction; const char* name; const char* description; };
-    const PinSpec specs[] = {
+    SoundPins::addAll (*this, {
         { Terminal::VALUE, Terminal::IN,  "P",   "Pitch of the oscillator. Typical range [-64..64]" },
         { Terminal::VALUE, Terminal::IN,  "F",   "Frequency tune of the oscillator. Typical range [-2..2]" },
         { Terminal::VALUE, Terminal::IN,  "A",   "Amplitude of the oscillator. Requires a value or an ADSR module. Typical range [0..1]" },
@@ -61,10 +60,7 @@ void OscillatorModule<T>::configurePins()
         { Terminal::VALUE, Terminal::OUT, "V",   "Value out for modulation. Typical range [0..1]" },
         { Terminal::VALUE, Terminal::IN,  "Pb",  "Pitch bend input" },
         { Terminal::VALUE, Terminal::IN,  "Mod", "Shape modulation input" },
-    };
-
-    for (const auto& spec : specs)
-        addPin (spec.direction, SoundPins::make (spec.type, spec.name, spec.description, this));
+    }, this);
 
     createProperties();
     outputBuffer = pins[3]->buffer.get();

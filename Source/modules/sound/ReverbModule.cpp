@@ -54,17 +54,13 @@ void ReverbModule::paint (juce::Graphics& g)
 
 void ReverbModule::configurePins()
 {
-    struct Spec { Terminal::TType type; Terminal::TDirection direction; const char* name; };
-    const Spec specs[] = {
+    SoundPins::addAll (*this, {
         { Terminal::AUDIO, Terminal::IN, "L" },   { Terminal::AUDIO, Terminal::IN, "R" },
         { Terminal::AUDIO, Terminal::OUT, "L" },  { Terminal::AUDIO, Terminal::OUT, "R" },
         { Terminal::VALUE, Terminal::IN, "Da" },  { Terminal::VALUE, Terminal::IN, "Wet" },
         { Terminal::VALUE, Terminal::IN, "Dry" }, { Terminal::VALUE, Terminal::IN, "Si" },
         { Terminal::VALUE, Terminal::IN, "Fb" },
-    };
-
-    for (const auto& spec : specs)
-        addPin (spec.direction, SoundPins::make (spec.type, spec.name, {}, this));
+    }, this);
 }
 
 juce::String ReverbModule::getCategory()

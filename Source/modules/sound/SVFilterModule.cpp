@@ -20,8 +20,7 @@ void SVFilterModule::paint (juce::Graphics& g)
 
 void SVFilterModule::configurePins()
 {
-    struct Spec { Terminal::TType type; Terminal::TDirection direction; const char* name; const char* description; };
-    const Spec specs[] = {
+    SoundPins::addAll (*this, {
         { Terminal::VALUE, Terminal::IN, "F", "Cutoff in Hz. Default 1000 wenn nicht verbunden." },
         { Terminal::VALUE, Terminal::IN, "Q", "Resonanz / Q. Default 1.0. Werte 0.5..20 sinnvoll." },
         { Terminal::VALUE, Terminal::IN, "Mod", "Multiplikativer Cutoff-Modulator. cutoff = F * Mod. Default Mod=1.0." },
@@ -30,10 +29,7 @@ void SVFilterModule::configurePins()
         { Terminal::AUDIO, Terminal::OUT, "HP", "Highpass-Out." },
         { Terminal::AUDIO, Terminal::OUT, "BP", "Bandpass-Out." },
         { Terminal::AUDIO, Terminal::OUT, "N", "Notch-Out (= LP + HP)." },
-    };
-
-    for (const auto& spec : specs)
-        addPin (spec.direction, SoundPins::make (spec.type, spec.name, spec.description, this));
+    }, this);
 }
 
 juce::String SVFilterModule::getCategory()

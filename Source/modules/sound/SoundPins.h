@@ -1,6 +1,9 @@
 #pragma once
 
+#include "graph/Module.h"
 #include "graph/Pin.h"
+
+#include <initializer_list>
 
 /** How the sound modules read and write their pins (audio thread, no locks):
     an input counts only with exactly one connection, a value output goes into
@@ -47,6 +50,22 @@ struct SoundPins
     static int framesFor (const Pin* pin, int blockSize) noexcept
     {
         return pin->buffer != nullptr ? juce::jlimit (0, pin->buffer->getNumSamples(), blockSize) : 0;
+    }
+
+    /** One pin of a module's fixed layout, in the order the module adds them. */
+    struct Definition
+    {
+        Terminal::TType type;
+        Terminal::TDirection direction;
+        const char* name;
+        const char* description = "";
+    };
+
+    /** Adds the pins in order, each with listener registered. */
+    static void addAll (Module& module, std::initializer_list<Definition> definitions, EventListener* listener)
+    {
+        for (const auto& definition : definitions)
+            module.addPin (definition.direction, make (definition.type, definition.name, definition.description, listener));
     }
 
     /** A new pin of type, named and described, with listener registered. */

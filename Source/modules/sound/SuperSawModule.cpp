@@ -44,8 +44,7 @@ SuperSawModule::~SuperSawModule() = default;
 
 void SuperSawModule::configurePins()
 {
-    struct PinSpec { Terminal::TType type; Terminal::TDirection direction; const char* name; const char* description; };
-    const PinSpec specs[] = {
+    SoundPins::addAll (*this, {
         { Terminal::VALUE, Terminal::IN,  "P", "Pitch-Transpose in Halbtoenen." },
         { Terminal::VALUE, Terminal::IN,  "F", "Fine in Hz, additiv auf die Grundfrequenz." },
         { Terminal::VALUE, Terminal::IN,  "A", "Gate-/Volume-Pin (z.B. von MIDI-Gate oder ADSR)." },
@@ -55,10 +54,7 @@ void SuperSawModule::configurePins()
         { Terminal::AUDIO, Terminal::OUT, "L", "" },
         { Terminal::AUDIO, Terminal::OUT, "R", "" },
         { Terminal::VALUE, Terminal::OUT, "V", "Peak-Monitor (Block-letzter Wert, mono-summiert)." },
-    };
-
-    for (const auto& spec : specs)
-        addPin (spec.direction, SoundPins::make (spec.type, spec.name, spec.description, this));
+    }, this);
 
     createProperties();
     leftBuffer = pins[6]->buffer.get();

@@ -126,8 +126,7 @@ ThreeBandEQModule::~ThreeBandEQModule() = default;
 
 void ThreeBandEQModule::configurePins()
 {
-    struct Spec { Terminal::TType type; Terminal::TDirection direction; const char* name; const char* description; };
-    const Spec specs[] = {
+    SoundPins::addAll (*this, {
         { Terminal::AUDIO, Terminal::IN, "In", "Audio input for the 3-band equalizer." },
         { Terminal::AUDIO, Terminal::OUT, "Out", "Processed audio output from the 3-band equalizer." },
         { Terminal::VALUE, Terminal::IN, "LF", "Low band frequency control. Typical range [20..500] Hz." },
@@ -139,10 +138,7 @@ void ThreeBandEQModule::configurePins()
         { Terminal::VALUE, Terminal::IN, "HF", "High band frequency control. Typical range [2000..20000] Hz." },
         { Terminal::VALUE, Terminal::IN, "HQ", "High band Q-factor control. Typical range [0.1..10]." },
         { Terminal::VALUE, Terminal::IN, "HG", "High band gain control. Typical range [0.1..10] (linear) or [-20..20] dB." },
-    };
-
-    for (const auto& spec : specs)
-        addPin (spec.direction, SoundPins::make (spec.type, spec.name, spec.description, this));
+    }, this);
 }
 
 juce::String ThreeBandEQModule::getCategory()
