@@ -1,59 +1,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Support/HostedPluginFormats.h"
+
+using namespace HostedPluginFormats;
+
 namespace
 {
-    struct FormatCase
-    {
-        const char* name;
-        std::function<std::unique_ptr<juce::AudioPluginFormat>()> createFormat;
-        std::function<juce::String (juce::AudioPluginFormat&)> identifier;
-    };
-
-    std::vector<FormatCase> formatCases()
-    {
-        return {
-            { "VST3",
-              [] { return std::make_unique<juce::VST3PluginFormat>(); },
-              [] (juce::AudioPluginFormat&) { return juce::String (FIXTURE_GAIN_VST3); } },
-            { "LV2",
-              [] { return std::make_unique<juce::LV2PluginFormat>(); },
-              [] (juce::AudioPluginFormat& format)
-              {
-                  const auto bundleFolder = juce::File (FIXTURE_GAIN_LV2).getParentDirectory();
-                  for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), false, false))
-                      if (uri.endsWith ("/FixtureGain"))
-                          return uri;
-                  return juce::String();
-              } },
-        };
-    }
-
-    // Names the case in test output instead of dumping its bytes.
-    void PrintTo (const FormatCase& formatCase, std::ostream* out) { *out << formatCase.name; }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, identifier);
-        if (found.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], 44100.0, 512, error);
-        return instance;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        // Wrappers may add parameters of their own (LV2 adds a bypass), so
-        // look the parameter up by name rather than by position.
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (64) == name)
-                return parameter;
-        return nullptr;
-    }
-
     juce::StringArray programNames (juce::AudioPluginInstance& plugin)
     {
         juce::StringArray names;
@@ -127,5 +80,5 @@ TEST_P (FixturePluginHosting, LoadsWithItsParameterProgramsAndState)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (BothFormats, FixturePluginHosting, ::testing::ValuesIn (formatCases()),
+INSTANTIATE_TEST_SUITE_P (BothFormats, FixturePluginHosting, ::testing::ValuesIn (bothFormats (FIXTURE_GAIN_VST3, FIXTURE_GAIN_LV2, FIXTURE_GAIN_LV2_URI)),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });

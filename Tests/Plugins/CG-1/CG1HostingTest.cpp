@@ -1,60 +1,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Support/HostedPluginFormats.h"
 #include "Support/TemporaryHome.h"
+
+using namespace HostedPluginFormats;
 
 // CG-1's built VST3 and LV2 bundles, loaded through JUCE's hosting formats.
 namespace
 {
-    struct FormatCase
-    {
-        const char* name;
-        std::function<std::unique_ptr<juce::AudioPluginFormat>()> createFormat;
-        std::function<juce::String (juce::AudioPluginFormat&)> identifier;
-    };
-
-    std::vector<FormatCase> formatCases()
-    {
-        return {
-            { "VST3",
-              [] { return std::make_unique<juce::VST3PluginFormat>(); },
-              [] (juce::AudioPluginFormat&) { return juce::String (CG1_VST3_BUNDLE); } },
-            { "LV2",
-              [] { return std::make_unique<juce::LV2PluginFormat>(); },
-              [] (juce::AudioPluginFormat& format)
-              {
-                  const auto bundleFolder = juce::File (CG1_LV2_BUNDLE).getParentDirectory();
-                  for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), false, false))
-                      if (uri == CG1_LV2_URI)
-                          return uri;
-                  return juce::String();
-              } },
-        };
-    }
-
-    void PrintTo (const FormatCase& formatCase, std::ostream* out) { *out << formatCase.name; }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier,
-                                                     double sampleRate = 44100.0)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, identifier);
-        if (found.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        return format.createInstanceFromDescription (*found[0], sampleRate, 512, error);
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        // LV2 adds a bypass parameter of its own, so look parameters up by name.
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (64) == name)
-                return parameter;
-        return nullptr;
-    }
-
     void processSilence (juce::AudioPluginInstance& plugin)
     {
         plugin.prepareToPlay (44100.0, 512);
@@ -62,13 +16,6 @@ namespace
         buffer.clear();
         juce::MidiBuffer midi;
         plugin.processBlock (buffer, midi);
-    }
-
-    juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
-        return state;
     }
 }
 
@@ -215,5 +162,5 @@ TEST_P (CG1Hosting, KeepsAHotSignalUnderTheCeiling)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (BothFormats, CG1Hosting, ::testing::ValuesIn (formatCases()),
+INSTANTIATE_TEST_SUITE_P (BothFormats, CG1Hosting, ::testing::ValuesIn (bothFormats (CG1_VST3_BUNDLE, CG1_LV2_BUNDLE, CG1_LV2_URI)),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });

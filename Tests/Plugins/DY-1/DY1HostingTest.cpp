@@ -1,6 +1,6 @@
 #include "Support/TemporaryHome.h"
 
-#include "Plugins/Kit/HostedPluginFormats.h"
+#include "Support/HostedPluginFormats.h"
 
 using namespace HostedPluginFormats;
 

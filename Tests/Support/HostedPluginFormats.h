@@ -9,7 +9,7 @@
 /** What the host tests of Wirebank's plug-ins share: the two formats a built
     plug-in is loaded through (VST3 from its bundle, LV2 by URI from its bundle's
     folder) and a few hosting helpers. Include from a plug-in's host test:
-    #include "Plugins/Kit/HostedPluginFormats.h" */
+    #include "Support/HostedPluginFormats.h" */
 namespace HostedPluginFormats
 {
     struct FormatCase
