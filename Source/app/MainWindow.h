@@ -1,12 +1,22 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The application's top-level window. Message thread only. */
+/** The application's top-level window: opens the audio device and shows the
+    MainComponent. Message thread only. */
 class MainWindow final : public juce::DocumentWindow
 {
 public:
     explicit MainWindow (const juce::String& title);
+    ~MainWindow() override;
 
     void closeButtonPressed() override;
+
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+
+private:
+    // Declared before the content is made and destroyed after it, because
+    // the MainComponent plays through it.
+    juce::AudioDeviceManager deviceManager;
 };

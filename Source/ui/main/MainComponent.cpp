@@ -1,0 +1,99 @@
+#include "ui/main/MainComponent.h"
+
+#include "engine/Metronome.h"
+#include "engine/MixerPanel.h"
+#include "project/AudioManager.h"
+#include "project/Project.h"
+#include "ui/arrangement/TrackNavigator.h"
+#include "ui/patch/SynthEditor.h"
+#include "ui/widgets/TransportDisplayComponent.h"
+
+MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
+    : juce::AudioAppComponent (deviceManagerToUse)
+{
+    auto* audioManager = AudioManager::getInstance();
+    audioManager->setDeviceManager (&deviceManager);
+    audioManager->setupChannels();
+
+    if (auto* project = Project::getInstance())
+    {
+        project->deviceManager = &deviceManager;
+        project->mainComponent = this;
+    }
+
+    createStudioLayout();
+
+    statusLine.setText (deviceManager.getCurrentAudioDevice() != nullptr
+                            ? "Audio: " + deviceManager.getCurrentAudioDeviceType() + " / " + deviceManager.getCurrentAudioDevice()->getName()
+                            : juce::String ("Audio: no device"),
+                        juce::dontSendNotification);
+    addAndMakeVisible (statusLine);
+    setSize (1280, 800);
+
+    engine.engineRunning = true;
+
+    // With no open device this only registers the callback; it starts when a
+    // device is opened later.
+    setAudioChannels (2, 2);
+}
+
+MainComponent::~MainComponent()
+{
+    engine.engineRunning = false;
+    shutdownAudio();
+
+    if (auto* project = Project::getInstance())
+        if (project->mainComponent == this)
+            project->mainComponent = nullptr;
+
+    if (AudioManager::getInstance()->getDeviceManager() == &deviceManager)
+        AudioManager::getInstance()->setDeviceManager (nullptr);
+}
+
+void MainComponent::createStudioLayout()
+{
+    patchEditor = std::make_unique<SynthEditor> (44100.0, 512);
+    mixerPanel = std::make_shared<MixerPanel>();
+    mixerPanel->editor = patchEditor.get();
+    trackNavigator = std::make_unique<TrackNavigator>();
+    transportDisplay = std::make_unique<TransportDisplayComponent>();
+
+    engine.patchEditor = patchEditor.get();
+    engine.mixerPanel = mixerPanel;
+    engine.arrangement = trackNavigator.get();
+    engine.transportDisplay = transportDisplay.get();
+    engine.metronome = std::make_unique<Metronome> (44100.0, 128);
+
+    if (auto* project = Project::getInstance())
+        engine.metronome->setTempo (project->tempo.load());
+}
+
+void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    engine.prepareToPlay (samplesPerBlockExpected, sampleRate);
+}
+
+void MainComponent::releaseResources()
+{
+    engine.releaseResources();
+}
+
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    engine.getNextAudioBlock (info);
+}
+
+void MainComponent::processModule (Module* module)
+{
+    engine.processModule (module);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void MainComponent::resized()
+{
+    statusLine.setBounds (getLocalBounds().removeFromBottom (24).reduced (6, 2));
+}

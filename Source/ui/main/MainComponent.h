@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/AudioEngine.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+
+class MixerPanel;
+class SynthEditor;
+class TrackNavigator;
+class TransportDisplayComponent;
+
+/** The main window's content: it owns the patch editor, the mixer panel, the
+    arrangement, the transport display and the audio engine, and is the audio
+    source that the device layer calls.
+
+    The audio source methods hand over to the AudioEngine, which holds the
+    state the callback reads and writes; getNextAudioBlock runs on the audio
+    thread, everything else on the message thread.
+
+    This form builds the engine's neighbours and starts the audio; menus,
+    commands, panels and the layout are added by the main window's own work. */
+class MainComponent : public juce::AudioAppComponent
+{
+public:
+    /** Builds the engine and its neighbours on the given (already opened or
+        device-less) device manager and starts the audio callback. */
+    explicit MainComponent (juce::AudioDeviceManager& deviceManagerToUse);
+    ~MainComponent() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Runs a module and its sub-patch (see AudioEngine::processModule). */
+    void processModule (Module* module);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    AudioEngine& getEngine() noexcept { return engine; }
+    SynthEditor* getPatchEditor() const noexcept { return patchEditor.get(); }
+    MixerPanel* getMixerPanel() const noexcept { return mixerPanel.get(); }
+    TrackNavigator* getTrackNavigator() const noexcept { return trackNavigator.get(); }
+    TransportDisplayComponent* getTransportDisplay() const noexcept { return transportDisplay.get(); }
+
+private:
+    void createStudioLayout();
+
+    AudioEngine engine;
+    std::unique_ptr<SynthEditor> patchEditor;
+    std::shared_ptr<MixerPanel> mixerPanel;
+    std::unique_ptr<TrackNavigator> trackNavigator;
+    std::unique_ptr<TransportDisplayComponent> transportDisplay;
+    juce::Label statusLine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

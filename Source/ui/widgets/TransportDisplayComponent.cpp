@@ -1,0 +1,4 @@
+#include "ui/widgets/TransportDisplayComponent.h"
+
+TransportDisplayComponent::TransportDisplayComponent() = default;
+TransportDisplayComponent::~TransportDisplayComponent() = default;
