@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class MixerPanel;
 class Module;
 
 /** The patch editor: the canvas that shows the children of the current root
@@ -41,6 +42,19 @@ public:
     float getSampleRate() override;
     float getBufferSize() override;
 
+    /** Binds a loaded or restored module to the mixer and to the editor: an
+        AudioOut, AudioIn, AuxOut or BusOut joins the mixer panel's list of its
+        type and gets a strip of its own (outputs and inputs named after the
+        device channel at its place in the list, else "Out n" / "In n"; aux and
+        bus strips "Aux n" / "Bus n"); then any module listens to broadcaster.
+        Does nothing without a module or a mixer panel. The caller holds the
+        AudioManager engine lock. */
+    void configureAudioModule (Module* module, juce::ChangeBroadcaster* broadcaster);
+
+    /** The current audio device's output or input channel names; empty
+        without a device. */
+    static juce::StringArray getDeviceChannelNames (bool outputs);
+
     std::shared_ptr<Module> root;
     double sampleRate = 44100.0;
     int bufferSize = 512;
@@ -48,6 +62,7 @@ public:
     bool dirty = false;
     int currentLayer = 0;
     SelectionModel selection;
+    std::shared_ptr<MixerPanel> mixerPanel;  // shared with the main window; may be empty
 
 private:
     // The callback lock this editor entered to pause the engine; null while it

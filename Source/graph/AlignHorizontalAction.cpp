@@ -1,0 +1,6 @@
+#include "graph/AlignHorizontalAction.h"
+
+AlignHorizontalAction::AlignHorizontalAction (SynthEditor* editorToUse)
+    : AlignSelectedAction (editorToUse, Orientation::row)
+{
+}

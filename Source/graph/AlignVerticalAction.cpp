@@ -1,0 +1,6 @@
+#include "graph/AlignVerticalAction.h"
+
+AlignVerticalAction::AlignVerticalAction (SynthEditor* editorToUse)
+    : AlignSelectedAction (editorToUse, Orientation::column)
+{
+}
