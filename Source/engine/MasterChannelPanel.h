@@ -37,7 +37,8 @@ public:
     Track* getTrack() const noexcept { return track; }
 
     /** Binds the routing module that feeds the channel; the fader then sets its
-        volume. The strip listens to the module. Null unbinds. */
+        volume. The strip listens to the module, so the module must outlive the
+        strip or be unbound first (graph edits remove the strip with the module). Null unbinds. */
     void setModule (VolumeAdjustable* newModule);
     VolumeAdjustable* getModule() const noexcept { return module; }
 

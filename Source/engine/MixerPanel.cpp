@@ -143,6 +143,10 @@ void MixerPanel::repositionAllChannels()
 
 void MixerPanel::resized()
 {
+    // Until the strips are laid out the first time, the panel keeps the size it was made with.
+    if (contentWidth == 0)
+        return;
+
     setBounds (0, 0, contentWidth < 1 ? stripWidth : contentWidth, panelHeight);
 }
 
