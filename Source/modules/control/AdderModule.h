@@ -1,0 +1,18 @@
+#pragma once
+
+#include "graph/Module.h"
+
+/** Adds two audio signals sample by sample. The catalogue assembles it on a
+    plain Module (size, name, prefab flags). Built on the message thread;
+    process() runs on the audio thread. */
+class AdderModule : public Module
+{
+public:
+    AdderModule() = default;
+
+    void configurePins() override;
+    juce::String getCategory() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdderModule)
+};

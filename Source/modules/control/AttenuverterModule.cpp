@@ -1,0 +1,19 @@
+#include "modules/control/AttenuverterModule.h"
+
+#include "modules/control/ControlPins.h"
+#include "modules/sound/PrefabSetup.h"
+
+AttenuverterModule::AttenuverterModule()
+{
+    PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 140, "Attenuverter");
+}
+
+void AttenuverterModule::configurePins()
+{
+    ControlPins::add (*this, { { Terminal::IN, Terminal::VALUE, "In", "Signal in (CV-Wert)." },
+                               { Terminal::IN, Terminal::VALUE, "S", "Scale (signed). Negativ = invertieren. Default 1.0 wenn nicht verbunden." },
+                               { Terminal::IN, Terminal::VALUE, "O", "Additiver Offset. Default 0.0 wenn nicht verbunden." },
+                               { Terminal::OUT, Terminal::VALUE, "Out", "Skalierter und verschobener Wert." } });
+}
+
+juce::String AttenuverterModule::getCategory()   { return "Math"; }

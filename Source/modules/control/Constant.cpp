@@ -1,0 +1,48 @@
+#include "modules/control/Constant.h"
+
+#include "modules/control/ControlPins.h"
+#include "modules/sound/PrefabSetup.h"
+#include "modules/sound/SoundPins.h"
+
+Constant::Constant()
+{
+    PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 30);
+    nameLabel->setJustificationType (juce::Justification::left);
+    nameLabel->setTopLeftPosition (2, 2);
+}
+
+void Constant::setValue (float newValue)
+{
+    value = newValue;
+    valueValue = static_cast<double> (newValue);
+
+    if (auto* output = ControlPins::at (*this, 0))
+        SoundPins::writeValue (output, newValue);
+
+    showCaption();
+}
+
+void Constant::setName (const juce::String& newName)
+{
+    juce::Component::setName (newName);
+    name = newName;
+
+    if (nameValue != nullptr)
+        nameValue->setValue (newName);
+
+    showCaption();
+}
+
+void Constant::setEditing (bool) {}
+
+void Constant::showCaption()
+{
+    nameLabel->setText (name + " = " + juce::String (static_cast<double> (value)), juce::dontSendNotification);
+}
+
+void Constant::configurePins()
+{
+    ControlPins::add (*this, { { Terminal::OUT, Terminal::VALUE, "V" } });
+}
+
+juce::String Constant::getCategory()   { return "Math"; }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "graph/Event.h"
+#include "graph/Module.h"
+#include "graph/Pin.h"
+
+#include <initializer_list>
+
+/** How the control, logic, MIDI and display modules make their pins and send
+    gate events. Pins are made on the message thread in configurePins();
+    sendGate runs on whichever thread plays the gate. */
+struct ControlPins
+{
+    /** One pin as a module's table lists it. */
+    struct Spec
+    {
+        Terminal::TDirection direction;
+        Terminal::TType type;
+        const char* name;
+        const char* help = "";
+        bool listen = false;  // the module receives the events that arrive at it
+    };
+
+    /** Makes the pins in table order and places them with Module::addPin
+        (inputs down the left edge, outputs down the right). */
+    static void add (Module& module, std::initializer_list<Spec> specs)
+    {
+        for (const auto& spec : specs)
+            add (module, spec);
+    }
+
+    static Pin* add (Module& module, const Spec& spec)
+    {
+        auto* pin = new Pin (spec.type);
+        pin->direction = spec.direction;
+        pin->name = juce::String::fromUTF8 (spec.name);
+        pin->description = juce::String::fromUTF8 (spec.help);
+
+        if (spec.listen)
+            pin->addEventListener (&module);
+
+        module.addPin (spec.direction, pin);
+        return pin;
+    }
+
+    /** The pin at position, or null when the module has fewer pins. */
+    static Pin* at (Module& module, size_t position) noexcept
+    {
+        return position < module.pins.size() ? module.pins[position] : nullptr;
+    }
+
+    /** The two gate outputs shared by the keyboard, pad, clock and timer. */
+    static void addGateOutputs (Module& module)
+    {
+        add (module, { { Terminal::OUT, Terminal::VALUE, "G", "Gate value out. Contains velocity and note value as well.", true },
+                       { Terminal::OUT, Terminal::EVENT, "E", "Event out. Contains the velocity and note values of all 128 notes as well.", true } });
+    }
+
+    /** Writes the gate value (the velocity, 0 for a gate off) and the note into
+        the value output (at the end of its terminal links) and sends a gate
+        event named eventName ("gate on" or "gate off"), a copy to every pin
+        linked to the event output. */
+    static void sendGate (Pin* valueOutput, Pin* eventOutput, const char* eventName, int velocity, int note)
+    {
+        if (valueOutput != nullptr)
+        {
+            auto* target = valueOutput;
+
+            for (int hop = 0; hop < Pin::maxTerminalLinkHops && target->terminalLink != nullptr; ++hop)
+                target = target->terminalLink;
+
+            target->value = static_cast<float> (velocity);
+            target->note = note;
+        }
+
+        if (eventOutput == nullptr)
+            return;
+
+        Event event;
+        event.type = Event::GATE;
+        event.name = eventName;
+        event.value = velocity;
+        event.note = note;
+        event.number = 1;
+
+        for (size_t i = 0; i < eventOutput->connections.size(); ++i)
+            eventOutput->connections[i]->sendEvent (new Event (event));
+    }
+};

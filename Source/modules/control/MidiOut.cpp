@@ -1,0 +1,175 @@
+#include "modules/control/MidiOut.h"
+
+#include "graph/Event.h"
+#include "modules/control/ControlPins.h"
+#include "modules/sound/PrefabSetup.h"
+
+namespace
+{
+    constexpr int noteOffDelayMs = 100;
+
+    // The audio thread does not log: from any other thread the line is handed
+    // to the message thread.
+    void logFromAnyThread (const juce::String& line)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            juce::Logger::writeToLog (line);
+        else
+            juce::MessageManager::callAsync ([line] { juce::Logger::writeToLog (line); });
+    }
+}
+
+MidiOut::MidiOut()
+{
+    PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 140);
+
+    deviceNames.add ("None");
+
+    for (const auto& device : juce::MidiOutput::getAvailableDevices())
+        deviceNames.add (device.name);
+
+    setSelectedMidiOutput (0);
+    deviceValue = selectedIndex;
+    channelValue = channel.load();
+}
+
+MidiOut::~MidiOut()
+{
+    const juce::SpinLock::ScopedLockType lock (outputLock);
+    midiOutput.reset();
+}
+
+int MidiOut::statusWithChannel (int status) const noexcept
+{
+    const int c = channel;
+    return c <= 0 ? status : status + juce::jmin (c - 1, 15);
+}
+
+void MidiOut::eventReceived (Event* event)
+{
+    if (event == nullptr)
+        return;
+
+    const std::unique_ptr<Event> owned (event);
+    const auto data = [] (int v) { return static_cast<juce::uint8> (v & 0x7F); };
+
+    switch (event->type)
+    {
+        case Event::GATE:
+            if (event->value > 0)
+                sendMidiMessage (juce::MidiMessage (statusWithChannel (0x90), data (event->note),
+                                                    juce::jmin (event->value & 0xFF, 127)));
+            else
+                sendMidiMessage (juce::MidiMessage (statusWithChannel (0x80), data (event->note), 0));
+            break;
+
+        case Event::NOTE:
+        {
+            sendMidiMessage (juce::MidiMessage (statusWithChannel (0x90), data (event->value), 100));
+
+            // Built now, so that a channel change in the meantime does not touch it.
+            const juce::MidiMessage noteOff (statusWithChannel (0x80), data (event->value), 0);
+            juce::Timer::callAfterDelay (noteOffDelayMs, [safeThis = juce::Component::SafePointer<MidiOut> (this), noteOff]
+            {
+                if (safeThis != nullptr)
+                    safeThis->sendMidiMessage (noteOff);
+            });
+            break;
+        }
+
+        case Event::CONTROLLER:
+            sendMidiMessage (juce::MidiMessage (statusWithChannel (0xB0), data (event->number), data (event->value)));
+            break;
+
+        case Event::PITCH_BEND:
+            sendMidiMessage (juce::MidiMessage (statusWithChannel (0xE0), data (event->value), data (event->value >> 7)));
+            break;
+
+        case Event::CLOCK:  sendMidiMessage (juce::MidiMessage (0xF8)); break;
+        case Event::START:  sendMidiMessage (juce::MidiMessage (0xFA)); break;
+        case Event::STOP:   sendMidiMessage (juce::MidiMessage (0xFC)); break;
+
+        default:
+            logFromAnyThread ("MidiOut: Unknown event type received");
+            break;
+    }
+}
+
+void MidiOut::sendMidiMessage (const juce::MidiMessage& message)
+{
+    {
+        const juce::SpinLock::ScopedTryLockType lock (outputLock);
+
+        if (! lock.isLocked() || midiOutput == nullptr)
+            return;
+
+        midiOutput->sendMessageNow (message);
+    }
+
+    // The audio thread does not log; messages sent from the message thread are logged.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::Logger::writeToLog ("MIDI Out: " + message.getDescription());
+}
+
+void MidiOut::setSelectedMidiOutput (int k)
+{
+    if (k < 0 || k >= deviceNames.size())
+        return;
+
+    selectedIndex = k;
+
+    std::unique_ptr<juce::MidiOutput> closed, opened;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        std::swap (midiOutput, closed);
+    }
+
+    closed.reset();
+
+    if (k == 0)
+    {
+        juce::Logger::writeToLog ("MidiOut: No output device selected");
+    }
+    else
+    {
+        const auto devices = juce::MidiOutput::getAvailableDevices();
+
+        if (devices.size() >= k)
+        {
+            const auto& device = devices.getReference (k - 1);
+            opened = juce::MidiOutput::openDevice (device.identifier);
+            juce::Logger::writeToLog ((opened != nullptr ? "MidiOut: Opened device: " : "MidiOut: Failed to open device: ")
+                                      + device.name);
+        }
+    }
+
+    if (opened != nullptr)
+    {
+        const juce::SpinLock::ScopedLockType lock (outputLock);
+        std::swap (midiOutput, opened);
+    }
+
+    deviceValue = k;
+    repaint();
+}
+
+void MidiOut::setMidiChannel (int c)
+{
+    if (c < 1 || c > 16)
+        return;
+
+    channel = c;
+    channelValue = c;
+    juce::Logger::writeToLog ("MidiOut: MIDI channel set to " + juce::String (c));
+}
+
+void MidiOut::configurePins()
+{
+    ControlPins::add (*this, { { Terminal::IN, Terminal::EVENT, "G", "", true },
+                               { Terminal::IN, Terminal::EVENT, "N", "", true },
+                               { Terminal::IN, Terminal::EVENT, "C", "", true },
+                               { Terminal::IN, Terminal::EVENT, "P", "", true } });
+}
+
+juce::String MidiOut::getCategory()   { return "MIDI"; }

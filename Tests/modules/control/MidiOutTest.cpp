@@ -1,0 +1,129 @@
+#include "graph/Event.h"
+#include "modules/control/MidiOut.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    // Captures what the module would send to its device.
+    struct CapturingMidiOut : MidiOut
+    {
+        void sendMidiMessage (const juce::MidiMessage& message) override
+        {
+            const auto* data = message.getRawData();
+            sent.emplace_back (data, data + message.getRawDataSize());
+        }
+
+        std::vector<std::vector<juce::uint8>> sent;
+    };
+
+    Event* makeEvent (int type, int value, int note = 0, int number = 1)
+    {
+        auto* event = new Event();
+        event->type = type;
+        event->value = value;
+        event->note = note;
+        event->number = number;
+        return event;
+    }
+
+    struct MessageCase
+    {
+        const char* what;
+        int channel;
+        int type, value, note, number;
+        std::vector<juce::uint8> bytes;
+    };
+
+    void runMessageLoopFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+}
+
+TEST (MidiOut, TurnsEachEventTypeIntoItsMessage)
+{
+    const std::vector<MessageCase> cases {
+        { "gate on", 2, Event::GATE, 80, 60, 1, { 0x91, 0x3C, 0x50 } },
+        { "gate off", 2, Event::GATE, 0, 60, 1, { 0x81, 0x3C, 0x00 } },
+        { "negative gate is off", 1, Event::GATE, -5, 61, 1, { 0x80, 0x3D, 0x00 } },
+        { "velocity limited to 127", 1, Event::GATE, 200, 60, 1, { 0x90, 0x3C, 0x7F } },
+        { "note masked to 7 bits", 1, Event::GATE, 100, 200, 1, { 0x90, 72, 100 } },
+        { "controller", 16, Event::CONTROLLER, 100, 0, 7, { 0xBF, 0x07, 0x64 } },
+        { "controller bytes masked", 1, Event::CONTROLLER, 130, 0, 129, { 0xB0, 0x01, 0x02 } },
+        { "pitch bend centre", 1, Event::PITCH_BEND, 8192, 0, 1, { 0xE0, 0x00, 0x40 } },
+        { "pitch bend low and high bits", 3, Event::PITCH_BEND, 0x1FFF, 0, 1, { 0xE2, 0x7F, 0x3F } },
+        { "clock", 5, Event::CLOCK, 0, 0, 1, { 0xF8 } },
+        { "start", 5, Event::START, 0, 0, 1, { 0xFA } },
+        { "stop", 5, Event::STOP, 0, 0, 1, { 0xFC } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CapturingMidiOut out;
+        out.setMidiChannel (c.channel);
+        out.eventReceived (makeEvent (c.type, c.value, c.note, c.number));
+
+        ASSERT_EQ (out.sent.size(), 1u);
+        EXPECT_EQ (out.sent[0], c.bytes);
+    }
+}
+
+TEST (MidiOut, NoteEventPlaysANoteAndEndsItAbout100MillisecondsLater)
+{
+    CapturingMidiOut out;
+    out.eventReceived (makeEvent (Event::NOTE, 64 + 128));
+
+    ASSERT_EQ (out.sent.size(), 1u);
+    EXPECT_EQ (out.sent[0], (std::vector<juce::uint8> { 0x90, 0x40, 0x64 }));
+
+    // A channel change after the note does not reach its note-off.
+    out.setMidiChannel (9);
+    runMessageLoopFor (40);
+    EXPECT_EQ (out.sent.size(), 1u);
+
+    runMessageLoopFor (200);
+    ASSERT_EQ (out.sent.size(), 2u);
+    EXPECT_EQ (out.sent[1], (std::vector<juce::uint8> { 0x80, 0x40, 0x00 }));
+}
+
+TEST (MidiOut, UnknownEventTypeSendsNothing)
+{
+    CapturingMidiOut out;
+    out.eventReceived (makeEvent (9, 1));
+    out.eventReceived (makeEvent (-1, 1));
+    runMessageLoopFor (10);
+    EXPECT_TRUE (out.sent.empty());
+}
+
+TEST (MidiOut, ChannelOutsideOneToSixteenIsIgnored)
+{
+    MidiOut out;
+    EXPECT_EQ (out.getMidiChannel(), 1);
+
+    out.setMidiChannel (0);
+    out.setMidiChannel (17);
+    EXPECT_EQ (out.getMidiChannel(), 1);
+    EXPECT_EQ (static_cast<int> (out.channelValue.getValue()), 1);
+
+    out.setMidiChannel (16);
+    EXPECT_EQ (out.getMidiChannel(), 16);
+    EXPECT_EQ (static_cast<int> (out.channelValue.getValue()), 16);
+}
+
+TEST (MidiOut, DeviceChoiceOutsideTheListIsIgnored)
+{
+    MidiOut out;
+    ASSERT_GE (out.getDeviceNames().size(), 1);
+    EXPECT_EQ (out.getDeviceNames()[0], "None");
+
+    out.setSelectedMidiOutput (-1);
+    out.setSelectedMidiOutput (out.getDeviceNames().size());
+    EXPECT_EQ (out.getSelectedMidiOutput(), 0);
+
+    out.setSelectedMidiOutput (0);
+    EXPECT_EQ (out.getSelectedMidiOutput(), 0);
+}
