@@ -1,0 +1,194 @@
+#include "PatchTestSupport.h"
+
+#include "engine/AudioOut.h"
+#include "engine/TerminalModule.h"
+#include "modules/sound/FeedbackModule.h"
+#include "modules/sound/StereoSVFilterModule.h"
+#include "modules/sound/SuperSawModule.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    Module* addPrefab (std::vector<Module*>& level, int id, int x, int y)
+    {
+        auto* module = PrefabFactory::getInstance()->getPrefab (id, 44100.0f, 512);
+
+        if (module != nullptr)
+        {
+            module->setTopLeftPosition (x, y);
+            module->uiPosition = { x / 2, y / 2 };
+            level.push_back (module);
+        }
+
+        return module;
+    }
+
+    /** A container with one interface pin and its terminal per pin type. */
+    Module* addSubPatch (std::vector<Module*>& level, Terminal::TDirection side, juce::int64 index)
+    {
+        auto* container = new Module ("Sub " + juce::String (index));
+        container->index = index;
+        level.push_back (container);
+
+        for (int type : { 0, 1, 2, 4, 5 })
+        {
+            auto* pin = addPinTo (*container, side, (Terminal::TType) type);
+            auto* terminal = dynamic_cast<TerminalModule*> (
+                PrefabFactory::getInstance()->getPrefab (side == Terminal::IN ? 83 : 84, 44100.0f, 512));
+            terminal->index = pin->index;
+            terminal->setName ("port " + juce::String (type));
+            terminal->setType ((Terminal::TType) type);
+            container->modules->push_back (terminal);
+        }
+
+        ModuleUtils::connectTerminals (container);
+        return container;
+    }
+
+    void cable (std::vector<Connection*>& cables, Module& a, Module& b, int type)
+    {
+        auto* out = firstPin (a, Terminal::OUT, type);
+        auto* in = firstPin (b, Terminal::IN, type);
+        ASSERT_NE (out, nullptr);
+        ASSERT_NE (in, nullptr);
+        ModuleUtils::addConnection (&a, out, &b, in, &cables);
+    }
+
+    juce::String textOf (const juce::ValueTree& tree)
+    {
+        return tree.toXmlString();
+    }
+}
+
+TEST (PatchRoundTrip, EveryPrefabEveryPinTypeAndANestedSubPatchSaveIdentically)
+{
+    CapturedLog log;
+    freshCatalogue();
+    PatchRoot patch;
+
+    int built = 0;
+
+    for (int id = 36; id <= 117; ++id)
+        if (addPrefab (patch.modules(), id, 10 * id, 3 * id) != nullptr)
+            ++built;
+
+    EXPECT_GE (built, 20);
+
+    auto* sine = addPrefab (patch.modules(), 71, 5, 5);
+    auto* filter = addPrefab (patch.modules(), 68, 200, 5);
+    cable (patch.cables(), *sine, *filter, Terminal::AUDIO);
+
+    // Interface pins of every type between two sub-patches, the first nested
+    // one level deeper inside a third.
+    auto* sender = addSubPatch (patch.modules(), Terminal::OUT, 9000);
+    auto* receiver = addSubPatch (patch.modules(), Terminal::IN, 9001);
+    addSubPatch (*receiver->modules, Terminal::IN, 9002);
+
+    for (int type : { 0, 1, 2, 4, 5 })
+        cable (patch.cables(), *sender, *receiver, type);
+
+    receiver->setSize (300, 200);
+    receiver->surfaceX = 12; receiver->surfaceY = 0;
+    receiver->surfaceWidth = 80; receiver->surfaceHeight = 60;
+
+    const auto first = patch.save();
+
+    PatchRoot reloaded;
+    reloaded.load (first);
+    const auto second = reloaded.save();
+
+    EXPECT_EQ (textOf (first), textOf (second));
+    EXPECT_EQ (reloaded.cables().size(), patch.cables().size());
+
+    // Element names and the writer's attribute order.
+    auto modulesElement = first.getChild (0);
+    EXPECT_EQ (modulesElement.getType().toString(), "Modules");
+    EXPECT_EQ (first.getChild (1).getType().toString(), "Connections");
+
+    auto element = modulesElement.getChild (0);
+    juce::StringArray names;
+
+    for (int i = 0; i < element.getNumProperties(); ++i)
+        names.add (element.getPropertyName (i).toString());
+
+    EXPECT_EQ (names.joinIntoString (","),
+               juce::String ("name,index,x,y,ui_x,ui_y,isPrefab,prefabId,displayAtRootLevel,isInstrument,zIndex")
+                   + (names.size() > 11 ? "," + names.joinIntoString (",", 11) : juce::String()));
+
+    juce::StringArray childNames;
+    for (const auto& child : element)
+        childNames.add (child.getType().toString());
+    EXPECT_EQ (childNames.joinIntoString (","), "Pins,Modules,Connections");
+
+    auto connection = first.getChild (1).getChild (0);
+    EXPECT_EQ (connection.getType().toString(), "Connection");
+    EXPECT_EQ (connection.getPropertyName (0).toString() + connection.getPropertyName (1).toString()
+                   + connection.getPropertyName (2).toString() + connection.getPropertyName (3).toString(),
+               "sourcetargetab");
+
+    auto pinElement = element.getChildWithName ("Pins").getChild (0);
+    EXPECT_EQ (pinElement.getPropertyName (0).toString() + "," + pinElement.getPropertyName (1).toString() + ","
+                   + pinElement.getPropertyName (2).toString() + "," + pinElement.getPropertyName (3).toString() + ","
+                   + pinElement.getPropertyName (4).toString() + "," + pinElement.getPropertyName (5).toString(),
+               "type,name,direction,index,x,y");
+}
+
+TEST (PatchRoundTrip, KeepsSettingsThatOlderFilesLost)
+{
+    freshCatalogue();
+    PatchRoot patch;
+
+    auto* superSaw = dynamic_cast<SuperSawModule*> (addPrefab (patch.modules(), 110, 0, 0));
+    auto* stereo = dynamic_cast<StereoSVFilterModule*> (addPrefab (patch.modules(), 112, 0, 0));
+    auto* feedback = dynamic_cast<FeedbackModule*> (addPrefab (patch.modules(), 37, 0, 0));
+    auto* output = dynamic_cast<AudioOut*> (addPrefab (patch.modules(), 66, 0, 0));
+    ASSERT_TRUE (superSaw && stereo && feedback && output);
+
+    superSaw->setMono (true);
+    stereo->slopeValue->setValue (true);
+    stereo->spreadValue->setValue (0.25);
+    feedback->initialValueProperty->setValue ("0.5");
+    feedback->dampingProperty->setValue ("0.75");
+    output->setVolume (0.4f);
+    output->channelName = "Main";
+    runMessages();
+
+    PatchRoot reloaded;
+    reloaded.load (patch.save());
+    runMessages();
+
+    ASSERT_EQ (reloaded.modules().size(), 4u);
+    EXPECT_TRUE (dynamic_cast<SuperSawModule*> (reloaded.modules()[0])->isMono());
+    auto* stereoBack = dynamic_cast<StereoSVFilterModule*> (reloaded.modules()[1]);
+    EXPECT_TRUE ((bool) stereoBack->slopeValue->getValue());
+    EXPECT_DOUBLE_EQ ((double) stereoBack->spreadValue->getValue(), 0.25);
+    auto* feedbackBack = dynamic_cast<FeedbackModule*> (reloaded.modules()[2]);
+    EXPECT_FLOAT_EQ (feedbackBack->getInitialValue(), 0.5f);
+    EXPECT_FLOAT_EQ (feedbackBack->getDamping(), 0.75f);
+    auto* outputBack = dynamic_cast<AudioOut*> (reloaded.modules()[3]);
+    EXPECT_FLOAT_EQ (outputBack->getVolume(), 0.4f);
+    EXPECT_EQ (outputBack->channelName, "Main");
+}
+
+TEST (PatchRoundTrip, OlderFilesWithoutTheNewSettingsLoadDefaults)
+{
+    freshCatalogue();
+    PatchRoot patch;
+    auto tree = juce::ValueTree::fromXml (R"(<Synth><Modules>
+        <Module name="SuperSaw" index="1" isPrefab="1" prefabId="110"><Pins/><Modules/><Connections/></Module>
+        <Module name="Stereo SVF" index="2" isPrefab="1" prefabId="112"><Pins/><Modules/><Connections/></Module>
+        <Module name="Feedback" index="3" isPrefab="1" prefabId="37"><Pins/><Modules/><Connections/></Module>
+        <Module name="Audio out" index="4" isPrefab="1" prefabId="66"><Pins/><Modules/><Connections/></Module>
+        </Modules><Connections/></Synth>)");
+
+    patch.load (tree);
+    runMessages();
+
+    ASSERT_EQ (patch.modules().size(), 4u);
+    EXPECT_FALSE (dynamic_cast<SuperSawModule*> (patch.modules()[0])->isMono());
+    EXPECT_FALSE ((bool) dynamic_cast<StereoSVFilterModule*> (patch.modules()[1])->slopeValue->getValue());
+    EXPECT_FLOAT_EQ (dynamic_cast<FeedbackModule*> (patch.modules()[2])->getDamping(), 1.0f);
+    // An output stored without "volume" plays at the default volume, not silently.
+    EXPECT_FLOAT_EQ (dynamic_cast<AudioOut*> (patch.modules()[3])->getVolume(), VolumeAdjustable::defaultVolume);
+}
