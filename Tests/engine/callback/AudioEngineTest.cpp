@@ -1,6 +1,7 @@
 #include "Support/TemporaryHome.h"
 
 #include "engine/AudioEngine.h"
+#include "engine/AudioIn.h"
 #include "engine/AudioOut.h"
 #include "engine/Metronome.h"
 #include "engine/Mixer.h"
@@ -81,6 +82,18 @@ public:
     }
 
     float level;
+};
+
+/** Notes the first sample of a watched pin's buffer each time it runs. */
+class PinProbe : public Module
+{
+public:
+    explicit PinProbe (Pin& pinToWatch) : Module ("Probe"), watched (pinToWatch) {}
+
+    void process() override { seen.push_back (watched.buffer->getSample (0, 0)); }
+
+    Pin& watched;
+    std::vector<float> seen;
 };
 
 class AudioEngineTest : public TemporaryHomeTest
@@ -379,4 +392,42 @@ TEST_F (AudioEngineTest, ClicksOnlyWhileRecordingWithTheMetronomeSwitchOn)
         EXPECT_NEAR (block.getMagnitude (0, 0, 128), expectedPeak, 0.01f);
         EXPECT_EQ (arrangement.getSamplePosition(), c.recording ? 128 : 0);
     }
+}
+
+TEST_F (AudioEngineTest, AnAudioInputReachesThePatchOneBlockLateThroughItsChannelGain)
+{
+    engine.mixerPanel = std::make_shared<MixerPanel>();
+    auto* input = add<AudioIn> (root());
+    input->configurePins();
+    auto* probe = add<PinProbe> (root(), *input->pins.front());
+    const int id = engine.mixerPanel->addChannel ("In 1", Mixer::Channel::inputs);
+    input->channelId = id;
+    engine.mixerPanel->setModule (id, input);
+    engine.mixerPanel->audioInputs.push_back (input);
+    ASSERT_EQ (input->getSelectedAudioInput(), 0);
+
+    auto* channel = Mixer::getInstance()->inputs.at (0);
+    const auto centreLeft = Mixer::getPanGains (0.0).left;
+
+    const auto runWithInput = [&] (float level)
+    {
+        juce::AudioBuffer<float> block (2, 128);
+        block.clear();
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), level, 128);
+        runBlock (block);
+    };
+
+    runWithInput (0.5f);
+    runWithInput (0.25f);
+
+    ASSERT_EQ (probe->seen.size(), 2u);
+    EXPECT_EQ (probe->seen[0], 0.0f);
+    EXPECT_NEAR (probe->seen[1], 0.5f * centreLeft, 1.0e-6f);
+    EXPECT_NEAR (channel->peakLeft.load(), 0.25f * centreLeft, 1.0e-6f);
+
+    // Panned hard right, the input's left gain is 0: the patch hears silence.
+    channel->pan = 1.0;
+    runWithInput (0.5f);
+    EXPECT_NEAR (input->pins.front()->buffer->getMagnitude (0, 0, 128), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (channel->peakLeft.load(), 0.0f, 1.0e-6f);
 }
