@@ -24,12 +24,8 @@ void Constant::setValue (float newValue)
 
 void Constant::setName (const juce::String& newName)
 {
-    juce::Component::setName (newName);
+    ControlPins::renameOneLine (*this, newName);
     name = newName;
-
-    if (nameValue != nullptr)
-        nameValue->setValue (newName);
-
     showCaption();
 }
 
@@ -37,7 +33,7 @@ void Constant::setEditing (bool) {}
 
 void Constant::showCaption()
 {
-    nameLabel->setText (name + " = " + juce::String (static_cast<double> (value)), juce::dontSendNotification);
+    ControlPins::showCaption (*this, name, juce::String (static_cast<double> (value)));
 }
 
 void Constant::configurePins()

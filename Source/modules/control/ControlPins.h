@@ -49,11 +49,38 @@ struct ControlPins
         return position < module.pins.size() ? module.pins[position] : nullptr;
     }
 
+    /** The naming of a one-line module: the component name and the "Name"
+        property value; the module keeps the name for its caption itself. */
+    static void renameOneLine (Module& module, const juce::String& newName)
+    {
+        module.juce::Component::setName (newName);
+
+        if (module.nameValue != nullptr)
+            module.nameValue->setValue (newName);
+    }
+
+    /** A one-line module's caption: "name = what it holds". */
+    static void showCaption (Module& module, const juce::String& name, const juce::String& content)
+    {
+        module.nameLabel->setText (name + " = " + content, juce::dontSendNotification);
+    }
+
     /** The two gate outputs shared by the keyboard, pad, clock and timer. */
     static void addGateOutputs (Module& module)
     {
         add (module, { { Terminal::OUT, Terminal::VALUE, "G", "Gate value out. Contains velocity and note value as well.", true },
                        { Terminal::OUT, Terminal::EVENT, "E", "Event out. Contains the velocity and note values of all 128 notes as well.", true } });
+    }
+
+    /** The gate routines of a module whose pins 0 and 1 are addGateOutputs'. */
+    static void gateOn (Module& module, int velocity, int note)
+    {
+        sendGate (at (module, 0), at (module, 1), "gate on", velocity, note);
+    }
+
+    static void gateOff (Module& module, int note)
+    {
+        sendGate (at (module, 0), at (module, 1), "gate off", 0, note);
     }
 
     /** Writes the gate value (the velocity, 0 for a gate off) and the note into

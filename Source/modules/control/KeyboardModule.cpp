@@ -14,12 +14,12 @@ KeyboardModule::KeyboardModule()
 
 void KeyboardModule::gateOn (int velocity, int noteNumber)
 {
-    ControlPins::sendGate (ControlPins::at (*this, 0), ControlPins::at (*this, 1), "gate on", velocity, noteNumber);
+    ControlPins::gateOn (*this, velocity, noteNumber);
 }
 
 void KeyboardModule::gateOff (int noteNumber)
 {
-    ControlPins::sendGate (ControlPins::at (*this, 0), ControlPins::at (*this, 1), "gate off", 0, noteNumber);
+    ControlPins::gateOff (*this, noteNumber);
 }
 
 void KeyboardModule::setChannel (int newChannel)

@@ -17,12 +17,12 @@ PadModule::PadModule()
 
 void PadModule::gateOn (int velocity, int noteNumber)
 {
-    ControlPins::sendGate (ControlPins::at (*this, 0), ControlPins::at (*this, 1), "gate on", velocity, noteNumber);
+    ControlPins::gateOn (*this, velocity, noteNumber);
 }
 
 void PadModule::gateOff (int noteNumber)
 {
-    ControlPins::sendGate (ControlPins::at (*this, 0), ControlPins::at (*this, 1), "gate off", 0, noteNumber);
+    ControlPins::gateOff (*this, noteNumber);
 }
 
 void PadModule::setChannel (int newChannel)

@@ -18,12 +18,8 @@ void PublisherModule::setTopic (juce::String newTopic)
 
 void PublisherModule::setName (const juce::String& newName)
 {
-    juce::Component::setName (newName);
+    ControlPins::renameOneLine (*this, newName);
     name = newName;
-
-    if (nameValue != nullptr)
-        nameValue->setValue (newName);
-
     showCaption();
 }
 
@@ -31,7 +27,7 @@ void PublisherModule::setEditing (bool) {}
 
 void PublisherModule::showCaption()
 {
-    nameLabel->setText (name + " = " + topic, juce::dontSendNotification);
+    ControlPins::showCaption (*this, name, topic);
 }
 
 void PublisherModule::configurePins()

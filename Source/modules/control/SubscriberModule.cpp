@@ -53,12 +53,8 @@ void SubscriberModule::topicChanged (Topic* changedTopic)
 
 void SubscriberModule::setName (const juce::String& newName)
 {
-    juce::Component::setName (newName);
+    ControlPins::renameOneLine (*this, newName);
     name = newName;
-
-    if (nameValue != nullptr)
-        nameValue->setValue (newName);
-
     showCaption();
 }
 
@@ -66,7 +62,7 @@ void SubscriberModule::setEditing (bool) {}
 
 void SubscriberModule::showCaption()
 {
-    nameLabel->setText (name + " = " + getTopic(), juce::dontSendNotification);
+    ControlPins::showCaption (*this, name, getTopic());
 }
 
 void SubscriberModule::configurePins()
