@@ -1,4 +1,4 @@
-#include "graph/MixerRegistration.h"
+#include "graph/GraphRegistration.h"
 
 #include "engine/AudioIn.h"
 #include "engine/AudioOut.h"
@@ -7,7 +7,9 @@
 #include "engine/MasterChannelPanel.h"
 #include "engine/MixerPanel.h"
 #include "graph/Module.h"
+#include "modules/control/SubscriberModule.h"
 #include "project/AudioManager.h"
+#include "scripting/MessageBus.h"
 #include "ui/patch/SynthEditor.h"
 
 #include <algorithm>
@@ -64,7 +66,7 @@ namespace
     }
 }
 
-MixerRegistration::Outcome MixerRegistration::registerAdded (SynthEditor& editor, Module& module)
+GraphRegistration::Outcome GraphRegistration::registerAdded (SynthEditor& editor, Module& module)
 {
     auto* panel = editor.mixerPanel.get();
     auto* routing = dynamic_cast<RoutingModule*> (&module);
@@ -121,7 +123,7 @@ MixerRegistration::Outcome MixerRegistration::registerAdded (SynthEditor& editor
     return Outcome::registered;
 }
 
-bool MixerRegistration::withdraw (MixerPanel& panel, Module& module)
+bool GraphRegistration::withdraw (MixerPanel& panel, Module& module)
 {
     auto* routing = dynamic_cast<RoutingModule*> (&module);
 
@@ -139,13 +141,17 @@ bool MixerRegistration::withdraw (MixerPanel& panel, Module& module)
     return listed;
 }
 
-std::vector<Module*> MixerRegistration::withdrawTree (SynthEditor& editor, Module& module)
+std::vector<Module*> GraphRegistration::withdrawTree (SynthEditor& editor, Module& module)
 {
     std::vector<Module*> registered;
 
     forEachInTree (module, [&] (Module& m)
     {
         editor.removeChangeListener (&m);
+
+        if (auto* subscriber = dynamic_cast<SubscriberModule*> (&m))
+            if (auto* bus = MessageBus::getInstanceWithoutCreating())
+                bus->removeListener (subscriber);
 
         if (editor.mixerPanel != nullptr && withdraw (*editor.mixerPanel, m))
             registered.push_back (&m);
@@ -154,13 +160,30 @@ std::vector<Module*> MixerRegistration::withdrawTree (SynthEditor& editor, Modul
     return registered;
 }
 
-void MixerRegistration::restoreTree (SynthEditor& editor, Module& module, const std::vector<Module*>& registered)
+void GraphRegistration::restoreTree (SynthEditor& editor, Module& module, const std::vector<Module*>& registered)
 {
     forEachInTree (module, [&] (Module& m)
     {
         if (std::find (registered.begin(), registered.end(), &m) != registered.end())
             editor.configureAudioModule (&m, &editor);
 
+        if (auto* subscriber = dynamic_cast<SubscriberModule*> (&m))
+            if (subscriber->getTopic().isNotEmpty())
+                MessageBus::getInstance()->addListener (subscriber->getTopic(), subscriber);
+
         editor.addChangeListener (&m);
     });
+}
+
+std::vector<Module*> GraphRegistration::routingModulesInside (Module& container)
+{
+    std::vector<Module*> found;
+
+    forEachInTree (container, [&] (Module& m)
+    {
+        if (&m != &container && dynamic_cast<RoutingModule*> (&m) != nullptr)
+            found.push_back (&m);
+    });
+
+    return found;
 }

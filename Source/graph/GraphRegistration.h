@@ -8,12 +8,13 @@ class SynthEditor;
 
 /** How the graph actions tie modules that meet the audio device or the mixer
     (AudioOut, AudioIn, AuxOut, BusOut) to the patch editor's mixer panel, and
-    untie them again when a module leaves the patch, so that no strip, mixer
-    channel or panel list keeps a module that is out of the patch (its buffer
-    would go on reaching the device) or that is deleted later.
+    untie them, their bus subscriptions and the editor's broadcasts again when
+    a module leaves the patch, so that no strip, mixer channel, panel list or
+    topic keeps a module that is out of the patch (its buffer would go on
+    reaching the device) or that is deleted later.
 
     Message thread; the caller holds the AudioManager engine lock. */
-class MixerRegistration
+class GraphRegistration
 {
 public:
     enum class Outcome
@@ -36,16 +37,22 @@ public:
     static Outcome registerAdded (SynthEditor& editor, Module& module);
 
     /** Takes module and every module inside it out of the editor's change
-        broadcasts and out of the mixer panel (strip, mixer channel, list
-        entry). Returns the modules that the panel held, for restore. */
+        broadcasts, out of the message bus (subscriber modules) and out of the
+        mixer panel (strip, mixer channel, list entry). Returns the modules
+        that the panel held, for restore. */
     static std::vector<Module*> withdrawTree (SynthEditor& editor, Module& module);
 
     /** Puts back what withdrawTree took: the modules it returned get new
-        strips, and module and every module inside it listen to the editor. */
+        strips, subscribers listen to their topics again, and module and
+        every module inside it listen to the editor. */
     static void restoreTree (SynthEditor& editor, Module& module, const std::vector<Module*>& registered);
+
+    /** The device and mixer modules at every depth inside container (not
+        container itself). */
+    static std::vector<Module*> routingModulesInside (Module& container);
 
     /** Withdraws one module from the panel; returns whether the panel held it. */
     static bool withdraw (MixerPanel& panel, Module& module);
 
-    MixerRegistration() = delete;
+    GraphRegistration() = delete;
 };

@@ -2,7 +2,7 @@
 
 #include "engine/TerminalModule.h"
 #include "graph/Connection.h"
-#include "graph/MixerRegistration.h"
+#include "graph/GraphRegistration.h"
 #include "graph/Module.h"
 #include "graph/Pin.h"
 #include "project/AudioManager.h"
@@ -218,7 +218,7 @@ void RemoveSelectedAction::takeOutModules (SynthEditor& patchEditor, Module& roo
 
     for (auto* module : removedModules)
     {
-        const auto held = MixerRegistration::withdrawTree (patchEditor, *module);
+        const auto held = GraphRegistration::withdrawTree (patchEditor, *module);
         mixerModules.insert (mixerModules.end(), held.begin(), held.end());
         patchEditor.removeChildComponent (module);
         auto& children = *rootModule.modules;
@@ -293,7 +293,7 @@ bool RemoveSelectedAction::undo()
         rootModule.modules->push_back (module);
         module->setVisible (true);
         patchEditor->addChildComponent (module);
-        MixerRegistration::restoreTree (*patchEditor, *module, mixerModules);
+        GraphRegistration::restoreTree (*patchEditor, *module, mixerModules);
         module->setCurrentLayer (Module::ALL);
     }
 

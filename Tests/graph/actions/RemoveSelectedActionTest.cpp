@@ -6,6 +6,8 @@
 #include "graph/Connection.h"
 #include "graph/ModuleUtils.h"
 #include "graph/RemoveSelectedAction.h"
+#include "modules/control/SubscriberModule.h"
+#include "scripting/MessageBus.h"
 
 namespace
 {
@@ -223,4 +225,36 @@ TEST_F (RemoveSelected, UndoRefusesWhenAModuleItRecordedIsGone)
     EXPECT_FALSE (undoManager.canRedo());
     EXPECT_EQ (root.connections->size(), 1u);  // only the aux cable
     EXPECT_TRUE (sourceOut->connections.empty());
+}
+
+TEST_F (RemoveSelected, SubscriberInsideADeletedContainerStopsListeningUntilUndo)
+{
+    auto* container = addModule (20, 400, 400);
+    auto* subscriber = new SubscriberModule();
+    subscriber->index = 21;
+    subscriber->configurePins();
+    container->modules->push_back (subscriber);
+    subscriber->setTopic ("actions.test.level");
+    auto* bus = MessageBus::getInstance();
+    const auto heard = [subscriber] { return subscriber->pins[0]->value.load(); };
+
+    bus->updateTopic ("actions.test.level", 0.25f);
+    ASSERT_FLOAT_EQ (heard(), 0.25f);
+
+    select ({ container });
+    ASSERT_TRUE (perform (new RemoveSelectedAction (&editor)));
+    bus->updateTopic ("actions.test.level", 0.5f);
+    EXPECT_FLOAT_EQ (heard(), 0.25f);
+
+    ASSERT_TRUE (undoManager.undo());
+    bus->updateTopic ("actions.test.level", 0.75f);
+    EXPECT_FLOAT_EQ (heard(), 0.75f);
+
+    ASSERT_TRUE (undoManager.redo());
+    bus->updateTopic ("actions.test.level", 0.125f);
+    EXPECT_FLOAT_EQ (heard(), 0.75f);
+
+    // Deleted with the history: later updates reach nothing that has gone.
+    undoManager.clearUndoHistory();
+    bus->updateTopic ("actions.test.level", 1.0f);
 }
