@@ -1,9 +1,13 @@
 #include "graph/ModuleSettings.h"
 
+#include "engine/PluginModule.h"
 #include "engine/TerminalModule.h"
 #include "engine/VolumeAdjustable.h"
 #include "graph/Module.h"
 #include "graph/ModuleUtils.h"
+#include "modules/control/Knob.h"
+#include "modules/control/LabelModule.h"
+#include "modules/control/StepSequencerModule.h"
 #include "modules/sound/ADSRModule.h"
 #include "modules/sound/FeedbackModule.h"
 #include "modules/sound/Monophonic.h"
@@ -39,6 +43,71 @@ namespace
     juce::var indexVar (juce::int64 value)
     {
         return juce::String (value);
+    }
+
+    /** The step grid as bytes: width, height, then per cell (columns outer,
+        rows inner) active flag, note and velocity. */
+    juce::String encodeGrid()
+    {
+        juce::MemoryOutputStream bytes;
+        const auto width = juce::jlimit (1, SequenceEditor::maxColumns, SequenceEditor::gridWidth);
+        const auto height = juce::jlimit (1, SequenceEditor::maxRows, SequenceEditor::gridHeight);
+        bytes.writeByte ((char) width);
+        bytes.writeByte ((char) height);
+
+        for (int column = 0; column < width; ++column)
+            for (int row = 0; row < height; ++row)
+            {
+                const auto& cell = SequenceEditor::grid[(size_t) column][(size_t) row];
+                bytes.writeByte (cell.active ? 1 : 0);
+                bytes.writeByte ((char) (cell.note & 0xff));
+                bytes.writeByte ((char) (cell.velocity & 0xff));
+            }
+
+        return juce::Base64::toBase64 (bytes.getData(), bytes.getDataSize());
+    }
+
+    /** Fills the class-wide grid from a stored block. A block that is not
+        Base64, names a size outside 1...32 x 1...6 or is shorter than its size
+        says is refused as a whole and the grid stays as it is. */
+    void decodeGrid (StepSequencerModule& sequencer, const juce::String& config)
+    {
+        juce::MemoryOutputStream decoded;
+
+        if (! juce::Base64::convertFromBase64 (decoded, config) || decoded.getDataSize() < 2)
+        {
+            juce::Logger::writeToLog ("Step sequencer: grid not restored (config is not valid Base64)");
+            return;
+        }
+
+        auto* bytes = static_cast<const juce::uint8*> (decoded.getData());
+        const int width = bytes[0], height = bytes[1];
+
+        if (width < 1 || width > SequenceEditor::maxColumns || height < 1 || height > SequenceEditor::maxRows
+            || decoded.getDataSize() < (size_t) (2 + 3 * width * height))
+        {
+            juce::Logger::writeToLog ("Step sequencer: grid not restored (size " + juce::String (width) + " x "
+                                      + juce::String (height) + " outside 1...32 x 1...6 or block too short)");
+            return;
+        }
+
+        sequencer.getSequenceEditor();
+        auto* cellBytes = bytes + 2;
+
+        for (int column = 0; column < width; ++column)
+            for (int row = 0; row < height; ++row, cellBytes += 3)
+            {
+                auto& cell = SequenceEditor::grid[(size_t) column][(size_t) row];
+                cell.active = cellBytes[0] != 0;
+                cell.note = cellBytes[1];
+                cell.velocity = cellBytes[2];
+            }
+
+        SequenceEditor::setGridHeight (height);
+        SequenceEditor::setGridWidth (width);
+
+        if (auto* editor = sequencer.getSequenceEditor())
+            editor->repaint();
     }
 
     void writeSamples (SamplerModule& sampler, juce::ValueTree& element)
@@ -134,6 +203,22 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
     {
         e.setProperty ("type", (int) terminal->getType(), nullptr);
     }
+    else if (auto* plugin = dynamic_cast<PluginModule*> (&module))
+    {
+        if (plugin->instance != nullptr)
+            plugin->currentProgram = plugin->instance->getCurrentProgram();
+
+        e.setProperty ("plugin", plugin->getPluginName(), nullptr);
+        e.setProperty ("currentProgram", plugin->currentProgram, nullptr);
+        e.setProperty ("state", plugin->getPluginState(), nullptr);
+    }
+    else if (auto* sequencer = dynamic_cast<StepSequencerModule*> (&module))
+    {
+        e.setProperty ("config", encodeGrid(), nullptr);
+
+        if (auto* editor = sequencer->getSequenceEditor())
+            e.setProperty ("gateTime", (int) std::nearbyint (editor->getGateTime() * 100.0), nullptr);
+    }
 
     if (auto* mono = dynamic_cast<Monophonic*> (&module))
         e.setProperty ("mono", mono->isMono() ? 1 : 0, nullptr);
@@ -177,8 +262,9 @@ void ModuleSettings::writeAfterPins (Module&, juce::ValueTree&)
 
 void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
 {
-    if (auto* terminal = dynamic_cast<TerminalModule*> (&module))
-        terminal->setName (e.getProperty ("name").toString());
+    if (dynamic_cast<TerminalModule*> (&module) != nullptr || dynamic_cast<LabelModule*> (&module) != nullptr
+        || dynamic_cast<Knob*> (&module) != nullptr)
+        module.setName (e.getProperty ("name").toString());
 }
 
 void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
@@ -213,6 +299,34 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
     // module has instead of falling silent.
     if (auto* adjustable = dynamic_cast<VolumeAdjustable*> (&module); adjustable != nullptr && e.hasProperty ("volume"))
         adjustable->setVolume ((float) doubleOf (e, "volume"));
+
+    if (auto* plugin = dynamic_cast<PluginModule*> (&module))
+    {
+        // The module looks the name up only among the user's description
+        // files and refuses a name with a path in it; bad Base64 is refused
+        // by setPluginState as a whole.
+        plugin->selectPlugin (e.getProperty ("plugin").toString());
+        plugin->currentProgram = intOf (e, "currentProgram");
+
+        if (plugin->instance != nullptr && plugin->currentProgram >= 0
+            && plugin->currentProgram < plugin->instance->getNumPrograms())
+            plugin->instance->setCurrentProgram (plugin->currentProgram);
+
+        plugin->setPluginState (e.getProperty ("state").toString());
+    }
+
+    if (auto* sequencer = dynamic_cast<StepSequencerModule*> (&module))
+    {
+        decodeGrid (*sequencer, e.getProperty ("config").toString());
+
+        if (e.hasProperty ("gateTime"))
+            if (auto* editor = sequencer->getSequenceEditor())
+            {
+                const auto percent = intOf (e, "gateTime");
+                editor->setGateTime (juce::jlimit (0.05f, 1.0f, (float) percent / 100.0f));
+                editor->gateControl.setValue (juce::jlimit (5, 100, percent), juce::dontSendNotification);
+            }
+    }
 
     if (auto* superSaw = dynamic_cast<SuperSawModule*> (&module); superSaw != nullptr && e.hasProperty ("mono"))
         superSaw->setMono (flagOf (e, "mono"));

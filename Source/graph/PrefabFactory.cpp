@@ -7,6 +7,60 @@
 #include "engine/BusOut.h"
 #include "engine/TerminalModule.h"
 #include "graph/Module.h"
+#include "modules/control/AddValueModule.h"
+#include "modules/control/AdderModule.h"
+#include "modules/control/AndModule.h"
+#include "modules/control/AttenuverterModule.h"
+#include "modules/control/BinaryCounterModule.h"
+#include "modules/control/BoxModule.h"
+#include "modules/control/ClockDividerModule.h"
+#include "modules/control/CompareModule.h"
+#include "modules/control/Constant.h"
+#include "modules/control/DisplayValueModule.h"
+#include "modules/control/DonutModule.h"
+#include "modules/control/EventDisplayModule.h"
+#include "modules/control/GeometryModule.h"
+#include "modules/control/ImageModule.h"
+#include "modules/control/InverterModule.h"
+#include "modules/control/KeyboardModule.h"
+#include "modules/control/Knob.h"
+#include "modules/control/LabelModule.h"
+#include "modules/control/LedModule.h"
+#include "modules/control/MagnitudeModule.h"
+#include "modules/control/MergeGeometryModule.h"
+#include "modules/control/MidiClock.h"
+#include "modules/control/MidiGate.h"
+#include "modules/control/MidiNote.h"
+#include "modules/control/MidiOut.h"
+#include "modules/control/MidiRecorderModule.h"
+#include "modules/control/MultiplyModule.h"
+#include "modules/control/NotModule.h"
+#include "modules/control/OrModule.h"
+#include "modules/control/OscilloscopeModule.h"
+#include "modules/control/PadModule.h"
+#include "modules/control/PitchBendModule.h"
+#include "modules/control/PitchToFrequencyModule.h"
+#include "modules/control/PublisherModule.h"
+#include "modules/control/QuantizerModule.h"
+#include "modules/control/RadioGroupModule.h"
+#include "modules/control/SampleAndHoldModule.h"
+#include "modules/control/SequentialSwitchModule.h"
+#include "modules/control/SlewLimiterModule.h"
+#include "modules/control/SliderModule.h"
+#include "modules/control/StepSequencerModule.h"
+#include "modules/control/SubscriberModule.h"
+#include "modules/control/TFlipFlopModule.h"
+#include "modules/control/TextInputModule.h"
+#include "modules/control/TransformGeometryModule.h"
+#include "modules/control/TriggerScriptModule.h"
+#include "modules/control/TriggerTimerModule.h"
+#include "modules/control/ValueToEvent.h"
+#include "modules/control/VectorModule.h"
+#include "engine/AudioRecorderModule.h"
+#include "engine/MixerModule.h"
+#include "engine/PluginModule.h"
+#include "engine/StereoMixerModule.h"
+#include "engine/TrackIn.h"
 #include "graph/PrefabIcons.h"
 #include "modules/sound/ADSRModule.h"
 #include "modules/sound/ChorusModule.h"
@@ -106,6 +160,37 @@ namespace
         module->setName (name);
         return module;
     }
+
+    template <typename ModuleClass>
+    Module* noArguments (PrefabFactory&, int, double, int)
+    {
+        return new ModuleClass();
+    }
+
+    // The classes the catalogue sets up itself on top of Module's default
+    // construction: size, name, prefab flags and, for most, clicks that reach
+    // the module's own controls.
+    enum class Clicks { toModule, toChildren };
+
+    template <typename ModuleClass>
+    ModuleClass* setUp (int width, int height, const juce::String& name, Clicks clicks)
+    {
+        auto* module = new ModuleClass();
+
+        if (width > 0)
+            module->setSize (width, height);
+
+        if (name.isNotEmpty())
+            module->setName (name);
+
+        module->isPrefab = true;
+        module->isContainer = false;
+
+        if (clicks == Clicks::toChildren)
+            module->setInterceptsMouseClicks (false, true);
+
+        return module;
+    }
 }
 
 PrefabFactory::PrefabFactory()
@@ -166,6 +251,90 @@ void PrefabFactory::addBuilders()
     builders["Aux out"] = [] (PrefabFactory&, int, double, int) -> Module* { return new AuxOut(); };
     builders["Bus out"] = [] (PrefabFactory&, int, double, int) -> Module* { return new BusOut(); };
     builders["Audio selector"] = [] (PrefabFactory&, int, double, int block) -> Module* { return new AudioInSelector (block); };
+    builders["ValueToEvent"] = [] (PrefabFactory&, int, double, int) -> Module*
+    {
+        auto* module = setUp<ValueToEvent> (120, 100, "ValueToEvent", Clicks::toModule);
+        module->channel = 1;
+        module->controller = 1;
+        module->lastValue = -1.0f;
+        module->createProperties();
+        return module;
+    };
+    builders["TransformGeometry"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<TransformGeometryModule> (120, 140, "Transform", Clicks::toChildren); };
+    builders["MergeGeometry"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<MergeGeometryModule> (120, 140, "Merge", Clicks::toChildren); };
+    builders["Donut"] = [] (PrefabFactory&, int, double, int) -> Module*
+    {
+        auto* module = setUp<DonutModule> (0, 0, "Donut", Clicks::toModule);
+        module->buildInitialMesh();
+        return module;
+    };
+    builders["Box"] = [] (PrefabFactory&, int, double, int) -> Module*
+    {
+        auto* module = setUp<BoxModule> (0, 0, "Box", Clicks::toModule);
+        module->buildInitialMesh();
+        return module;
+    };
+    builders["Magnitude"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<MagnitudeModule> (120, 140, "Magnitude", Clicks::toChildren); };
+    builders["Geometry"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<GeometryModule> (120, 140, "GeometryView", Clicks::toChildren); };
+    builders["Vector"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<VectorModule> (120, 140, "Vector", Clicks::toChildren); };
+    builders["Add signal"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<AdderModule> (120, 140, "Add signal", Clicks::toModule); };
+    builders["Add value"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<AddValueModule> (120, 140, "Add value", Clicks::toModule); };
+    builders["Multiply value"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<MultiplyModule> (120, 140, "Multiply value", Clicks::toModule); };
+    builders["Pitch to freq"] = [] (PrefabFactory&, int, double, int) -> Module*
+    {
+        auto* module = setUp<PitchToFrequencyModule> (120, 140, {}, Clicks::toModule);
+        module->nameLabel->setText ("Pitch2Freq", juce::dontSendNotification);
+        return module;
+    };
+
+    builders["Event Display"] = withRateAndBlock<EventDisplayModule>;
+    builders["Midi Recorder"] = noArguments<MidiRecorderModule>;
+    builders["Track In"] = [] (PrefabFactory& f, int, double rate, int block) -> Module*
+    {
+        return f.trackNavigator != nullptr ? new TrackIn (0, f.trackNavigator, rate, block) : nullptr;
+    };
+    builders["Compare"] = noArguments<CompareModule>;
+    builders["TextInput"] = noArguments<TextInputModule>;
+    builders["Trigger timer"] = noArguments<TriggerTimerModule>;
+    builders["Slider"] = noArguments<SliderModule>;
+    builders["Label"] = [] (PrefabFactory&, int, double, int) -> Module* { return new LabelModule ("Label"); };
+    builders["Invert value"] = noArguments<InverterModule>;
+    builders["Display value"] = noArguments<DisplayValueModule>;
+    builders["Midi gate"] = [] (PrefabFactory&, int, double, int) { return named (new MidiGate(), "Gate"); };
+    builders["Midi out"] = [] (PrefabFactory&, int, double, int) { return named (new MidiOut(), "Midi Out"); };
+    builders["Midi note"] = [] (PrefabFactory&, int, double, int) { return named (new MidiNote(), "Note"); };
+    builders["Constant"] = noArguments<Constant>;
+    builders["Knob"] = noArguments<Knob>;
+    builders["Scope"] = withRateAndBlock<OscilloscopeModule>;
+    builders["Plugin"] = withRateAndBlock<PluginModule>;
+    builders["Step sequencer"] = [] (PrefabFactory&, int, double rate, int block) -> Module* { return new StepSequencerModule ((float) rate, block); };
+    builders["Mixer"] = [] (PrefabFactory&, int, double rate, int block) -> Module* { return new MixerModule ((float) rate, block); };
+    builders["Pitch bend"] = noArguments<PitchBendModule>;
+    builders["Audio recorder"] = [] (PrefabFactory&, int, double rate, int block) -> Module*
+    {
+        return new AudioRecorderModule (rate, block, AudioManager::getInstance()->getFormatManager());
+    };
+    builders["Pad"] = [] (PrefabFactory&, int, double, int) { return named (new PadModule(), "Pad"); };
+    builders["Midi clock"] = [] (PrefabFactory&, int, double, int) { return named (new MidiClock(), "Clock"); };
+    builders["Image"] = noArguments<ImageModule>;
+    builders["Keyboard"] = noArguments<KeyboardModule>;
+    builders["Publisher"] = noArguments<PublisherModule>;
+    builders["Subscriber"] = noArguments<SubscriberModule>;
+    builders["LED"] = noArguments<LedModule>;
+    builders["And"] = noArguments<AndModule>;
+    builders["Or"] = noArguments<OrModule>;
+    builders["Not"] = noArguments<NotModule>;
+    builders["Radio group"] = [] (PrefabFactory&, int, double, int block) -> Module* { return new RadioGroupModule (block); };
+    builders["Attenuverter"] = noArguments<AttenuverterModule>;
+    builders["Slew"] = withRateAndBlock<SlewLimiterModule>;
+    builders["S&H"] = noArguments<SampleAndHoldModule>;
+    builders["Clock Div"] = noArguments<ClockDividerModule>;
+    builders["Quantizer"] = noArguments<QuantizerModule>;
+    builders["Seq Switch"] = withRateAndBlock<SequentialSwitchModule>;
+    builders["Stereo Mixer"] = [] (PrefabFactory&, int, double rate, int block) -> Module* { return new StereoMixerModule ((float) rate, block); };
+    builders["Trigger Script"] = noArguments<TriggerScriptModule>;
+    builders["Binary Counter"] = noArguments<BinaryCounterModule>;
+    builders["T-Flip-Flop"] = noArguments<TFlipFlopModule>;
     builders["SuperSaw"] = withRateAndBlock<SuperSawModule>;
     builders["Stereo SVF"] = withRateAndBlock<StereoSVFilterModule>;
 }
