@@ -1,6 +1,8 @@
 #include "graph/ModuleSettings.h"
 
+#include "engine/MixerModule.h"
 #include "engine/PluginModule.h"
+#include "engine/StereoMixerModule.h"
 #include "engine/TerminalModule.h"
 #include "engine/VolumeAdjustable.h"
 #include "graph/Module.h"
@@ -232,6 +234,11 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
 
     // Settings that older builds did not keep; files without them load the
     // module's own defaults.
+    if (auto* mixer = dynamic_cast<MixerModule*> (&module))
+        e.setProperty ("channels", mixer->getChannelCount(), nullptr);
+    else if (auto* stereoMixer = dynamic_cast<StereoMixerModule*> (&module))
+        e.setProperty ("channels", stereoMixer->getChannelCount(), nullptr);
+
     if (auto* superSaw = dynamic_cast<SuperSawModule*> (&module))
     {
         e.setProperty ("mono", superSaw->isMono() ? 1 : 0, nullptr);
@@ -265,6 +272,18 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
     if (dynamic_cast<TerminalModule*> (&module) != nullptr || dynamic_cast<LabelModule*> (&module) != nullptr
         || dynamic_cast<Knob*> (&module) != nullptr)
         module.setName (e.getProperty ("name").toString());
+
+    // A mixer's channels must exist before the stored pin numbers are given
+    // out by position, or cables to channels beyond the first three are lost.
+    if (e.hasProperty ("channels"))
+    {
+        const auto channels = juce::jlimit (1, MixerModule::maxChannels, intOf (e, "channels"));
+
+        if (auto* mixer = dynamic_cast<MixerModule*> (&module))
+            mixer->setChannelCount (channels);
+        else if (auto* stereoMixer = dynamic_cast<StereoMixerModule*> (&module))
+            stereoMixer->setChannelCount (channels);
+    }
 }
 
 void ModuleSettings::configure (Module& module, const juce::ValueTree& e)

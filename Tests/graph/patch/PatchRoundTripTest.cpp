@@ -1,6 +1,7 @@
 #include "PatchTestSupport.h"
 
 #include "engine/AudioOut.h"
+#include "engine/MixerModule.h"
 #include "engine/TerminalModule.h"
 #include "modules/sound/FeedbackModule.h"
 #include "modules/sound/StereoSVFilterModule.h"
@@ -191,4 +192,31 @@ TEST (PatchRoundTrip, OlderFilesWithoutTheNewSettingsLoadDefaults)
     EXPECT_FLOAT_EQ (dynamic_cast<FeedbackModule*> (patch.modules()[2])->getDamping(), 1.0f);
     // An output stored without "volume" plays at the default volume, not silently.
     EXPECT_FLOAT_EQ (dynamic_cast<AudioOut*> (patch.modules()[3])->getVolume(), VolumeAdjustable::defaultVolume);
+}
+
+TEST (PatchRoundTrip, CablesToMixerChannelsBeyondTheThirdSurvive)
+{
+    freshCatalogue();
+    PatchRoot patch;
+
+    auto* sine = addPrefab (patch.modules(), 71, 0, 0);
+    auto* mixer = dynamic_cast<MixerModule*> (addPrefab (patch.modules(), 82, 200, 0));
+    ASSERT_NE (mixer, nullptr);
+    mixer->setChannelCount (12);
+
+    Pin* lastInput = nullptr;
+    for (auto* pin : mixer->pins)
+        if (pin->direction == Terminal::IN && pin->getType() == Terminal::AUDIO)
+            lastInput = pin;
+
+    ASSERT_NE (lastInput, nullptr);
+    ModuleUtils::addConnection (sine, firstPin (*sine, Terminal::OUT, Terminal::AUDIO), mixer, lastInput, &patch.cables());
+
+    PatchRoot reloaded;
+    reloaded.load (patch.save());
+
+    ASSERT_EQ (reloaded.modules().size(), 2u);
+    EXPECT_EQ (dynamic_cast<MixerModule*> (reloaded.modules()[1])->getChannelCount(), 12);
+    ASSERT_EQ (reloaded.cables().size(), 1u);
+    EXPECT_EQ (reloaded.cables()[0]->targetPin->index, lastInput->index);
 }
