@@ -275,6 +275,12 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
         return juce::Result::fail ("file is not a valid Wirebank project (XML parse failed).");
     };
 
+    // JUCE's UTF-8 walker steps over a malformed lead byte together with the
+    // bytes it claims, also past the end of the text; such text is refused
+    // before anything walks it.
+    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+        return refuse ("the text is not valid UTF-8");
+
     // The XML reader descends recursively; a document nested far beyond any
     // patch is refused before it is read. Depth is counted from the tags.
     {

@@ -62,6 +62,7 @@ TEST (CraftedPatch, EachDamagedFileGivesItsLogLineAndASaneGraph)
           true, "Patch: skipping module 'big' with index", 1 },
         { "deep nesting", nested (ModuleUtils::maxNestingDepth + 5), true, "Patch: sub-patches nested deeper", 1 },
         { "deep XML", deepText (5000), false, "Patch refused: elements nested", 0 },
+        { "malformed UTF-8", juce::String::fromUTF8 ("<Module><Modules><P\xff\xff\xff\xff", 23), false, "Patch refused: the text is not valid UTF-8", 0 },
         { "truncated XML", "<Module><Modules>" + sine.substring (0, 30), false, "Patch refused:", 0 },
     };
 
