@@ -5,7 +5,12 @@
 #include "engine/AuxOut.h"
 #include "engine/BusOut.h"
 #include "engine/MixerPanel.h"
+#include "graph/Connection.h"
+#include "graph/GraphRegistration.h"
 #include "graph/Module.h"
+#include "graph/ModuleUtils.h"
+#include "graph/Pin.h"
+#include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "scripting/FastBus.h"
@@ -151,4 +156,155 @@ void SynthEditor::configureAudioModule (Module* module, juce::ChangeBroadcaster*
 
     if (broadcaster != nullptr)
         broadcaster->addChangeListener (module);
+}
+
+juce::Result SynthEditor::writeXml (const juce::ValueTree& tree, const juce::File& file)
+{
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("The patch could not be written as XML.");
+
+    juce::TemporaryFile temporary (file);
+
+    if (! temporary.getFile().replaceWithText (xml->toString(), false, false, "\n")
+        || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not write " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result SynthEditor::saveFile (const juce::File& file)
+{
+    juce::ValueTree tree ("Module");
+    tree.setProperty ("lock", locked, nullptr);
+    tree.setProperty ("layer", currentLayer, nullptr);
+
+    {
+        const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+        ModuleUtils::saveStructure (root->modules, root->connections, &tree);
+    }
+
+    auto result = writeXml (tree, file);
+
+    if (result.wasOk())
+        setDirty (false);
+
+    return result;
+}
+
+juce::Result SynthEditor::saveModule (Module* module, const juce::File& file)
+{
+    if (module == nullptr)
+        return juce::Result::fail ("No module to save.");
+
+    juce::ValueTree tree ("Module");
+    tree.setProperty ("name", module->getName(), nullptr);
+    tree.setProperty ("isInstrument", module->isInstrument, nullptr);
+
+    {
+        const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+        ModuleUtils::savePins (module, tree);
+        ModuleUtils::saveStructure (module->modules, module->connections, &tree);
+    }
+
+    ModuleUtils::updateIndices (tree, static_cast<juce::int64> (juce::Time::getMillisecondCounter()));
+    return writeXml (tree, file);
+}
+
+void SynthEditor::clearPatch()
+{
+    if (auto* project = Project::getInstance())
+        if (auto* undoManager = project->getUndoManager())
+            undoManager->clearUndoHistory();
+
+    const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+
+    selection.selectedModules.clear();
+
+    for (auto* cable : *root->connections)
+        delete cable;
+
+    root->connections->clear();
+
+    for (auto* module : *root->modules)
+    {
+        GraphRegistration::withdrawTree (*this, *module);
+        removeChildComponent (module);
+        delete module;
+    }
+
+    root->modules->clear();
+
+    for (auto* pin : root->pins)
+        delete pin;
+
+    root->pins.clear();
+    PrefabFactory::getInstance()->reset();
+}
+
+juce::Result SynthEditor::loadTree (juce::ValueTree& tree)
+{
+    const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+    const auto firstNew = root->modules->size();
+
+    ModuleUtils::loadStructure (root->modules, root->connections, &tree, this, {});
+
+    auto& catalogue = *PrefabFactory::getInstance();
+    catalogue.raiseNextIndexAbove (ModuleUtils::maxIndexInTree (root->modules));
+    ModuleUtils::autoFixIndexCollisions (root->modules);
+
+    for (auto k = firstNew; k < root->modules->size(); ++k)
+    {
+        auto* module = (*root->modules)[k];
+        addAndMakeVisible (module);
+        configureAudioModule (module, this);
+
+        // The loader made the inner modules listen to the editor already.
+        for (auto* inner : GraphRegistration::routingModulesInside (*module))
+            configureAudioModule (inner, nullptr);
+    }
+
+    if (tree.hasProperty ("lock"))
+        locked = static_cast<bool> (tree.getProperty ("lock"));
+
+    if (tree.hasProperty ("layer"))
+        currentLayer = juce::jlimit (0, 3, static_cast<int> (tree.getProperty ("layer")));
+
+    selection.layer = currentLayer;
+    repaint();
+    return juce::Result::ok();
+}
+
+juce::Result SynthEditor::openFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("Could not read " + file.getFullPathName());
+
+    juce::ValueTree tree;
+    const auto parsed = ModuleUtils::parsePatch (file.loadFileAsString(), tree);
+
+    if (parsed.failed())
+        return parsed;
+
+    setRunning (false);
+    clearPatch();
+    auto result = loadTree (tree);
+    setRunning (true);
+    setDirty (false);
+    return result;
+}
+
+juce::Result SynthEditor::loadFromString (const juce::String& text)
+{
+    juce::ValueTree tree;
+    const auto parsed = ModuleUtils::parsePatch (text, tree);
+
+    if (parsed.failed())
+        return parsed;
+
+    setRunning (false);
+    auto result = loadTree (tree);
+    setRunning (true);
+    return result;
 }

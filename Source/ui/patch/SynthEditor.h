@@ -55,16 +55,46 @@ public:
         without a device. */
     static juce::StringArray getDeviceChannelNames (bool outputs);
 
+    /** Writes the patch file (".wrk"): a "Module" element with "lock" and
+        "layer" holding the root's modules and cables, as UTF-8 XML, through a
+        temporary file. A failed write is reported and the patch stays dirty. */
+    juce::Result saveFile (const juce::File& file);
+
+    /** Replaces the patch with the one in the file (the caller has asked the
+        user). A file that cannot be read or parsed is refused before anything
+        is cleared. The engine is paused and the engine lock held while the
+        patch is rebuilt; the undo history is cleared with the old patch. */
+    juce::Result openFile (const juce::File& file);
+
+    /** Adds the patch in text (an example patch, the start-up patch) to the
+        root, without clearing it. Refused when the text does not parse. */
+    juce::Result loadFromString (const juce::String& text);
+
+    /** Writes module as a user module file: a "Module" element with "name"
+        and "isInstrument", the module's pins and children, every index moved
+        up by the millisecond counter so that inserting it twice does not
+        collide. */
+    juce::Result saveModule (Module* module, const juce::File& file);
+
+    /** Deletes every module, cable and interface pin of the patch, with their
+        strips and registrations, and forgets the undo history that points at
+        them. The next module index starts at 1 again. */
+    void clearPatch();
+
     std::shared_ptr<Module> root;
     double sampleRate = 44100.0;
     int bufferSize = 512;
     bool running = false;
     bool dirty = false;
     int currentLayer = 0;
+    bool locked = false;
     SelectionModel selection;
     std::shared_ptr<MixerPanel> mixerPanel;  // shared with the main window; may be empty
 
 private:
+    juce::Result loadTree (juce::ValueTree& tree);
+    static juce::Result writeXml (const juce::ValueTree& tree, const juce::File& file);
+
     // The callback lock this editor entered to pause the engine; null while it
     // holds none. Released by setRunning (true) and by the destructor.
     juce::CriticalSection* heldCallbackLock = nullptr;
