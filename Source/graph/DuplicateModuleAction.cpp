@@ -53,7 +53,9 @@ Module* DuplicateModuleAction::copyContainer (SynthEditor& patchEditor, Module& 
     catalogue.raiseNextIndexAbove (juce::jmax (copy->index, ModuleUtils::maxIndexInTree (copy->modules)));
 
     // Device and mixer modules inside the copy need strips of their own.
-    GraphRegistration::restoreTree (patchEditor, *copy, GraphRegistration::routingModulesInside (*copy));
+    // (The loader has made the inner modules listen to the editor and to their topics.)
+    for (auto* inner : GraphRegistration::routingModulesInside (*copy))
+        patchEditor.configureAudioModule (inner, nullptr);
 
     return copy;
 }
