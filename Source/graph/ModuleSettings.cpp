@@ -7,6 +7,16 @@
 #include "engine/VolumeAdjustable.h"
 #include "graph/Module.h"
 #include "graph/ModuleUtils.h"
+#include "modules/control/CompareModule.h"
+#include "modules/control/Constant.h"
+#include "modules/control/ImageModule.h"
+#include "modules/control/KeyboardModule.h"
+#include "modules/control/MidiGate.h"
+#include "modules/control/PadModule.h"
+#include "modules/control/PublisherModule.h"
+#include "modules/control/RadioGroupModule.h"
+#include "modules/control/SubscriberModule.h"
+#include "modules/control/TriggerScriptModule.h"
 #include "modules/control/Knob.h"
 #include "modules/control/LabelModule.h"
 #include "modules/control/StepSequencerModule.h"
@@ -189,13 +199,39 @@ namespace
 
 void ModuleSettings::write (Module& module, juce::ValueTree& e)
 {
-    if (auto* adsr = dynamic_cast<ADSRModule*> (&module))
+    // Class entries in the file's order; a module matches at most one.
+    if (auto* knob = dynamic_cast<Knob*> (&module))
+    {
+        e.setProperty ("minvalue", (double) knob->minimum, nullptr);
+        e.setProperty ("maxvalue", (double) knob->maximum, nullptr);
+        e.setProperty ("stepsize", (double) knob->stepSize, nullptr);
+        e.setProperty ("value", (double) knob->value.load(), nullptr);
+        e.setProperty ("isController", knob->isController.load() ? 1 : 0, nullptr);
+        e.setProperty ("controllerNum", knob->controllerNumber, nullptr);
+    }
+    else if (auto* adsr = dynamic_cast<ADSRModule*> (&module))
     {
         e.setProperty ("attack", (double) adsr->attack, nullptr);
         e.setProperty ("decay", (double) adsr->decay, nullptr);
         e.setProperty ("sustain", (double) adsr->sustain, nullptr);
         e.setProperty ("release", (double) adsr->release, nullptr);
         e.setProperty ("mono", adsr->isMono() ? 1 : 0, nullptr);
+    }
+    else if (auto* constant = dynamic_cast<Constant*> (&module))
+    {
+        e.setProperty ("value", (double) constant->valueValue.getValue(), nullptr);
+    }
+    else if (auto* compare = dynamic_cast<CompareModule*> (&module))
+    {
+        e.setProperty ("mode", compare->mode.load(), nullptr);
+    }
+    else if (auto* gate = dynamic_cast<MidiGate*> (&module))
+    {
+        e.setProperty ("channel", (int) gate->channelValue.getValue(), nullptr);
+    }
+    else if (auto* script = dynamic_cast<TriggerScriptModule*> (&module))
+    {
+        e.setProperty ("macroPath", script->macroValue.getValue().toString(), nullptr);
     }
     else if (auto* sampler = dynamic_cast<SamplerModule*> (&module))
     {
@@ -204,6 +240,12 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
     else if (auto* terminal = dynamic_cast<TerminalModule*> (&module))
     {
         e.setProperty ("type", (int) terminal->getType(), nullptr);
+    }
+    else if (auto* pad = dynamic_cast<PadModule*> (&module))
+    {
+        e.setProperty ("channel", pad->getChannel(), nullptr);
+        e.setProperty ("note", pad->getNote(), nullptr);
+        e.setProperty ("hold", pad->getHold() ? 1 : 0, nullptr);
     }
     else if (auto* plugin = dynamic_cast<PluginModule*> (&module))
     {
@@ -220,6 +262,25 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
 
         if (auto* editor = sequencer->getSequenceEditor())
             e.setProperty ("gateTime", (int) std::nearbyint (editor->getGateTime() * 100.0), nullptr);
+    }
+    else if (auto* image = dynamic_cast<ImageModule*> (&module))
+    {
+        e.setProperty ("imagePath", image->pathValue.getValue().toString(), nullptr);
+        e.setProperty ("width", image->getWidth(), nullptr);
+        e.setProperty ("height", image->getHeight(), nullptr);
+    }
+    else if (auto* keyboard = dynamic_cast<KeyboardModule*> (&module))
+    {
+        e.setProperty ("channel", (int) keyboard->channelValue.getValue(), nullptr);
+        e.setProperty ("width", keyboard->getWidth(), nullptr);
+        e.setProperty ("height", keyboard->getHeight(), nullptr);
+    }
+    else if (auto* radio = dynamic_cast<RadioGroupModule*> (&module))
+    {
+        e.setProperty ("numButtons", radio->getNumButtons(), nullptr);
+        e.setProperty ("selection", radio->getSelection(), nullptr);
+        e.setProperty ("labels", radio->labelsCsv(), nullptr);
+        e.setProperty ("values", radio->valuesCsv(), nullptr);
     }
 
     if (auto* mono = dynamic_cast<Monophonic*> (&module))
@@ -261,10 +322,13 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
     }
 }
 
-void ModuleSettings::writeAfterPins (Module&, juce::ValueTree&)
+void ModuleSettings::writeAfterPins (Module& module, juce::ValueTree& e)
 {
-    // Subscriber, publisher and MIDI output modules keep their topic and device
-    // here once their classes are part of the build.
+    // MIDI output modules keep their device here once the class keeps one.
+    if (auto* subscriber = dynamic_cast<SubscriberModule*> (&module))
+        e.setProperty ("topic", subscriber->topicValue.getValue().toString(), nullptr);
+    else if (auto* publisher = dynamic_cast<PublisherModule*> (&module))
+        e.setProperty ("topic", publisher->topicValue.getValue().toString(), nullptr);
 }
 
 void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
@@ -272,6 +336,24 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
     if (dynamic_cast<TerminalModule*> (&module) != nullptr || dynamic_cast<LabelModule*> (&module) != nullptr
         || dynamic_cast<Knob*> (&module) != nullptr)
         module.setName (e.getProperty ("name").toString());
+
+    if (auto* compare = dynamic_cast<CompareModule*> (&module))
+        compare->setMode (intOf (e, "mode"));
+    else if (auto* subscriber = dynamic_cast<SubscriberModule*> (&module))
+        subscriber->setTopic (e.getProperty ("topic").toString());
+    else if (auto* publisher = dynamic_cast<PublisherModule*> (&module))
+        publisher->setTopic (e.getProperty ("topic").toString());
+    else if (auto* image = dynamic_cast<ImageModule*> (&module))
+    {
+        image->setImage (e.getProperty ("imagePath").toString());
+        image->setSize (juce::jlimit (0, 16384, intOf (e, "width")), juce::jlimit (0, 16384, intOf (e, "height")));
+        image->toBack();
+    }
+    else if (auto* keyboard = dynamic_cast<KeyboardModule*> (&module))
+    {
+        keyboard->setChannel (std::max (1, intOf (e, "channel")));
+        keyboard->setSize (juce::jlimit (0, 16384, intOf (e, "width")), juce::jlimit (0, 16384, intOf (e, "height")));
+    }
 
     // A mixer's channels must exist before the stored pin numbers are given
     // out by position, or cables to channels beyond the first three are lost.
@@ -288,6 +370,20 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
 
 void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
 {
+    if (auto* knob = dynamic_cast<Knob*> (&module))
+    {
+        // The value goes in before the controller flag, so it is taken as stored.
+        knob->setMaximum ((float) doubleOf (e, "maxvalue"));
+        knob->setMinimum ((float) doubleOf (e, "minvalue"));
+        knob->setStepSize ((float) doubleOf (e, "stepsize"));
+        knob->setValue ((float) doubleOf (e, "value"));
+        knob->setController (flagOf (e, "isController"));
+        knob->setControllerNumber (intOf (e, "controllerNum"));
+    }
+
+    if (auto* gate = dynamic_cast<MidiGate*> (&module))
+        gate->setChannel (std::max (1, intOf (e, "channel")));
+
     if (auto* adsr = dynamic_cast<ADSRModule*> (&module))
     {
         adsr->applyAttack ((float) doubleOf (e, "attack"));
@@ -318,6 +414,19 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
     // module has instead of falling silent.
     if (auto* adjustable = dynamic_cast<VolumeAdjustable*> (&module); adjustable != nullptr && e.hasProperty ("volume"))
         adjustable->setVolume ((float) doubleOf (e, "volume"));
+
+    if (auto* constant = dynamic_cast<Constant*> (&module))
+        constant->setValue ((float) doubleOf (e, "value"));
+
+    if (auto* script = dynamic_cast<TriggerScriptModule*> (&module))
+        script->setMacroPath (e.getProperty ("macroPath").toString());
+
+    if (auto* pad = dynamic_cast<PadModule*> (&module))
+    {
+        pad->setChannel (std::max (1, intOf (e, "channel")));
+        pad->setNote (intOf (e, "note"));
+        pad->setHold (flagOf (e, "hold"));
+    }
 
     if (auto* plugin = dynamic_cast<PluginModule*> (&module))
     {
@@ -371,7 +480,18 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
 
 void ModuleSettings::readAfterChildren (Module& module, const juce::ValueTree& e)
 {
-    // Radio groups are read here too once their class is part of the build.
+    if (auto* radio = dynamic_cast<RadioGroupModule*> (&module))
+    {
+        radio->setNumButtons (e.hasProperty ("numButtons") ? intOf (e, "numButtons") : 3);
+        radio->setSelection (juce::jlimit (0, radio->getNumButtons() - 1, intOf (e, "selection")));
+
+        if (e.hasProperty ("labels"))
+            radio->setLabelsCsv (e.getProperty ("labels").toString());
+
+        if (e.hasProperty ("values"))
+            radio->setValuesCsv (e.getProperty ("values").toString());
+    }
+
     if (auto* adjustable = dynamic_cast<VolumeAdjustable*> (&module); adjustable != nullptr && e.hasProperty ("channelName"))
         adjustable->channelName = e.getProperty ("channelName").toString();
 }

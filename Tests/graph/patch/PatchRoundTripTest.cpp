@@ -2,6 +2,10 @@
 
 #include "engine/AudioOut.h"
 #include "engine/MixerModule.h"
+#include "modules/control/Knob.h"
+#include "modules/control/PadModule.h"
+#include "modules/control/RadioGroupModule.h"
+#include "modules/control/SubscriberModule.h"
 #include "engine/TerminalModule.h"
 #include "modules/sound/FeedbackModule.h"
 #include "modules/sound/StereoSVFilterModule.h"
@@ -219,4 +223,41 @@ TEST (PatchRoundTrip, CablesToMixerChannelsBeyondTheThirdSurvive)
     EXPECT_EQ (dynamic_cast<MixerModule*> (reloaded.modules()[1])->getChannelCount(), 12);
     ASSERT_EQ (reloaded.cables().size(), 1u);
     EXPECT_EQ (reloaded.cables()[0]->targetPin->index, lastInput->index);
+}
+
+TEST (PatchRoundTrip, ControlSettingsComeBack)
+{
+    freshCatalogue();
+    PatchRoot patch;
+
+    auto* knob = dynamic_cast<Knob*> (addPrefab (patch.modules(), 69, 0, 0));
+    auto* pad = dynamic_cast<PadModule*> (addPrefab (patch.modules(), 88, 0, 0));
+    auto* radio = dynamic_cast<RadioGroupModule*> (addPrefab (patch.modules(), 102, 0, 0));
+    auto* subscriber = dynamic_cast<SubscriberModule*> (addPrefab (patch.modules(), 93, 0, 0));
+    ASSERT_TRUE (knob && pad && radio && subscriber);
+
+    knob->setName ("Cutoff");
+    knob->setMaximum (10.0f);
+    knob->setMinimum (-2.0f);
+    knob->setValue (3.5f);
+    pad->setChannel (5);
+    pad->setNote (40);
+    pad->setHold (true);
+    radio->setLabelsCsv ("a, b, c, d");
+    radio->setSelection (3);
+    subscriber->setTopic ("level");
+
+    const auto first = patch.save();
+    PatchRoot reloaded;
+    reloaded.load (first);
+
+    EXPECT_EQ (first.toXmlString(), reloaded.save().toXmlString());
+    auto* knobBack = dynamic_cast<Knob*> (reloaded.modules()[0]);
+    EXPECT_EQ (knobBack->getName(), "Cutoff");
+    EXPECT_FLOAT_EQ (knobBack->value.load(), 3.5f);
+    EXPECT_EQ (dynamic_cast<PadModule*> (reloaded.modules()[1])->getNote(), 40);
+    auto* radioBack = dynamic_cast<RadioGroupModule*> (reloaded.modules()[2]);
+    EXPECT_EQ (radioBack->getNumButtons(), 4);
+    EXPECT_EQ (radioBack->getSelection(), 3);
+    EXPECT_EQ (dynamic_cast<SubscriberModule*> (reloaded.modules()[3])->topicValue.getValue().toString(), "level");
 }
