@@ -55,5 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     std::unique_ptr<Module> userModule (ModuleUtils::loadFromXml (tree, nullptr));
+    userModule.reset();
+
+    // Deliver what the modules posted (change messages, asynchronous updates)
+    // after they are gone, as the editor's message loop would.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     return 0;
 }
