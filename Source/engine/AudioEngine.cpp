@@ -14,6 +14,7 @@
 #include "modules/sound/dsp/Sampler.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/Track.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SpectrumAnalyzer.h"
 #include "ui/patch/SynthEditor.h"
@@ -290,6 +291,7 @@ bool AudioEngine::renderBlock (const juce::AudioSourceChannelInfo& info)
             if (bus != nullptr)
                 bus->clearMixBuffer (n);
 
+        mixSends (n);
         mixBuses (info, position, playing, recording);
         mixAudioOutputs (info);
     }
@@ -582,6 +584,61 @@ void AudioEngine::mixAuxOutputs (const juce::AudioSourceChannelInfo& info)
 
             if (right != nullptr)
                 channel->peakRight = volume * gains.right * peakOf (*right, n);
+        }
+    }
+}
+
+void AudioEngine::mixSends (int n)
+{
+    for (auto* strip : mixerPanel->strips)
+    {
+        auto* track = strip != nullptr ? strip->getTrack() : nullptr;
+
+        if (track == nullptr || track->getNumSends() == 0)
+            continue;
+
+        // Only a strip bound to an audio or aux output of two pins sends: the
+        // send taps what feeds that output, before the channel's volume and pan.
+        auto* bound = strip->getModule();
+        Module* output = dynamic_cast<AudioOut*> (bound);
+
+        if (output == nullptr)
+            output = dynamic_cast<AuxOut*> (bound);
+
+        if (output == nullptr || output->pins.size() < 2)
+            continue;
+
+        const auto* left = sourceBufferOf (output->pins[0], n);
+        const auto* right = sourceBufferOf (output->pins[1], n);
+
+        if (left == nullptr && right == nullptr)
+            continue;
+
+        for (int i = 0; i < track->getNumSends(); ++i)
+        {
+            const auto send = track->getSend (i);
+            BusOut* target = nullptr;
+
+            for (auto* bus : mixerPanel->busOutputs)
+            {
+                if (bus != nullptr && bus->index == send.busModuleIndex)
+                {
+                    target = bus;
+                    break;
+                }
+            }
+
+            if (target == nullptr || target->mixBuffer.getNumChannels() < 2
+                || target->mixBuffer.getNumSamples() < n || send.amount <= 0.0f)
+                continue;
+
+            target->mixBuffer.setNotClear();
+
+            if (left != nullptr)
+                target->mixBuffer.addFrom (0, 0, *left, 0, 0, n, send.amount);
+
+            if (right != nullptr)
+                target->mixBuffer.addFrom (1, 0, *right, 0, 0, n, send.amount);
         }
     }
 }

@@ -87,6 +87,8 @@ private:
     void playPreview (const juce::AudioSourceChannelInfo& info);
     void feedAudioInputs (const juce::AudioSourceChannelInfo& info);
     void mixAuxOutputs (const juce::AudioSourceChannelInfo& info);
+    /** Adds each bound track's pre-fader sends into the bus mix buffers. */
+    void mixSends (int numFrames);
     void mixBuses (const juce::AudioSourceChannelInfo& info, int position, bool playing, bool recording);
     void mixAudioOutputs (const juce::AudioSourceChannelInfo& info);
     void mixMetronome (const juce::AudioSourceChannelInfo& info, int position);

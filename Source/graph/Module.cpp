@@ -2,6 +2,7 @@
 
 #include "engine/TerminalModule.h"
 #include "graph/Connection.h"
+#include "graph/Event.h"
 #include "graph/Pin.h"
 #include "ui/patch/AudioModule.h"
 
@@ -227,8 +228,11 @@ void Module::setName (const juce::String& newName)
         nameValue->setValue (newName);
 }
 
-void Module::eventReceived (Event*)
+void Module::eventReceived (Event* event)
 {
+    // The receiver owns each copy it is given; a module that does nothing with
+    // events still has to give its copy back.
+    delete event;
 }
 
 void Module::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -17,7 +17,9 @@ Pin::Pin (Terminal::TType pinType)
 Pin::~Pin()
 {
     removeAllChangeListeners();
-    buffer->clear();
+
+    if (buffer != nullptr)
+        buffer->clear();
 }
 
 juce::String Pin::getDescription()

@@ -33,35 +33,29 @@ MessageBus::~MessageBus()
     }
 }
 
-MessageBus::Entry* MessageBus::findEntry (const juce::String& name, size_t bucket) const noexcept
-{
-    for (auto* entry = buckets[bucket].load(); entry != nullptr; entry = entry->next.load())
-        if (entry->topic.name == name)
-            return entry;
-
-    return nullptr;
-}
-
 MessageBus::Entry* MessageBus::findOrCreateEntry (const juce::String& name)
 {
     const auto bucket = bucketOf (name, bucketCount);
+    std::unique_ptr<Entry> created;
 
-    if (auto* existing = findEntry (name, bucket))
-        return existing;
-
-    auto created = std::make_unique<Entry> (name);
+    // Entries are only ever prepended. Searching from the very head that the
+    // exchange then compares against means no entry of the same name can slip
+    // in between the search and the insertion.
     auto* head = buckets[bucket].load();
 
     for (;;)
     {
+        for (auto* entry = head; entry != nullptr; entry = entry->next.load())
+            if (entry->topic.name == name)
+                return entry;
+
+        if (created == nullptr)
+            created = std::make_unique<Entry> (name);
+
         created->next.store (head);
 
         if (buckets[bucket].compare_exchange_weak (head, created.get()))
             return created.release();
-
-        // Another thread prepended an entry; it may be this very name.
-        if (auto* existing = findEntry (name, bucket))
-            return existing;
     }
 }
 

@@ -70,7 +70,6 @@ private:
 
     static constexpr size_t bucketCount = 256;
 
-    Entry* findEntry (const juce::String& name, size_t bucket) const noexcept;
     Entry* findOrCreateEntry (const juce::String& name);
     Topic* useAsTopic (Entry& entry) noexcept;
     void notify (Entry& entry);

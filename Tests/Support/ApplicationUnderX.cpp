@@ -41,18 +41,27 @@ juce::String ApplicationUnderX::waitForWindow (const juce::String& title, int ti
     return {};
 }
 
-juce::File ApplicationUnderX::takeScreenshot (const juce::String& windowId, const juce::String& fileName)
+juce::File ApplicationUnderX::takeScreenshot (const juce::String& title, const juce::String& fileName)
 {
     auto folder = getTestArtifactsFolder();
     folder.createDirectory();
     auto target = folder.getChildFile (fileName);
     target.deleteFile();
 
-    // A heavily loaded machine (parallel tests, builds) can stall a capture;
-    // try again before calling it a failure.
+    // A window may be replaced right after it first maps (a toolkit recreates
+    // its peer when the title bar changes), and a loaded machine can stall a
+    // capture: look the window up again before every attempt.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const auto result = runProcess ({ "import", "-silent", "-window", windowId, target.getFullPathName() }, 60000);
+        const auto windowId = waitForWindow (title);
+
+        if (windowId.isEmpty())
+        {
+            lastScreenshotError = "no window titled \"" + title + "\" is mapped";
+            continue;
+        }
+
+        const auto result = runProcess ({ "import", "-silent", "-window", windowId, target.getFullPathName() }, 30000);
         if (result.exitCode == 0 && target.existsAsFile())
             return target;
 

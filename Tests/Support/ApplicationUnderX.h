@@ -16,8 +16,9 @@ public:
     /** Waits until a window with this exact title is mapped; returns its X id. */
     juce::String waitForWindow (const juce::String& title, int timeoutMs = 30000);
 
-    /** Captures the window as a PNG file; returns the file, or none on failure. */
-    juce::File takeScreenshot (const juce::String& windowId, const juce::String& fileName);
+    /** Captures the window with this title as a PNG file in the test-artifacts
+        folder; returns the file, or none on failure (see getLastScreenshotError). */
+    juce::File takeScreenshot (const juce::String& title, const juce::String& fileName);
 
     /** Why the last screenshot failed, for the test's failure message. */
     const juce::String& getLastScreenshotError() const noexcept { return lastScreenshotError; }

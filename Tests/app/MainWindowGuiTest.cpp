@@ -12,7 +12,7 @@ TEST_F (MainWindowUnderX, OpensAWindowTitledWirebank)
     const auto windowId = app.waitForWindow ("Wirebank");
     ASSERT_TRUE (windowId.isNotEmpty()) << "no window appeared; output:\n" << app.getOutput();
 
-    const auto screenshot = app.takeScreenshot (windowId, "main-window.png");
+    const auto screenshot = app.takeScreenshot ("Wirebank", "main-window.png");
     ASSERT_TRUE (screenshot.existsAsFile()) << app.getLastScreenshotError();
 
     const auto image = juce::ImageFileFormat::loadFrom (screenshot);

@@ -1,5 +1,7 @@
 #include "graph/Event.h"
 #include "graph/EventPool.h"
+#include "graph/Module.h"
+#include "graph/Pin.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +114,17 @@ TEST (EventPool, ThreadsTakeAndGiveBackSlotsWithoutLosingAny)
 
     EXPECT_EQ (mismatches.load(), 0);
     EXPECT_EQ (EventPool::getNumSlotsInUse(), before);
+}
+
+TEST (Event, AModuleThatIgnoresEventsStillGivesBackItsCopies)
+{
+    Module receiver;
+    Pin output (Terminal::EVENT);
+    output.addEventListener (&receiver);
+
+    const auto slotsBefore = EventPool::getNumSlotsInUse();
+    for (int i = 0; i < 100; ++i)
+        output.sendEvent (new Event());
+
+    EXPECT_EQ (EventPool::getNumSlotsInUse(), slotsBefore);
 }

@@ -187,3 +187,12 @@ TEST (Pin, TakesTheNameOfAComponentAndTheTypeOfATerminal)
     named.removeChangeListener (&pin);
     typed.removeChangeListener (&pin);
 }
+
+TEST (Pin, APinWhoseBufferWasReleasedIsDestroyedSafely)
+{
+    auto pin = std::make_unique<Pin> (Terminal::AUDIO);
+    pin->buffer.reset();
+    ASSERT_EQ (pin->buffer, nullptr);
+    pin.reset();   // crashed by clearing the missing buffer
+    EXPECT_EQ (pin, nullptr);
+}

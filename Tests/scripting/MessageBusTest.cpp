@@ -244,10 +244,20 @@ TEST_F (MessageBusTest, PublishSubscribeAndUnsubscribeFromThreeThreads)
 
 TEST_F (MessageBusTest, ConcurrentCreationOfOneNameMakesOneTopic)
 {
-    const auto seen = callFromThreads (8, [] { return MessageBus::getInstance()->getTopic ("shared"); });
+    // Many rounds, since a lost race shows only now and then.
+    juce::StringArray expected;
 
-    for (auto* topic : seen)
-        EXPECT_EQ (topic, seen.front());
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto name = "shared-" + juce::String (round);
+        expected.add (name);
 
-    EXPECT_EQ (bus().getTopicNames(), juce::StringArray ({ "shared" }));
+        const auto seen = callFromThreads (8, [name] { return MessageBus::getInstance()->getTopic (name); });
+
+        for (auto* topic : seen)
+            ASSERT_EQ (topic, seen.front()) << name;
+    }
+
+    expected.sort (false);
+    EXPECT_EQ (bus().getTopicNames(), expected);
 }

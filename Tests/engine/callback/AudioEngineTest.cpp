@@ -3,6 +3,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/AudioIn.h"
 #include "engine/AudioOut.h"
+#include "engine/BusOut.h"
+#include "engine/MasterChannelPanel.h"
 #include "engine/Metronome.h"
 #include "engine/Mixer.h"
 #include "engine/MixerPanel.h"
@@ -10,6 +12,7 @@
 #include "graph/Pin.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/Track.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/TransportDisplayComponent.h"
@@ -430,4 +433,48 @@ TEST_F (AudioEngineTest, AnAudioInputReachesThePatchOneBlockLateThroughItsChanne
     runWithInput (0.5f);
     EXPECT_NEAR (input->pins.front()->buffer->getMagnitude (0, 0, 128), 0.0f, 1.0e-6f);
     EXPECT_NEAR (channel->peakLeft.load(), 0.0f, 1.0e-6f);
+}
+
+TEST_F (AudioEngineTest, PreFaderSendsAddTheOutputsSourceIntoTheirBus)
+{
+    struct Case { std::vector<float> amounts; float expectedBusLevel; };
+    const Case cases[] {
+        { { 0.5f },          0.4f * 0.5f },
+        { { 0.5f, 0.25f },   0.4f * 0.75f },   // two sends to one bus add twice
+        { { 0.0f },          0.0f },           // an amount of 0 adds nothing
+        { { -0.5f, 0.25f },  0.4f * 0.25f },
+    };
+
+    auto* source = add<ConstantSource> (root(), 0.4f);
+    auto* output = addOutput (*source);
+    output->setVolume (0.1f);   // sends tap the signal before the channel's volume
+
+    auto& panel = *engine.mixerPanel;
+    auto* bus = add<BusOut> (root());
+    bus->index = 7;
+    bus->channelId = panel.addChannel ("Bus 1", Mixer::Channel::bus);
+    panel.busOutputs.push_back (bus);
+
+    MasterChannelPanel* outputStrip = nullptr;
+    for (auto* strip : panel.strips)
+        if (strip->id == output->channelId)
+            outputStrip = strip;
+    ASSERT_NE (outputStrip, nullptr);
+
+    for (const auto& c : cases)
+    {
+        Track track;
+        for (auto amount : c.amounts)
+            ASSERT_TRUE (track.addSend (7, amount));
+        track.addSend (99, 1.0f);   // no bus has index 99: skipped
+        outputStrip->setTrack (&track);
+
+        juce::AudioBuffer<float> block (2, 256);
+        block.clear();
+        runBlock (block);
+
+        EXPECT_NEAR (bus->mixBuffer.getSample (0, 0), c.expectedBusLevel, 1.0e-6f);
+        EXPECT_NEAR (bus->mixBuffer.getSample (1, 255), c.expectedBusLevel, 1.0e-6f);
+        outputStrip->setTrack (nullptr);
+    }
 }
