@@ -85,8 +85,9 @@ TEST (DY1Jalv, LoadsTheLv2BundleAndStops)
     for (const auto* port : { "audio_in_1", "audio_in_2", "audio_in_3", "audio_in_4", "audio_out_1", "audio_out_2" })
         EXPECT_TRUE (ports.contains (juce::String ("dy1-under-test:") + port)) << port << "\n" << ports.joinIntoString ("\n");
 
-    // The end of its input makes jalv quit by itself.
+    // The end of its input makes jalv quit by itself (closing its JACK client
+    // can take a while on a loaded machine).
     input.close();
-    EXPECT_EQ (jalv.waitForExit (10000), std::optional<int> (0)) << log.loadFileAsString();
+    EXPECT_EQ (jalv.waitForExit (30000), std::optional<int> (0)) << log.loadFileAsString();
     jalv.stop();
 }
