@@ -281,6 +281,12 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
     if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
         return refuse ("the text is not valid UTF-8");
 
+    // A well-formed document ends with the ">" of its last tag. JUCE's reader
+    // can read past the end of a text cut off inside a tag, so such text is
+    // refused before it is read.
+    if (! text.trimEnd().endsWithChar ('>'))
+        return refuse ("the text ends inside a tag");
+
     // The XML reader descends recursively; a document nested far beyond any
     // patch is refused before it is read. Depth is counted from the tags.
     {

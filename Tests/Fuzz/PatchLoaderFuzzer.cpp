@@ -23,7 +23,9 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Kept for the whole run and never destroyed: the fuzzer leaves through
+    // exit(), after which JUCE's shutdown must not run a second time.
+    new juce::ScopedJuceInitialiser_GUI();
     static SilentLog log;
     juce::Logger::setCurrentLogger (&log);
     return 0;
