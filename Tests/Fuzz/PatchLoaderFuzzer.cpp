@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <memory>
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 namespace
 {
     struct SilentLog : public juce::Logger
@@ -25,7 +28,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // Kept for the whole run and never destroyed: the fuzzer leaves through
     // exit(), after which JUCE's shutdown must not run a second time.
-    new juce::ScopedJuceInitialiser_GUI();
+    // (Held by a static pointer, so the leak checker sees it as reachable.)
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
     static SilentLog log;
     juce::Logger::setCurrentLogger (&log);
     return 0;
