@@ -12,6 +12,7 @@
 #include "modules/control/ImageModule.h"
 #include "modules/control/KeyboardModule.h"
 #include "modules/control/MidiGate.h"
+#include "modules/control/MidiOut.h"
 #include "modules/control/PadModule.h"
 #include "modules/control/PublisherModule.h"
 #include "modules/control/RadioGroupModule.h"
@@ -324,8 +325,19 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
 
 void ModuleSettings::writeAfterPins (Module& module, juce::ValueTree& e)
 {
-    // MIDI output modules keep their device here once the class keeps one.
-    if (auto* subscriber = dynamic_cast<SubscriberModule*> (&module))
+    if (auto* midiOut = dynamic_cast<MidiOut*> (&module))
+    {
+        // The device is stored by name, as the system lists it now, so the
+        // patch finds it again when the device list has changed order.
+        const auto devices = juce::MidiOutput::getAvailableDevices();
+        const auto selection = midiOut->getSelectedMidiOutput();
+        const auto name = juce::isPositiveAndNotGreaterThan (selection, devices.size()) && selection >= 1
+                              ? devices[selection - 1].name : juce::String();
+
+        e.setProperty ("midiOutputDevice", name, nullptr);
+        e.setProperty ("channel", midiOut->getMidiChannel(), nullptr);
+    }
+    else if (auto* subscriber = dynamic_cast<SubscriberModule*> (&module))
         e.setProperty ("topic", subscriber->topicValue.getValue().toString(), nullptr);
     else if (auto* publisher = dynamic_cast<PublisherModule*> (&module))
         e.setProperty ("topic", publisher->topicValue.getValue().toString(), nullptr);
@@ -348,6 +360,24 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
         image->setImage (e.getProperty ("imagePath").toString());
         image->setSize (juce::jlimit (0, 16384, intOf (e, "width")), juce::jlimit (0, 16384, intOf (e, "height")));
         image->toBack();
+    }
+    else if (auto* midiOut = dynamic_cast<MidiOut*> (&module))
+    {
+        const auto wanted = e.getProperty ("midiOutputDevice").toString();
+        const auto devices = juce::MidiOutput::getAvailableDevices();
+        int selection = 0;
+
+        for (int i = 0; i < devices.size(); ++i)
+        {
+            if (wanted.isNotEmpty() && devices[i].name == wanted)
+            {
+                selection = i + 1;
+                break;
+            }
+        }
+
+        midiOut->setSelectedMidiOutput (selection);
+        midiOut->setMidiChannel (intOf (e, "channel"));
     }
     else if (auto* keyboard = dynamic_cast<KeyboardModule*> (&module))
     {

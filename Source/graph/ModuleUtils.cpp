@@ -267,6 +267,54 @@ void ModuleUtils::saveStructure (std::vector<Module*>* modules, std::vector<Conn
 //==============================================================================
 // Reading.
 
+namespace
+{
+    /** Well-formed UTF-8 without NUL: shortest forms only, no surrogates,
+        nothing above U+10FFFF, every sequence complete. */
+    bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+        for (size_t i = 0; i < numBytes;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead == 0)
+                return false;
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t length = 0;
+            unsigned char low = 0x80, high = 0xbf;   // range of the first continuation byte
+
+            if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+            else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
+            else if (lead >= 0xe1 && lead <= 0xec)  length = 3;
+            else if (lead == 0xed)                  { length = 3; high = 0x9f; }
+            else if (lead >= 0xee && lead <= 0xef)  length = 3;
+            else if (lead == 0xf0)                  { length = 4; low = 0x90; }
+            else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+            else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
+            else                                    return false;
+
+            if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+                return false;
+
+            for (size_t k = 2; k < length; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += length;
+        }
+
+        return true;
+    }
+}
+
 juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree& result)
 {
     const auto refuse = [] (const juce::String& why)
@@ -276,9 +324,10 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
     };
 
     // JUCE's UTF-8 walker steps over a malformed lead byte together with the
-    // bytes it claims, also past the end of the text; such text is refused
-    // before anything walks it.
-    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+    // bytes it claims, also past the end of the text, and its own validity
+    // check lets some such bytes through; the text is checked strictly before
+    // anything walks it.
+    if (! isStrictUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return refuse ("the text is not valid UTF-8");
 
     // A well-formed document ends with the ">" of its last tag. JUCE's reader

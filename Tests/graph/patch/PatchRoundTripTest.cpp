@@ -3,6 +3,7 @@
 #include "engine/AudioOut.h"
 #include "engine/MixerModule.h"
 #include "modules/control/Knob.h"
+#include "modules/control/MidiOut.h"
 #include "modules/control/PadModule.h"
 #include "modules/control/RadioGroupModule.h"
 #include "modules/control/SubscriberModule.h"
@@ -12,6 +13,8 @@
 #include "modules/sound/SuperSawModule.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -260,4 +263,50 @@ TEST (PatchRoundTrip, ControlSettingsComeBack)
     EXPECT_EQ (radioBack->getNumButtons(), 4);
     EXPECT_EQ (radioBack->getSelection(), 3);
     EXPECT_EQ (dynamic_cast<SubscriberModule*> (reloaded.modules()[3])->topicValue.getValue().toString(), "level");
+}
+
+TEST (PatchRoundTrip, MidiOutputKeepsItsChannelAndNamesItsDevice)
+{
+    freshCatalogue();
+    PatchRoot patch;
+
+    auto* midiOut = dynamic_cast<MidiOut*> (addPrefab (patch.modules(), 62, 0, 0));
+    ASSERT_NE (midiOut, nullptr);
+    midiOut->setMidiChannel (9);
+
+    const auto first = patch.save();
+    const std::function<juce::ValueTree (juce::ValueTree)> findMidiOut = [&findMidiOut] (juce::ValueTree tree)
+    {
+        if ((int) tree.getProperty ("prefabId", 0) == 62)
+            return tree;
+        for (auto child : tree)
+            if (auto found = findMidiOut (child); found.isValid())
+                return found;
+        return juce::ValueTree();
+    };
+
+    const auto element = findMidiOut (first);
+    ASSERT_TRUE (element.hasProperty ("midiOutputDevice")) << first.toXmlString();
+    EXPECT_EQ (element.getProperty ("midiOutputDevice").toString(), "");   // no device selected
+    EXPECT_EQ ((int) element.getProperty ("channel"), 9);
+
+    PatchRoot reloaded;
+    reloaded.load (first);
+    auto* back = dynamic_cast<MidiOut*> (reloaded.modules()[0]);
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getMidiChannel(), 9);
+    EXPECT_EQ (back->getSelectedMidiOutput(), 0);
+
+    // A device that is not present now, or a channel outside 1..16, leaves the defaults.
+    auto edited = first.createCopy();
+    auto stored = findMidiOut (edited);
+    ASSERT_TRUE (stored.isValid());
+    stored.setProperty ("midiOutputDevice", "No Such Device", nullptr);
+    stored.setProperty ("channel", 40, nullptr);
+    PatchRoot damaged;
+    damaged.load (edited);
+    auto* kept = dynamic_cast<MidiOut*> (damaged.modules()[0]);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getSelectedMidiOutput(), 0);
+    EXPECT_EQ (kept->getMidiChannel(), 1);
 }
