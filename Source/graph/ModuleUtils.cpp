@@ -9,6 +9,7 @@
 #include "project/AudioManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -327,7 +328,10 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
     // bytes it claims, also past the end of the text, and its own validity
     // check lets some such bytes through; the text is checked strictly before
     // anything walks it.
-    if (! isStrictUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    // The length comes from the stored bytes themselves: JUCE counts a
+    // malformed lead byte together with the bytes it claims, and so would
+    // report a shorter text than the one its reader is about to walk.
+    if (! isStrictUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8())))
         return refuse ("the text is not valid UTF-8");
 
     // A well-formed document ends with the ">" of its last tag. JUCE's reader

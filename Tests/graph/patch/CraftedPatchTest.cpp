@@ -64,7 +64,8 @@ TEST (CraftedPatch, EachDamagedFileGivesItsLogLineAndASaneGraph)
         { "deep XML", deepText (5000), false, "Patch refused: elements nested", 0 },
         { "malformed UTF-8", juce::String::fromUTF8 ("<Module><Modules><P\xff\xff\xff\xff", 23), false, "Patch refused: the text is not valid UTF-8", 0 },
         // Found by fuzzing: JUCE's reader ran one byte past the end of this text.
-        { "stray lead byte in a closing tag", juce::String::fromUTF8 ("<M><s></\xc0>", 10), false, "Patch refused:", 0 },
+        { "stray lead byte in a closing tag", juce::String::fromUTF8 ("<M><s></\xc0>", 10), false, "Patch refused: the text is not valid UTF-8", 0 },
+        { "stray three-byte lead in a closing tag", juce::String::fromUTF8 ("<M><o></\xe0>", 10), false, "Patch refused: the text is not valid UTF-8", 0 },
         { "cut inside the last tag", "<Module><Modules>" + sine + "</Modules></Module", false, "Patch refused: the text ends inside a tag", 0 },
         { "truncated XML", "<Module><Modules>" + sine.substring (0, 30), false, "Patch refused:", 0 },
     };
