@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 
+#include <csignal>
+
 namespace
 {
     // A test executable is not a JUCE application, so JUCE leaves Xlib's
@@ -19,6 +21,10 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     XSetErrorHandler (ignoreXError);
+
+    // A write to a pipe or socket whose reader has gone should fail with
+    // EPIPE where it happens, not end the whole test process.
+    std::signal (SIGPIPE, SIG_IGN);
 
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
