@@ -14,6 +14,8 @@
 #include "modules/sound/dsp/Sine.h"
 #include "ui/patch/SynthEditor.h"
 
+#include "RealTimeFraction.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -30,10 +32,6 @@ constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
 constexpr double blockSeconds = blockSize / rate;
 
-void reportRealTimeFraction (benchmark::State& state)
-{
-    state.counters["realtime"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 /** The engine with a patch editor, a mixer panel and a stereo device block. */
 struct EngineRig
@@ -155,7 +153,7 @@ void BM_EngineEmptyGraph (benchmark::State& state)
     for (auto _ : state)
         rig.runBlock();
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 
 void BM_EngineFortyModules (benchmark::State& state)
@@ -166,7 +164,7 @@ void BM_EngineFortyModules (benchmark::State& state)
     for (auto _ : state)
         rig.runBlock();
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 
 // The same forty modules called one after the other without the engine.
@@ -183,7 +181,7 @@ void BM_FortyModulesDirect (benchmark::State& state)
         benchmark::DoNotOptimize (rig.modules.front()->pins[3]->buffer->getReadPointer (0));
     }
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 }
 

@@ -6,6 +6,8 @@
 #include "modules/sound/dsp/Sawtooth.h"
 #include "modules/sound/dsp/Sine.h"
 
+#include "RealTimeFraction.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -18,10 +20,6 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr double blockSeconds = blockSize / sampleRate;
 
-void reportRealTimeFraction (benchmark::State& state)
-{
-    state.counters["realtime"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 struct AllNotes
 {
@@ -62,7 +60,7 @@ void oscillatorBlock (benchmark::State& state)
         benchmark::DoNotOptimize (module.pins[3]->buffer->getReadPointer (0));
     }
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 
 void BM_Sine128Voices (benchmark::State& state) { oscillatorBlock<Sine> (state); }
@@ -82,7 +80,7 @@ void BM_SuperSaw128Voices (benchmark::State& state)
         benchmark::DoNotOptimize (module.pins[6]->buffer->getReadPointer (0));
     }
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 
 void BM_ADSR128Voices (benchmark::State& state)
@@ -98,7 +96,7 @@ void BM_ADSR128Voices (benchmark::State& state)
         benchmark::DoNotOptimize (envelope.pins[5]->data);
     }
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 
 // The pairing the aim is stated for: 128 sine voices shaped by their envelopes.
@@ -119,7 +117,7 @@ void BM_Sine128VoicesWithEnvelopes (benchmark::State& state)
         benchmark::DoNotOptimize (sine.pins[3]->buffer->getReadPointer (0));
     }
 
-    reportRealTimeFraction (state);
+    reportRealTimeFraction (state, blockSeconds);
 }
 }
 

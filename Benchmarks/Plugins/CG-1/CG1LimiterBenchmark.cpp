@@ -1,5 +1,7 @@
 #include "LimiterEngine.h"
 
+#include "RealTimeFraction.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,9 +58,7 @@ namespace
             position = (position + blockSize) % (length - blockSize);
         }
 
-        const auto blockSeconds = blockSize / sampleRate;
-        state.counters["realtime"] = benchmark::Counter (blockSeconds, benchmark::Counter::kIsIterationInvariantRate
-                                                                          | benchmark::Counter::kInvert);
+        reportRealTimeFraction (state, blockSize / sampleRate);
     }
 }
 

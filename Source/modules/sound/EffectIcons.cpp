@@ -1,5 +1,7 @@
 #include "modules/sound/EffectIcons.h"
 
+#include "modules/sound/SoundIcons.h"
+
 #include <cmath>
 
 namespace
@@ -87,17 +89,5 @@ juce::Path pathFor (EffectIcons::Role role)
 
 juce::Image EffectIcons::get (Role role)
 {
-    const auto hash = (juce::int64) 0x4546464543540000 + (juce::int64) role;
-    auto image = juce::ImageCache::getFromHashCode (hash);
-
-    if (! image.isValid())
-    {
-        image = juce::Image (juce::Image::ARGB, 64, 64, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.strokePath (pathFor (role), juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        juce::ImageCache::addImageToCache (image, hash);
-    }
-
-    return image;
+    return SoundIcons::strokedIcon ((juce::int64) 0x4546464543540000 + (juce::int64) role, pathFor (role));
 }

@@ -55,16 +55,20 @@ juce::Path pathFor (SoundIcons::Role role)
 
 juce::Image SoundIcons::get (Role role)
 {
-    const auto hash = (juce::int64) 0x50554e44000 + (juce::int64) role;
-    auto image = juce::ImageCache::getFromHashCode (hash);
+    return strokedIcon ((juce::int64) 0x50554e44000 + (juce::int64) role, pathFor (role));
+}
+
+juce::Image SoundIcons::strokedIcon (juce::int64 cacheKey, const juce::Path& path)
+{
+    auto image = juce::ImageCache::getFromHashCode (cacheKey);
 
     if (! image.isValid())
     {
         image = juce::Image (juce::Image::ARGB, 64, 64, true);
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
-        g.strokePath (pathFor (role), juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        juce::ImageCache::addImageToCache (image, hash);
+        g.strokePath (path, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        juce::ImageCache::addImageToCache (image, cacheKey);
     }
 
     return image;
