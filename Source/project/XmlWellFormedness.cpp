@@ -13,7 +13,7 @@ namespace
     class Scanner
     {
     public:
-        Scanner (const char* start, size_t length) : p (start), end (start + length) {}
+        Scanner (const char* start, size_t length, int depthLimit) : p (start), end (start + length), maxDepth (depthLimit) {}
 
         juce::Result check()
         {
@@ -41,6 +41,7 @@ namespace
     private:
         const char* p;
         const char* const end;
+        const int maxDepth;
         juce::String reason;
 
         bool atEnd() const noexcept { return p >= end; }
@@ -261,6 +262,9 @@ namespace
                 if (! selfClosing)
                     open.push_back (tag);
 
+                if ((int) open.size() > maxDepth)
+                    return error ("elements nested deeper than " + juce::String (maxDepth));
+
                 // Content up to the next start tag, or end tags closing elements.
                 for (;;)
                 {
@@ -324,10 +328,10 @@ namespace
     };
 }
 
-juce::Result checkWellFormedXml (const juce::String& text)
+juce::Result checkWellFormedXml (const juce::String& text, int maxDepth)
 {
     const auto* bytes = text.toRawUTF8();
-    Scanner scanner (bytes, std::strlen (bytes));
+    Scanner scanner (bytes, std::strlen (bytes), maxDepth);
     const auto result = scanner.check();
 
     if (result.failed())

@@ -13,9 +13,10 @@ namespace wirebank
     after the root.
 
     JUCE's reader is lenient: it accepts a document cut off inside its root
-    tag, for example. Files the program reads back (settings, browser state,
+    tag, for example. A document whose elements nest deeper than maxDepth is
+    refused as well (JUCE's reader descends recursively). Files the program reads back (settings, browser state,
     dock layout) pass this check first, so a damaged file is refused whole
     instead of being half-read. Any thread. */
-juce::Result checkWellFormedXml (const juce::String& text);
+juce::Result checkWellFormedXml (const juce::String& text, int maxDepth = std::numeric_limits<int>::max());
 
 } // namespace wirebank
