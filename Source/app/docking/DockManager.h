@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/docking/DockDragGhost.h"
 #include "app/docking/DockOverlay.h"
 #include "app/docking/DockSplitNode.h"
 #include "app/docking/DockTabNode.h"
