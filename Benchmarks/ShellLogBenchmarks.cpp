@@ -11,8 +11,6 @@
 
 namespace
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
     // The log file goes to a temporary application-data folder, not the user's.
     struct TemporaryConfig
     {
@@ -36,6 +34,7 @@ namespace
 
     void logLineFromAWorkerThread (benchmark::State& state)
     {
+        juce::ScopedJuceInitialiser_GUI juce;  // components and timers need the message manager
         TemporaryConfig config;
         auto& logger = WirebankLogger::get();
         logger.openLogFile ("Wirebank", "bench");
@@ -52,6 +51,7 @@ namespace
 
     void pollLogPanelOverAFullBuffer (benchmark::State& state)
     {
+        juce::ScopedJuceInitialiser_GUI juce;  // components and timers need the message manager
         auto& logger = WirebankLogger::get();
 
         for (int i = 0; i < WirebankLogger::maxBufferedLines; ++i)
@@ -73,6 +73,7 @@ namespace
 
     void pollLogPanelWithNothingNew (benchmark::State& state)
     {
+        juce::ScopedJuceInitialiser_GUI juce;  // components and timers need the message manager
         auto& logger = WirebankLogger::get();
 
         for (int i = 0; i < WirebankLogger::maxBufferedLines; ++i)

@@ -10,11 +10,10 @@
 
 namespace
 {
-    // Components and their timers need JUCE's message manager.
-    juce::ScopedJuceInitialiser_GUI juce;
 
     void paintTransportDisplay (benchmark::State& state)
     {
+        juce::ScopedJuceInitialiser_GUI juce;  // components and timers need the message manager
         TransportDisplayComponent display;
         display.setSize (480, 48);
         display.position = 1234567.0;
@@ -33,6 +32,7 @@ namespace
 
     void paintSixteenChannelMeter (benchmark::State& state)
     {
+        juce::ScopedJuceInitialiser_GUI juce;  // components and timers need the message manager
         AudioLevelMeter meter;
         meter.setSize (500, 300);
         meter.setNumChannels (16);

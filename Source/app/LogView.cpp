@@ -4,17 +4,18 @@
 
 LogView::LogView()
 {
-    textView.setMultiLine (true, false);
     textView.setReadOnly (true);
-    textView.setScrollbarsShown (true);
-    textView.setCaretVisible (false);
-    textView.setPopupMenuEnabled (true);
+    textView.setLineNumbersShown (false);
     textView.setFont (juce::Font ("DejaVu Sans Mono", 12.0f, juce::Font::plain));
 
     autoScrollButton.setToggleState (true, juce::dontSendNotification);
     autoScrollButton.setClickingTogglesState (true);
 
-    clearButton.onClick = [this] { textView.clear(); };
+    clearButton.onClick = [this]
+    {
+        document.replaceAllContent ({});
+        document.clearUndoHistory();
+    };
 
     openFileButton.onClick = []
     {
@@ -51,16 +52,17 @@ int LogView::poll()
         return 0;
 
     const auto autoScroll = autoScrollButton.getToggleState();
-    juce::String text;
+    // One stream for all lines: appending to a juce::String copies it whole each time.
+    juce::MemoryOutputStream text;
 
     for (const auto& entry : lines)
         text << entry.second << "\n";
 
-    textView.moveCaretToEnd();
-    textView.insertTextAtCaret (text);
+    document.insertText (document.getNumCharacters(), text.toString());
+    document.clearUndoHistory();
 
     if (autoScroll)
-        textView.moveCaretToEnd();
+        textView.scrollToLine (juce::jmax (0, document.getNumLines() - textView.getNumLinesOnScreen()));
 
     return (int) lines.size();
 }

@@ -72,7 +72,7 @@ TEST_F (ShellFiles, LoggerKeepsTheNewest4000LinesAndThePanelShowsThemOnce)
     view.poll();
     view.getClearButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    ASSERT_TRUE (view.getTextView().isEmpty());
+    ASSERT_EQ (view.getDocument().getNumCharacters(), 0);
 
     for (int i = 1; i <= 5000; ++i)
         logger.logMessage ("line " + juce::String (i));
@@ -84,14 +84,14 @@ TEST_F (ShellFiles, LoggerKeepsTheNewest4000LinesAndThePanelShowsThemOnce)
     EXPECT_TRUE (entries.front().second.matchesWildcard ("??:??:??  line 1001", false)) << entries.front().second;
 
     EXPECT_EQ (view.poll(), 4000) << "the panel shows only what the buffer still holds";
-    EXPECT_TRUE (view.getTextView().getText().startsWith (entries.front().second));
+    EXPECT_TRUE (view.getDocument().getAllContent().startsWith (entries.front().second));
 
     view.getClearButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     logger.logMessage ("after clear");
     EXPECT_EQ (view.poll(), 1);
-    EXPECT_TRUE (view.getTextView().getText().endsWith ("  after clear\n"));
-    EXPECT_EQ (view.getTextView().getText().indexOf ("line"), -1) << "cleared lines do not come back";
+    EXPECT_TRUE (view.getDocument().getAllContent().endsWith ("  after clear\n"));
+    EXPECT_EQ (view.getDocument().getAllContent().indexOf ("line"), -1) << "cleared lines do not come back";
 }
 
 TEST_F (ShellFiles, LoggerAcceptsLinesFromManyThreads)
