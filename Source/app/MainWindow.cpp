@@ -1,12 +1,33 @@
 #include "app/MainWindow.h"
 
+#include "app/WirebankApplication.h"
 #include "engine/AudioDeviceOpener.h"
+#include "project/Project.h"
 #include "ui/main/MainComponent.h"
+#include "ui/widgets/ElegantDarkLookAndFeel.h"
+
+namespace
+{
+    juce::LookAndFeel* projectLookAndFeel()
+    {
+        auto* project = Project::getInstance();
+        return project != nullptr ? project->lookAndFeel : nullptr;
+    }
+
+    juce::Colour backgroundOf (juce::LookAndFeel* lookAndFeel)
+    {
+        return lookAndFeel != nullptr ? lookAndFeel->findColour (juce::ResizableWindow::backgroundColourId)
+                                      : juce::Colour (0xff0e0f13);
+    }
+}
 
 MainWindow::MainWindow (const juce::String& title)
-    : juce::DocumentWindow (title, juce::Colour (0xff1e1e1e), juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow (title, backgroundOf (projectLookAndFeel()), juce::DocumentWindow::allButtons)
 {
-    setUsingNativeTitleBar (true);
+    if (auto* lookAndFeel = projectLookAndFeel())
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+
+    setUsingNativeTitleBar (false);
 
     const auto deviceType = AudioDeviceOpener::open (deviceManager, 2, 2);
 
@@ -17,10 +38,23 @@ MainWindow::MainWindow (const juce::String& title)
                                   + deviceManager.getCurrentAudioDevice()->getName());
 
     setContentOwned (new MainComponent (deviceManager), true);
-
     setResizable (true, true);
-    centreWithSize (getWidth(), getHeight());
-    setVisible (true);
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        centreWithSize (display->userArea.getWidth(), display->userArea.getHeight());
+    else
+        centreWithSize (getWidth(), getHeight());
+
+    // Shown once the message loop runs, after start-up has finished.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainWindow> (this)]
+    {
+        if (safeThis != nullptr)
+        {
+            safeThis->setMinimised (false);
+            safeThis->setVisible (true);
+            safeThis->toFront (true);
+        }
+    });
 }
 
 MainWindow::~MainWindow()
@@ -31,5 +65,5 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    WirebankApplication::requestQuit();
 }

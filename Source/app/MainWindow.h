@@ -3,8 +3,11 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The application's top-level window: opens the audio device and shows the
-    MainComponent. Message thread only. */
+/** The application's top-level window: opens the audio device, shows the
+    MainComponent, takes its background from the project's look-and-feel and
+    makes that look-and-feel the default one, which draws the title bar.
+    It fills the main display's user area and appears once the message loop
+    runs. Message thread only. */
 class MainWindow final : public juce::DocumentWindow
 {
 public:

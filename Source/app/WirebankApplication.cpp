@@ -1,17 +1,32 @@
 #include "app/WirebankApplication.h"
 
+#include "app/CarriedDataInstaller.h"
 #include "app/CommandLineMode.h"
+#include "app/CrashHandler.h"
 #include "app/MainWindow.h"
+#include "app/SplashScreenComponent.h"
 #include "app/UnitTestMode.h"
+#include "app/WirebankLogger.h"
+#include "engine/Mixer.h"
+#include "graph/PrefabFactory.h"
+#include "project/AudioManager.h"
+#include "project/Project.h"
+#include "project/Session.h"
+#include "project/Settings.h"
+#include "project/UserFolder.h"
+#include "scripting/MessageBus.h"
+
+WirebankApplication::WirebankApplication() = default;
+WirebankApplication::~WirebankApplication() = default;
 
 const juce::String WirebankApplication::getApplicationName()
 {
-    return "Wirebank";
+    return applicationName;
 }
 
 const juce::String WirebankApplication::getApplicationVersion()
 {
-    return WIREBANK_VERSION_STRING;
+    return applicationVersion;
 }
 
 bool WirebankApplication::moreThanOneInstanceAllowed()
@@ -21,7 +36,29 @@ bool WirebankApplication::moreThanOneInstanceAllowed()
 
 void WirebankApplication::initialise (const juce::String& commandLine)
 {
-    switch (parseCommandLineMode (commandLine))
+    const auto mode = parseCommandLineMode (commandLine);
+
+    auto& logger = WirebankLogger::get();
+
+    if (! logger.isLogFileOpen())
+        logger.openLogFile (getApplicationName(), getApplicationVersion());
+
+    juce::Logger::setCurrentLogger (&logger);
+
+    CrashHandler::install (getApplicationName(), getApplicationVersion());
+
+    // Unattended runs must never wait for an answer: they log the question.
+    CrashHandler::checkForPreviousCrashes (mode == CommandLineMode::normal);
+
+    juce::Logger::writeToLog ("Command line: " + commandLine);
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    CarriedDataInstaller::installAll (CarriedDataInstaller::getCarriedDataRoot(), wirebank::getUserFolder(),
+                                      home.getChildFile (".vst3"), home.getChildFile (".lv2"));
+
+    startRemoteControlServer();
+
+    switch (mode)
     {
         case CommandLineMode::runTests:
         {
@@ -40,17 +77,86 @@ void WirebankApplication::initialise (const juce::String& commandLine)
             break;
     }
 
+    Project::getInstance();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    if (Settings::getInstance().showSplashOnStartup)
+        juce::Timer::callAfterDelay (350, [] { SplashScreenComponent::show(); });
+}
+
+void WirebankApplication::startRemoteControlServer()
+{
+    // The HTTP topic server starts here once it exists.
+}
+
+void WirebankApplication::stopRemoteControlServer()
+{
+    // The HTTP topic server closes its sockets and stops its thread here
+    // (within 2000 ms) once it exists.
+}
+
+void WirebankApplication::deleteSingletons()
+{
+    PrefabFactory::deleteInstance();
+    Project::deleteInstance();
+
+    if (auto* mixer = Mixer::getInstanceWithoutCreating())
+        mixer->removeAllChangeListeners();
+
+    Mixer::deleteInstance();
+
+    if (auto* session = Session::getInstanceWithoutCreating())
+        session->removeAllChangeListeners();
+
+    Session::deleteInstance();
+    MessageBus::deleteInstance();
+    AudioManager::deleteInstance();
 }
 
 void WirebankApplication::shutdown()
 {
+    if (isScanWorker)
+        return;
+
+    if (mainWindow != nullptr)
+        mainWindow->setLookAndFeel (nullptr);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     mainWindow = nullptr;
+
+    // The server writes into the message bus, so it stops before the
+    // singletons go.
+    stopRemoteControlServer();
+    deleteSingletons();
+
+    auto& logger = WirebankLogger::get();
+
+    if (juce::Logger::getCurrentLogger() == &logger)
+        juce::Logger::setCurrentLogger (nullptr);
+
+    logger.closeLogFile();
+}
+
+void WirebankApplication::requestQuit()
+{
+    auto* project = Project::getInstance();
+
+    if (project == nullptr || ! project->dirty)
+    {
+        quit();
+        return;
+    }
+
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    if (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Hey!",
+                                            "You have unsaved resources, wanna exit anyway?", "OK", "Cancel"))
+        quit();
+   #endif
 }
 
 void WirebankApplication::systemRequestedQuit()
 {
-    quit();
+    requestQuit();
 }
 
 void WirebankApplication::anotherInstanceStarted (const juce::String&)

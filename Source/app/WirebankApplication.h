@@ -4,12 +4,22 @@
 
 #include <memory>
 
-/** The application object: decides from the command line whether this process
-    runs the registered unit tests or opens the main window. Message thread only. */
+class MainWindow;
+
+/** The application object. initialise() sets up the log, the crash handler,
+    the previous-crash check, the carried user data and plug-ins, then either
+    runs the registered unit tests ("runTests"), stays without a window
+    ("runUnitTests") or opens the main window and, 350 ms later, the splash
+    screen. shutdown() takes everything down in the reverse order of use.
+    Message thread only. */
 class WirebankApplication final : public juce::JUCEApplication
 {
 public:
-    WirebankApplication() = default;
+    static constexpr const char* applicationName = "Wirebank";
+    static constexpr const char* applicationVersion = "1.0.1";
+
+    WirebankApplication();
+    ~WirebankApplication() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -20,6 +30,18 @@ public:
     void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
+    /** Quits when the project has no unsaved changes, otherwise asks first. */
+    static void requestQuit();
+
 private:
-    std::unique_ptr<juce::DocumentWindow> mainWindow;
+    // The remote-control server's place in the start-up and shutdown order:
+    // started after the carried data is installed, stopped before the
+    // singletons it writes into (MessageBus, AudioManager) are deleted.
+    void startRemoteControlServer();
+    void stopRemoteControlServer();
+
+    void deleteSingletons();
+
+    std::unique_ptr<MainWindow> mainWindow;
+    bool isScanWorker = false;
 };

@@ -2,6 +2,7 @@
 
 #include "project/ProjectConfig.h"
 #include "project/UserFolder.h"
+#include "project/XmlWellFormedness.h"
 #include "scripting/FastBus.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 #include "ui/widgets/MainTabbedComponent.h"
@@ -109,6 +110,11 @@ void Project::trimRecentFiles()
 
 bool Project::addRecentFile (juce::String path)
 {
+    // The file is rewritten whole, so what it holds is merged in first: a
+    // process that opens a project before anything read the list would
+    // otherwise replace the stored entries with its one path.
+    loadRecentFileList();
+
     // A path that is already listed keeps its place and costs no other entry;
     // only a new path pushes the oldest out of a full list.
     if (! recentFiles.contains (path))
@@ -144,7 +150,12 @@ void Project::loadRecentFileList()
     if (! source.existsAsFile())
         return;
 
-    const auto document = juce::parseXML (source);
+    const auto text = source.loadFileAsString();
+
+    if (wirebank::checkWellFormedXml (text).failed())
+        return;
+
+    const auto document = juce::parseXML (text);
 
     if (document == nullptr)
         return;

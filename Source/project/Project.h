@@ -50,8 +50,9 @@ public:
         opener and the transport display. */
     bool setTempoAndPublish (float newTempo);
 
-    /** Records a project path in the recent list (oldest first, at most six) and
-        rewrites ~/.Wirebank/recent.xml. Returns false when the file could not be written. */
+    /** Merges the stored list in (loadRecentFileList), records a project path
+        in the recent list (oldest first, at most six) and rewrites
+        ~/.Wirebank/recent.xml. Returns false when the file could not be written. */
     bool addRecentFile (juce::String path);
 
     /** Merges the entries of ~/.Wirebank/recent.xml into the recent list, keeping its six newest. */

@@ -1,6 +1,7 @@
 #include "project/Settings.h"
 
 #include "project/UserFolder.h"
+#include "project/XmlWellFormedness.h"
 
 namespace
 {
@@ -52,7 +53,18 @@ bool Settings::load()
     if (! file.existsAsFile())
         return false;
 
-    const auto document = juce::parseXML (file);
+    // JUCE's reader accepts some damaged documents (one cut off inside its
+    // root tag reads as a whole element); such a file keeps every value.
+    const auto text = file.loadFileAsString();
+    const auto wellFormed = wirebank::checkWellFormedXml (text);
+
+    if (wellFormed.failed())
+    {
+        juce::Logger::writeToLog ("Settings file ignored, " + wellFormed.getErrorMessage() + ": " + file.getFullPathName());
+        return false;
+    }
+
+    const auto document = juce::parseXML (text);
 
     if (document == nullptr)
         return false;

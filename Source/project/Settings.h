@@ -16,7 +16,7 @@ public:
     static juce::File getSettingsFile();
 
     /** Reads the settings file over the fields: a missing file, a folder in its
-        place or a file that does not parse leaves the fields as they are; a
+        place or a file that is not well-formed XML leaves the fields as they are; a
         missing attribute gives its field the default. Returns whether a file was read. */
     bool load();
 

@@ -147,3 +147,24 @@ TEST_F (RecentFiles, RewritingReplacesTheFileWithoutLeavingTemporaries)
     EXPECT_EQ (readRecentFile (recentFile()), paths ({ "a", "b", "c" }));
     EXPECT_EQ (recentFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+TEST_F (RecentFiles, AddingBeforeTheListWasReadKeepsTheStoredPaths)
+{
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RecentFiles>\n");
+
+    for (auto& path : paths ({ "1", "2", "3", "4", "5", "6" }))
+        text << "  <File path=\"" << path << "\"/>\n";
+
+    writeRecentFile (text + "</RecentFiles>\n");
+
+    // A start that opens a project at once records it before anything read the file.
+    ASSERT_TRUE (project().addRecentFile ("/music/new.wbp"));
+
+    const auto expected = paths ({ "2", "3", "4", "5", "6", "new" });
+    EXPECT_EQ (project().recentFiles, expected);
+    EXPECT_EQ (readRecentFile (recentFile()), expected);
+
+    // A stored path added again keeps its place.
+    ASSERT_TRUE (project().addRecentFile ("/music/3.wbp"));
+    EXPECT_EQ (readRecentFile (recentFile()), expected);
+}

@@ -78,6 +78,9 @@ TEST_F (SettingsFile, SeededFilesAreReadLenientlyAndWrittenBackClamped)
         { "not XML", "autoTrackArming=1", defaults },
         { "mismatched tags", "<WirebankSettings autoTrackArming=\"1\"><open></WirebankSettings>", defaults },
         { "empty file", "", defaults },
+        { "cut off inside the root tag", "<WirebankSettings stretchBlockPercent=\"0.2\"", defaults },
+        { "cut off after the declaration", "<?xml version=\"1.0\"?>\n<WirebankSettings autoTrackArming=\"1\" show", defaults },
+        { "attribute given twice", "<WirebankSettings autoTrackArming=\"1\" autoTrackArming=\"0\"/>", defaults },
     };
 
     for (const auto& c : cases)

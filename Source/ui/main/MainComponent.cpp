@@ -1,11 +1,15 @@
 #include "ui/main/MainComponent.h"
 
+#include "app/LogView.h"
+#include "app/docking/DockLayoutStore.h"
+#include "app/docking/DockManager.h"
 #include "engine/Metronome.h"
 #include "engine/MixerPanel.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
+#include "ui/widgets/AudioLevelMeter.h"
 #include "ui/widgets/TransportDisplayComponent.h"
 
 MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
@@ -41,6 +45,10 @@ MainComponent::~MainComponent()
 {
     engine.engineRunning = false;
     shutdownAudio();
+    engine.inputMeter = nullptr;
+
+    dockLayoutStore->save (*dockManager);
+    dockManager = nullptr;
 
     if (auto* project = Project::getInstance())
         if (project->mainComponent == this)
@@ -66,6 +74,30 @@ void MainComponent::createStudioLayout()
 
     if (auto* project = Project::getInstance())
         engine.metronome->setTempo (project->tempo.load());
+
+    createDockedPanels();
+}
+
+void MainComponent::createDockedPanels()
+{
+    dockLayoutStore = std::make_unique<docking::DockLayoutStore> (docking::DockLayoutStore::getDefaultFile());
+    dockManager = std::make_unique<docking::DockManager>();
+    addAndMakeVisible (*dockManager);
+
+    dockManager->createPanel ("log", "Log", std::make_unique<LogView>(), docking::centre);
+
+    auto meter = std::make_unique<AudioLevelMeter>();
+    engine.inputMeter = meter.get();
+
+    if (auto* panel = dockManager->createPanel ("level", "Level Meter", std::move (meter), docking::right))
+        panel->onClose = [this]
+        {
+            // Withdrawn, then a callback still writing into the meter is waited for.
+            engine.inputMeter = nullptr;
+            const juce::ScopedLock wait (deviceManager.getAudioCallbackLock());
+        };
+
+    dockLayoutStore->restore (*dockManager);
 }
 
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
@@ -95,5 +127,9 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    statusLine.setBounds (getLocalBounds().removeFromBottom (24).reduced (6, 2));
+    auto area = getLocalBounds();
+    statusLine.setBounds (area.removeFromBottom (24).reduced (6, 2));
+
+    if (dockManager != nullptr)
+        dockManager->setBounds (area);
 }

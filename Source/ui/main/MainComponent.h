@@ -6,6 +6,13 @@
 
 #include <memory>
 
+namespace docking
+{
+class DockLayoutStore;
+class DockManager;
+}
+
+class AudioLevelMeter;
 class MixerPanel;
 class SynthEditor;
 class TrackNavigator;
@@ -44,15 +51,22 @@ public:
     MixerPanel* getMixerPanel() const noexcept { return mixerPanel.get(); }
     TrackNavigator* getTrackNavigator() const noexcept { return trackNavigator.get(); }
     TransportDisplayComponent* getTransportDisplay() const noexcept { return transportDisplay.get(); }
+    docking::DockManager* getDockManager() const noexcept { return dockManager.get(); }
+
+    /** ~/.Wirebank/layout.xml, written when this component goes. */
+    docking::DockLayoutStore& getDockLayoutStore() noexcept { return *dockLayoutStore; }
 
 private:
     void createStudioLayout();
+    void createDockedPanels();
 
     AudioEngine engine;
     std::unique_ptr<SynthEditor> patchEditor;
     std::shared_ptr<MixerPanel> mixerPanel;
     std::unique_ptr<TrackNavigator> trackNavigator;
     std::unique_ptr<TransportDisplayComponent> transportDisplay;
+    std::unique_ptr<docking::DockLayoutStore> dockLayoutStore;
+    std::unique_ptr<docking::DockManager> dockManager;
     juce::Label statusLine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -1,0 +1,335 @@
+#include "app/CrashHandler.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    // Everything the handler touches, prepared by install(). Plain arrays in
+    // static storage: the handler never allocates.
+    struct PreparedReport
+    {
+        char folder[4096] {};           // crash folder path, with a trailing '/'
+        char fixedLines[4096] {};       // "App:", "OS:", "CPU:", "Cores:", "Memory:" lines, CRLF
+        int utcOffsetSeconds = 0;
+    };
+
+    PreparedReport prepared;
+    constexpr int maxFrames = 128;
+    void* frames[maxFrames];
+
+    const char* const monthNames[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+    struct CivilTime { int year, month, day, hour, minute, second; };
+
+    // Days since 1970-01-01 to a calendar date (Howard Hinnant's algorithm):
+    // plain integer arithmetic, safe in a signal handler.
+    CivilTime civilFromSeconds (juce::int64 seconds) noexcept
+    {
+        auto days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+        const auto secondOfDay = (int) (seconds - days * 86400);
+
+        days += 719468;
+        const auto era = (days >= 0 ? days : days - 146096) / 146097;
+        const auto dayOfEra = days - era * 146097;
+        const auto yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const auto dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const auto monthIndex = (5 * dayOfYear + 2) / 153;
+        const auto day = (int) (dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+        const auto month = (int) (monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+        const auto year = (int) (yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+
+        return { year, month, day, secondOfDay / 3600, (secondOfDay / 60) % 60, secondOfDay % 60 };
+    }
+
+    // A fixed-size text builder for the handler.
+    struct Text
+    {
+        char data[512];
+        size_t length = 0;
+
+        void add (const char* s) noexcept
+        {
+            while (*s != 0 && length + 1 < sizeof (data))
+                data[length++] = *s++;
+
+            data[length] = 0;
+        }
+
+        void addNumber (long long value, int minimumDigits = 1) noexcept
+        {
+            char digits[24];
+            int n = 0;
+            const auto negative = value < 0;
+            auto magnitude = negative ? -(unsigned long long) value : (unsigned long long) value;
+
+            do { digits[n++] = (char) ('0' + (int) (magnitude % 10)); magnitude /= 10; } while (magnitude > 0 && n < 20);
+
+            while (n < minimumDigits && n < 20)
+                digits[n++] = '0';
+
+            if (negative)
+                add ("-");
+
+            char reversed[24];
+
+            for (int i = 0; i < n; ++i)
+                reversed[i] = digits[n - 1 - i];
+
+            reversed[n] = 0;
+            add (reversed);
+        }
+    };
+
+    void buildFileName (Text& text, juce::int64 utcSeconds, int offset) noexcept
+    {
+        const auto t = civilFromSeconds (utcSeconds + offset);
+        text.add ("crash-");
+        text.addNumber (t.year, 4);
+        text.addNumber (t.month, 2);
+        text.addNumber (t.day, 2);
+        text.add ("-");
+        text.addNumber (t.hour, 2);
+        text.addNumber (t.minute, 2);
+        text.addNumber (t.second, 2);
+        text.add (".log");
+    }
+
+    void buildTimeText (Text& text, juce::int64 utcSeconds, int offset) noexcept
+    {
+        const auto t = civilFromSeconds (utcSeconds + offset);
+        text.addNumber (t.day);
+        text.add (" ");
+        text.add (monthNames[juce::jlimit (1, 12, t.month) - 1]);
+        text.add (" ");
+        text.addNumber (t.year);
+        text.add (" ");
+        text.addNumber (t.hour);
+        text.add (":");
+        text.addNumber (t.minute, 2);
+        text.add (":");
+        text.addNumber (t.second, 2);
+    }
+
+    void writeAll (int fd, const char* data, size_t length) noexcept
+    {
+        while (length > 0)
+        {
+            const auto written = ::write (fd, data, length);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return;
+
+            data += written;
+            length -= (size_t) written;
+        }
+    }
+
+    void writeText (int fd, const char* text) noexcept
+    {
+        writeAll (fd, text, std::strlen (text));
+    }
+
+    extern "C" void handleFatalSignal (int)
+    {
+        timespec now {};
+        ::clock_gettime (CLOCK_REALTIME, &now);
+
+        Text name;
+        buildFileName (name, (juce::int64) now.tv_sec, prepared.utcOffsetSeconds);
+
+        // The folder path may be longer than a Text: the paths have buffers of their own.
+        static char finalBuffer[4608], temporaryBuffer[4608];
+        std::strncpy (finalBuffer, prepared.folder, sizeof (finalBuffer) - 1);
+        std::strncat (finalBuffer, name.data, sizeof (finalBuffer) - std::strlen (finalBuffer) - 1);
+        std::strncpy (temporaryBuffer, prepared.folder, sizeof (temporaryBuffer) - 1);
+        std::strncat (temporaryBuffer, ".writing-", sizeof (temporaryBuffer) - std::strlen (temporaryBuffer) - 1);
+        std::strncat (temporaryBuffer, name.data, sizeof (temporaryBuffer) - std::strlen (temporaryBuffer) - 1);
+
+        const auto fd = ::open (temporaryBuffer, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+        if (fd >= 0)
+        {
+            Text timeLine;
+            timeLine.add ("Time:   ");
+            buildTimeText (timeLine, (juce::int64) now.tv_sec, prepared.utcOffsetSeconds);
+            timeLine.add ("\r\n");
+
+            writeText (fd, "Wirebank crash report\r\n");
+            writeText (fd, timeLine.data);
+            writeText (fd, prepared.fixedLines);
+            writeText (fd, "\r\nBacktrace:\r\n");
+
+            const auto count = ::backtrace (frames, maxFrames);
+
+            // One frame at a time, so each line can end in CRLF.
+            for (int i = 0; i < count; ++i)
+            {
+                ::backtrace_symbols_fd (frames + i, 1, fd);
+                ::lseek (fd, -1, SEEK_CUR);
+                writeText (fd, "\r\n");
+            }
+
+            writeText (fd, "\r\n");
+            ::fsync (fd);
+            ::close (fd);
+            ::rename (temporaryBuffer, finalBuffer);
+        }
+
+        ::kill (::getpid(), SIGKILL);
+    }
+}
+
+namespace
+{
+    // Modification time in nanoseconds: JUCE's file times have whole seconds
+    // here, and a crash in the second of its start would not count as newer.
+    // 0 when the time cannot be read.
+    juce::int64 modificationTimeNs (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return 0;
+
+        return (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+    }
+}
+
+juce::File CrashHandler::getCrashDir()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Wirebank").getChildFile ("Crashes");
+}
+
+juce::File CrashHandler::getStartupMarker()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Wirebank").getChildFile ("last-startup");
+}
+
+juce::String CrashHandler::reportFileName (juce::int64 utcSeconds, int utcOffsetSeconds)
+{
+    Text text;
+    buildFileName (text, utcSeconds, utcOffsetSeconds);
+    return juce::String (text.data);
+}
+
+juce::String CrashHandler::reportTimeText (juce::int64 utcSeconds, int utcOffsetSeconds)
+{
+    Text text;
+    buildTimeText (text, utcSeconds, utcOffsetSeconds);
+    return juce::String (text.data);
+}
+
+void CrashHandler::install (const juce::String& applicationName, const juce::String& version)
+{
+    const auto folder = getCrashDir();
+    folder.createDirectory();
+
+    const auto folderPath = folder.getFullPathName() + "/";
+    folderPath.copyToUTF8 (prepared.folder, sizeof (prepared.folder));
+
+    const auto megabytes = juce::SystemStats::getMemorySizeInMegabytes();
+    juce::String lines;
+    lines << "App:    " << applicationName << " " << version << "\r\n"
+          << "OS:     " << juce::SystemStats::getOperatingSystemName() << "\r\n"
+          << "CPU:    " << juce::SystemStats::getCpuModel() << "\r\n"
+          << "Cores:  " << juce::SystemStats::getNumCpus() << "\r\n"
+          << "Memory: " << megabytes << " MB" << "\r\n";
+    lines.copyToUTF8 (prepared.fixedLines, sizeof (prepared.fixedLines));
+
+    // The offset from UTC now, taken once: localtime_r is not safe in the handler.
+    const auto nowSeconds = (std::time_t) std::time (nullptr);
+    std::tm local {};
+    ::localtime_r (&nowSeconds, &local);
+    prepared.utcOffsetSeconds = (int) local.tm_gmtoff;
+
+    // The first backtrace() loads the unwinder, which allocates; done here.
+    ::backtrace (frames, maxFrames);
+
+    // An alternate stack, so that a stack overflow can still be reported.
+    static std::vector<char> alternateStack ((size_t) juce::jmax (65536, (int) SIGSTKSZ));
+    stack_t stack {};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    ::sigaltstack (&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_handler = handleFatalSignal;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;  // no SA_RESTART: interrupted calls are not restarted
+
+    for (const auto signal : { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS })
+        ::sigaction (signal, &action, nullptr);
+}
+
+juce::Array<juce::File> CrashHandler::takeReportsSinceLastStart()
+{
+    const auto marker = getStartupMarker();
+    const auto previousStart = marker.existsAsFile() ? modificationTimeNs (marker) : 0;
+
+    std::vector<std::pair<juce::int64, juce::File>> found;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (getCrashDir(), false, "crash-*.log", juce::File::findFiles))
+    {
+        const auto modified = modificationTimeNs (entry.getFile());
+
+        if (modified > previousStart)
+            found.emplace_back (modified, entry.getFile());
+    }
+
+    std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    juce::Array<juce::File> reports;
+
+    for (const auto& report : found)
+        reports.add (report.second);
+
+    marker.getParentDirectory().createDirectory();
+
+    if (! marker.replaceWithText (juce::Time::getCurrentTime().toISO8601 (true) + "\r\n", false, false, "\r\n"))
+        juce::Logger::writeToLog ("Could not rewrite the start-up marker " + marker.getFullPathName());
+
+    return reports;
+}
+
+juce::String CrashHandler::describeReports (const juce::Array<juce::File>& reports)
+{
+    const auto count = reports.size();
+    return "Wirebank did not shut down cleanly the last time it ran.\n\n" + juce::String (count) + " crash report"
+           + (count != 1 ? "s" : "") + " were saved to:\n" + getCrashDir().getFullPathName() + "\n\n"
+           + "Most recent: " + reports.getFirst().getFileName() + "\n\n" + "Show in file manager?";
+}
+
+void CrashHandler::checkForPreviousCrashes (bool askUser)
+{
+    const auto reports = takeReportsSinceLastStart();
+
+    if (reports.isEmpty())
+        return;
+
+    const auto message = describeReports (reports);
+
+    if (! askUser)
+    {
+        juce::Logger::writeToLog ("Previous crash detected: " + message.replace ("\n\n", " ").replace ("\n", " "));
+        return;
+    }
+
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    if (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Previous crash detected", message,
+                                            "Reveal", "Dismiss"))
+        reports.getFirst().revealToUser();
+   #endif
+}

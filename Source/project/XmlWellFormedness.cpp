@@ -1,0 +1,343 @@
+#include "project/XmlWellFormedness.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wirebank
+{
+namespace
+{
+    // Walks the UTF-8 bytes: every character the structure depends on is
+    // ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence.
+    class Scanner
+    {
+    public:
+        Scanner (const char* start, size_t length, int depthLimit) : p (start), end (start + length), maxDepth (depthLimit) {}
+
+        juce::Result check()
+        {
+            if (end - p >= 3 && (unsigned char) p[0] == 0xef && (unsigned char) p[1] == 0xbb && (unsigned char) p[2] == 0xbf)
+                p += 3;
+
+            if (! skipMisc (true))
+                return fail();
+
+            if (atEnd() || *p != '<')
+                return fail ("no root element");
+
+            if (! element())
+                return fail();
+
+            if (! skipMisc (false))
+                return fail();
+
+            if (! atEnd())
+                return fail ("text after the root element");
+
+            return juce::Result::ok();
+        }
+
+    private:
+        const char* p;
+        const char* const end;
+        const int maxDepth;
+        juce::String reason;
+
+        bool atEnd() const noexcept { return p >= end; }
+
+        juce::Result fail (const juce::String& why = {})
+        {
+            return juce::Result::fail (why.isNotEmpty() ? why : reason);
+        }
+
+        bool error (const juce::String& why)
+        {
+            if (reason.isEmpty())
+                reason = why;
+
+            return false;
+        }
+
+        static bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+        static bool isNameChar (char c) noexcept
+        {
+            return ! isBlank (c) && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' && c != '\''
+                   && c != '&' && c != '?' && c != '!' && c != 0;
+        }
+
+        void skipBlanks() noexcept
+        {
+            while (! atEnd() && isBlank (*p))
+                ++p;
+        }
+
+        bool startsWith (const char* literal) const noexcept
+        {
+            const auto length = std::strlen (literal);
+            return (size_t) (end - p) >= length && std::memcmp (p, literal, length) == 0;
+        }
+
+        // Moves past the next occurrence of terminator; false when there is none.
+        bool skipPast (const char* terminator)
+        {
+            const auto length = std::strlen (terminator);
+
+            for (; (size_t) (end - p) >= length; ++p)
+                if (std::memcmp (p, terminator, length) == 0)
+                {
+                    p += length;
+                    return true;
+                }
+
+            p = end;
+            return false;
+        }
+
+        // Blanks, comments and processing instructions (and, before the root, one doctype).
+        bool skipMisc (bool beforeRoot)
+        {
+            for (;;)
+            {
+                skipBlanks();
+
+                if (startsWith ("<?"))
+                {
+                    if (! skipPast ("?>"))
+                        return error ("unterminated processing instruction");
+                }
+                else if (startsWith ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return error ("unterminated comment");
+                }
+                else if (beforeRoot && startsWith ("<!DOCTYPE"))
+                {
+                    while (! atEnd() && *p != '>')
+                        if (*p++ == '[')
+                            return error ("doctype with an internal subset");
+
+                    if (atEnd())
+                        return error ("unterminated doctype");
+
+                    ++p;
+                }
+                else
+                {
+                    return true;
+                }
+            }
+        }
+
+        bool name (std::string& result)
+        {
+            const auto* start = p;
+
+            while (! atEnd() && isNameChar (*p))
+                ++p;
+
+            if (p == start)
+                return error ("a tag or attribute without a name");
+
+            result.assign (start, p);
+            return true;
+        }
+
+        bool reference()
+        {
+            ++p;  // '&'
+            const auto* start = p;
+
+            while (! atEnd() && *p != ';')
+            {
+                if (isBlank (*p) || *p == '<' || *p == '&' || *p == '"' || *p == '\'')
+                    return error ("a reference without ';'");
+
+                ++p;
+            }
+
+            if (atEnd() || p == start)
+                return error ("a reference without ';'");
+
+            ++p;
+            return true;
+        }
+
+        bool attributeValue()
+        {
+            if (atEnd() || (*p != '"' && *p != '\''))
+                return error ("an attribute value without quotes");
+
+            const auto quote = *p++;
+
+            while (! atEnd() && *p != quote)
+            {
+                if (*p == '<')
+                    return error ("'<' inside an attribute value");
+
+                if (*p == '&')
+                {
+                    if (! reference())
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+
+            if (atEnd())
+                return error ("the text ends inside an attribute value");
+
+            ++p;
+            return true;
+        }
+
+        // The element that starts at p, with everything inside it. Iterative,
+        // so hostile nesting cannot exhaust the stack.
+        bool element()
+        {
+            std::vector<std::string> open;
+
+            for (;;)
+            {
+                // p is at '<' of a start tag.
+                ++p;
+                std::string tag;
+
+                if (! name (tag))
+                    return false;
+
+                std::set<std::string> attributes;
+                bool selfClosing = false;
+
+                for (;;)
+                {
+                    const auto* beforeBlanks = p;
+                    skipBlanks();
+
+                    if (atEnd())
+                        return error ("the text ends inside a tag");
+
+                    if (*p == '>')
+                    {
+                        ++p;
+                        break;
+                    }
+
+                    if (*p == '/')
+                    {
+                        if (end - p < 2 || p[1] != '>')
+                            return error ("'/' inside a tag");
+
+                        p += 2;
+                        selfClosing = true;
+                        break;
+                    }
+
+                    if (p == beforeBlanks)
+                        return error ("attributes not separated by blanks");
+
+                    std::string attribute;
+
+                    if (! name (attribute))
+                        return false;
+
+                    if (! attributes.insert (attribute).second)
+                        return error ("attribute given twice: " + juce::String (attribute));
+
+                    skipBlanks();
+
+                    if (atEnd() || *p != '=')
+                        return error ("an attribute without a value");
+
+                    ++p;
+                    skipBlanks();
+
+                    if (! attributeValue())
+                        return false;
+                }
+
+                if (! selfClosing)
+                    open.push_back (tag);
+
+                if ((int) open.size() > maxDepth)
+                    return error ("elements nested deeper than " + juce::String (maxDepth));
+
+                // Content up to the next start tag, or end tags closing elements.
+                for (;;)
+                {
+                    if (open.empty())
+                        return true;
+
+                    if (atEnd())
+                        return error ("the text ends before </" + juce::String (open.back()) + ">");
+
+                    if (*p == '&')
+                    {
+                        if (! reference())
+                            return false;
+                    }
+                    else if (*p != '<')
+                    {
+                        ++p;
+                    }
+                    else if (startsWith ("<!--"))
+                    {
+                        if (! skipPast ("-->"))
+                            return error ("unterminated comment");
+                    }
+                    else if (startsWith ("<![CDATA["))
+                    {
+                        if (! skipPast ("]]>"))
+                            return error ("unterminated CDATA section");
+                    }
+                    else if (startsWith ("<?"))
+                    {
+                        if (! skipPast ("?>"))
+                            return error ("unterminated processing instruction");
+                    }
+                    else if (startsWith ("</"))
+                    {
+                        p += 2;
+                        std::string closing;
+
+                        if (! name (closing))
+                            return false;
+
+                        skipBlanks();
+
+                        if (atEnd() || *p != '>')
+                            return error ("the text ends inside an end tag");
+
+                        ++p;
+
+                        if (closing != open.back())
+                            return error ("</" + juce::String (closing) + "> closes <" + juce::String (open.back()) + ">");
+
+                        open.pop_back();
+                    }
+                    else
+                    {
+                        break;  // a child's start tag
+                    }
+                }
+            }
+        }
+    };
+}
+
+juce::Result checkWellFormedXml (const juce::String& text, int maxDepth)
+{
+    const auto* bytes = text.toRawUTF8();
+    Scanner scanner (bytes, std::strlen (bytes), maxDepth);
+    const auto result = scanner.check();
+
+    if (result.failed())
+        return juce::Result::fail ("not well-formed XML: " + result.getErrorMessage());
+
+    return result;
+}
+
+} // namespace wirebank

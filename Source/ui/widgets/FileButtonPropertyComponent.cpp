@@ -1,0 +1,42 @@
+#include "ui/widgets/FileButtonPropertyComponent.h"
+
+FileButtonPropertyComponent::FileButtonPropertyComponent (const juce::String& name, juce::Value& valueToSet)
+    : juce::ButtonPropertyComponent (name, true),
+      buttonText (name),
+      value (valueToSet)
+{
+    chooseFile = []
+    {
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser ("Select file to open",
+                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*", true);
+
+        if (chooser.browseForFileToOpen())
+            return chooser.getResult();
+       #endif
+        return juce::File();
+    };
+
+    // The dialog opens on the press, not on the release.
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setTriggeredOnMouseDown (true);
+
+    refresh();
+}
+
+FileButtonPropertyComponent::~FileButtonPropertyComponent() = default;
+
+juce::String FileButtonPropertyComponent::getButtonText() const
+{
+    return buttonText;
+}
+
+void FileButtonPropertyComponent::buttonClicked()
+{
+    const auto file = chooseFile ? chooseFile() : juce::File();
+
+    // juce::Value notifies only when the path differs from the one it holds.
+    if (file != juce::File())
+        value = file.getFullPathName();
+}

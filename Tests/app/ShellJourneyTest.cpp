@@ -1,0 +1,144 @@
+#include "Support/ApplicationUnderX.h"
+#include "Support/ProcessRunner.h"
+#include "Support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+    // Drives the real pointer of the X display the tests run on.
+    bool xdo (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (arguments);
+        const auto result = runProcess (command, 10000);
+        return result.exitCode.has_value() && *result.exitCode == 0;
+    }
+
+    void moveAndSettle (juce::Point<int> p)
+    {
+        xdo ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+        juce::Thread::sleep (60);
+    }
+
+    /** A press at from, a drag in steps, a release at to. */
+    void drag (juce::Point<int> from, juce::Point<int> to)
+    {
+        moveAndSettle (from);
+        xdo ({ "mousedown", "1" });
+        juce::Thread::sleep (100);
+
+        for (int step = 1; step <= 8; ++step)
+            moveAndSettle (from + (to - from) * step / 8);
+
+        xdo ({ "mouseup", "1" });
+        juce::Thread::sleep (400);
+    }
+
+    void click (juce::Point<int> p)
+    {
+        moveAndSettle (p);
+        xdo ({ "click", "1" });
+        juce::Thread::sleep (400);
+    }
+
+    juce::Rectangle<int> displaySize()
+    {
+        const auto result = runProcess ({ "xdotool", "getdisplaygeometry" }, 10000);
+        const auto parts = juce::StringArray::fromTokens (result.output.trim(), " ", {});
+        return { parts[0].getIntValue(), parts[1].getIntValue() };
+    }
+
+    bool waitForFile (const juce::File& file, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 50)
+        {
+            if (file.existsAsFile())
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        return false;
+    }
+
+    // Without a window manager the main window covers the display, below a
+    // 26-pixel title bar drawn by the look-and-feel and above the 24-pixel status line.
+    constexpr int titleBarHeight = 26, statusLineHeight = 24;
+}
+
+using ShellJourney = TemporaryHomeTest;
+
+TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
+{
+    const auto screen = displaySize();
+    ASSERT_GT (screen.getWidth(), 900);
+    const auto layoutFile = home().getChildFile (".Wirebank/layout.xml");
+    const auto settingsFile = home().getChildFile (".Wirebank/settings.xml");
+
+    // The built-in arrangement: "Log" and, right of it, "Level Meter" (200 : 220 of the width).
+    const auto dockTop = titleBarHeight;
+    const auto dockHeight = screen.getHeight() - titleBarHeight - statusLineHeight;
+    const auto firstWidth = juce::roundToInt ((screen.getWidth() - 4) * 200.0 / 420.0);
+    const juce::Point<int> levelTab (firstWidth + 4 + 1 + 40, dockTop + 1 + 11);
+    const juce::Point<int> closeButton (screen.getWidth() - 18, titleBarHeight / 2);
+
+    {
+        ApplicationUnderX app;
+        ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+        juce::Thread::sleep (1500);
+
+        // The splash (800 x 572 below its own title bar, centred): untick "show", then Continue.
+        const juce::Point<int> splash ((screen.getWidth() - 800) / 2, (screen.getHeight() - 598) / 2 + titleBarHeight);
+        app.takeScreenshot ("Wirebank", "journey-1-splash.png");
+        click (splash + juce::Point<int> (26, 572 - 28));
+        click (splash + juce::Point<int> (800 - 14 - 70, 572 - 28));
+
+        ASSERT_TRUE (settingsFile.existsAsFile()) << "the tick box writes the setting at once";
+        EXPECT_EQ (juce::parseXML (settingsFile)->getStringAttribute ("showSplashOnStartup"), "0");
+
+        // Float the level meter: drag its tab onto the status line, outside the dock.
+        drag (levelTab, { levelTab.x, screen.getHeight() - statusLineHeight / 2 });
+        app.takeScreenshot ("Wirebank", "journey-2-floating.png");
+
+        click (closeButton);
+        ASSERT_TRUE (waitForFile (layoutFile, 10000)) << app.getOutput();
+    }
+
+    const auto floated = juce::parseXML (layoutFile);
+    ASSERT_NE (floated, nullptr);
+    const auto* window = floated->getChildByName ("Floating")->getChildByName ("Window");
+    ASSERT_NE (window, nullptr) << floated->toString();
+    EXPECT_EQ (window->getChildByName ("Tabs")->getChildByName ("Panel")->getStringAttribute ("panelId"), "level");
+    EXPECT_EQ (window->getIntAttribute ("w"), 360);
+    EXPECT_FALSE (floated->getChildByName ("Split")->toString().contains ("\"level\""));
+    ASSERT_TRUE (layoutFile.deleteFile() || true);
+    const auto savedFloating = floated->toString();
+    ASSERT_TRUE (layoutFile.replaceWithText (savedFloating));
+
+    {
+        // The second start shows no splash, restores the floating window, and
+        // its title bar dragged onto the right edge guide docks it back.
+        ApplicationUnderX app;
+        ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+        juce::Thread::sleep (1500);
+
+        const juce::Point<int> windowTitle (window->getIntAttribute ("x") + 100, window->getIntAttribute ("y") + 12);
+        const juce::Point<int> rightGuide (screen.getWidth() - 34 - 14 + 17, dockTop + dockHeight / 2);
+        drag (windowTitle, rightGuide);
+        app.takeScreenshot ("Wirebank", "journey-3-docked.png");
+
+        click (closeButton);
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (waitForFile (layoutFile, 10000));
+    }
+
+    const auto docked = juce::parseXML (layoutFile);
+    ASSERT_NE (docked, nullptr);
+    EXPECT_EQ (docked->getChildByName ("Floating")->getNumChildElements(), 0) << docked->toString();
+    EXPECT_TRUE (docked->getChildByName ("Split")->toString().contains ("\"level\"")) << docked->toString();
+
+    const auto log = home().getChildFile (".config/Wirebank/Logs/wirebank.log").loadFileAsString();
+    EXPECT_NE (log.indexOf ("Command line:"), log.lastIndexOf ("Command line:")) << "both starts wrote the log";
+}

@@ -1,0 +1,52 @@
+#include "project/XmlWellFormedness.h"
+
+#include <gtest/gtest.h>
+
+TEST (XmlWellFormedness, AcceptsDocumentsAndRefusesDamagedOnes)
+{
+    struct Case { const char* description; const char* text; bool wellFormed; };
+
+    const Case cases[] = {
+        { "self-closing root", "<A/>", true },
+        { "declaration, comment and nested content", "<?xml version=\"1.0\"?>\n<!-- c --><A x=\"1\" y='2'><B>t &amp; &#38; &#x26;</B><![CDATA[<raw>]]></A>\n", true },
+        { "byte-order mark and doctype", "\xef\xbb\xbf<!DOCTYPE A><A></A>", true },
+        { "blanks inside end tag", "<A><B></B ></A>", true },
+        { "comment after the root", "<A/><!-- end -->\n", true },
+        { "non-ASCII text and attribute", "<A n=\"Gr\xc3\xbc\xc3\x9f""e\">\xe2\x80\x94</A>", true },
+        { "empty text", "", false },
+        { "only a declaration", "<?xml version=\"1.0\"?>", false },
+        { "cut off inside the root tag", "<WirebankSettings stretchBlockPercent=\"0.2\"", false },
+        { "cut off inside a value", "<A x=\"0.2", false },
+        { "root never closed", "<A><B/>", false },
+        { "mismatched end tag", "<A><B></A></B>", false },
+        { "end tag of another case", "<A></a>", false },
+        { "two roots", "<A/><B/>", false },
+        { "text after the root", "<A/>x", false },
+        { "unquoted attribute", "<A x=1/>", false },
+        { "attribute without value", "<A x/>", false },
+        { "attribute given twice", "<A x=\"1\" x=\"2\"/>", false },
+        { "attributes run together", "<A x=\"1\"y=\"2\"/>", false },
+        { "'<' inside a value", "<A x=\"<\"/>", false },
+        { "bare ampersand", "<A>a & b</A>", false },
+        { "unterminated comment", "<A><!-- </A>", false },
+        { "doctype with internal subset", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>", false },
+        { "stray slash in tag", "<A / x=\"1\">", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (wirebank::checkWellFormedXml (juce::String::fromUTF8 (c.text)).wasOk(), c.wellFormed) << c.description;
+}
+
+TEST (XmlWellFormedness, DeepNestingIsCheckedWithoutRecursion)
+{
+    const auto open = juce::String::repeatedString ("<a>", 200000);
+    EXPECT_FALSE (wirebank::checkWellFormedXml (open).wasOk());
+    EXPECT_TRUE (wirebank::checkWellFormedXml (open + juce::String::repeatedString ("</a>", 200000)).wasOk());
+}
+
+TEST (XmlWellFormedness, TheReasonNamesTheFault)
+{
+    const auto result = wirebank::checkWellFormedXml ("<A><B></A>");
+    ASSERT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("</A> closes <B>")) << result.getErrorMessage();
+}
