@@ -61,7 +61,9 @@ AudioRegion::AudioRegion (const juce::File& file, const juce::String& clipRef, j
     referenceTempo = projectTempo();
 
     const int n = getAudioLength();
+    boundsGuard = true;   // the first bounds are no move or resize gesture
     setBounds (0, 0, truncated (zoom * n / rate), 85);
+    boundsGuard = false;
     length = n;
     juce::Logger::writeToLog (juce::String (getX()) + " " + juce::String (getY()) + " "
                               + juce::String (getWidth()) + " " + juce::String (getHeight()));
@@ -86,7 +88,9 @@ AudioRegion::AudioRegion (AudioRegion* source, juce::AudioFormatManager& formats
     pitch = source->pitch;
     gain = source->gain;
 
+    boundsGuard = true;   // the first bounds are no move or resize gesture
     setBounds (0, 0, truncated (zoom * (double) numFrames / rate), 60);
+    boundsGuard = false;
     length = numFrames;
     createProperties();
 }
@@ -103,7 +107,9 @@ AudioRegion::AudioRegion (const juce::AudioBuffer<float>* buffer, juce::AudioFor
     name = "new";
     referenceTempo = projectTempo();
     length = numFrames;
+    boundsGuard = true;   // the first bounds are no move or resize gesture
     setBounds (0, 0, truncated (zoom * (double) numFrames / rate), 85);
+    boundsGuard = false;
     createProperties();
 }
 

@@ -994,7 +994,10 @@ void Track::resized()
 {
     for (auto& region : regions)
     {
+        // A new height is no resize gesture: the region's extent stays as it is.
+        region->boundsGuard = true;
         region->setSize (region->getWidth(), juce::jmax (0, getHeight() - 5));
+        region->boundsGuard = false;
         region->setZoom (zoom);
     }
 
