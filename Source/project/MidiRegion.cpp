@@ -271,8 +271,8 @@ int MidiRegion::sanitize()
 
     const int count = (int) added.size();
     messages.insert (messages.end(), added.begin(), added.end());
-    std::sort (messages.begin(), messages.end(),
-               [] (const juce::MidiMessage& a, const juce::MidiMessage& b) { return a.getTimeStamp() < b.getTimeStamp(); });
+    std::stable_sort (messages.begin(), messages.end(),
+                      [] (const juce::MidiMessage& a, const juce::MidiMessage& b) { return a.getTimeStamp() < b.getTimeStamp(); });
 
     if (numSamples < end)
     {
@@ -512,7 +512,7 @@ void MidiRegion::followTempo (float newTempo)
     if (old > 0.0)
     {
         for (auto& m : messages)
-            m.setTimeStamp ((double) (juce::int64) (m.getTimeStamp() / sampleRate / (60.0 / old) * (60.0 / newTempo) * sampleRate));
+            m.setTimeStamp ((double) (juce::int64) (m.getTimeStamp() * old / (double) newTempo));
 
         const double ratio = old / newTempo;
         const auto scaled = (juce::int64) std::llround (numSamples * ratio);
