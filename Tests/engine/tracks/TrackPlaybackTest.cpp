@@ -438,3 +438,60 @@ TEST_F (TrackPlaybackTest, ArmedTrackRecordsItsInputBeyondTheRegionItStartedIn)
     EXPECT_EQ (audio.getSample (1, 12345), 0.0f);   // the right input had no source
     EXPECT_EQ (region->getNumSamples(), frames);
 }
+
+TEST_F (TrackPlaybackTest, ABridgeFollowsOnlyItsLatestTrackAndForgetsADeletedOne)
+{
+    auto* first = navigator.addTrack (Track::MIDI, 44100.0);
+    auto* second = navigator.addTrack (Track::MIDI, 44100.0);
+    second->setName ("Second");
+    first->addMidiRegion (44100.0, 0, 44100)->addMessageRaw (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 80), 10);
+    second->addMidiRegion (44100.0, 0, 44100)->addMessageRaw (juce::MidiMessage::noteOn (1, 41, (juce::uint8) 80), 10);
+
+    auto* bridge = addBridge (*first);
+    auto* events = captureEventsOf (*bridge);
+
+    // Binding another track leaves the earlier one: it no longer reaches the bridge.
+    bridge->bindTrack (second);
+
+    navigator.setPlaying (true);
+    render (512);
+    ASSERT_EQ (events->received.size(), 1u);
+    EXPECT_EQ (events->received[0].note, 41);
+
+    int index = -1;
+    auto detached = navigator.detachTrack (second, index);
+    EXPECT_EQ (index, 1);
+    detached.reset();
+    EXPECT_EQ (bridge->getTrack(), nullptr);
+
+    render (512);   // no track: nothing to play, nothing freed is touched
+    EXPECT_EQ (events->received.size(), 1u);
+}
+
+TEST_F (TrackPlaybackTest, AnArmedMidiTrackRecordsWhatArrivesAtTheBridgeOnItsChannel)
+{
+    auto* track = navigator.addTrack (Track::MIDI, 44100.0);
+    track->recording = true;
+    auto* bridge = addBridge (*track);
+
+    navigator.setSamplePosition (1280);
+    navigator.setRecording (true);
+    auto* region = dynamic_cast<MidiRegion*> (track->recordingRegion);
+    ASSERT_NE (region, nullptr);
+    EXPECT_EQ (region->getStartPosition(), 1280);
+
+    for (int channel : { 1, 2 })
+    {
+        auto* event = new Event();
+        event->type = Event::NOTE;
+        event->message = juce::MidiMessage::noteOn (channel, 60, (juce::uint8) 100);
+        bridge->pins[4]->sendEvent (event);   // arrives as it would from a keyboard module
+    }
+
+    navigator.setRecording (false);
+
+    // The channel-1 note, and its note-off from the clean-up when recording stopped.
+    ASSERT_EQ (region->getMessageList().size(), 2u);
+    EXPECT_EQ (region->getMessageList()[0].getTimeStamp(), 0.0);
+    EXPECT_TRUE (region->getMessageList()[1].isNoteOff());
+}
