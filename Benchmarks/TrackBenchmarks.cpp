@@ -167,4 +167,4 @@ void rubberBandStretchOfTenSecondsStereo (benchmark::State& state)
 BENCHMARK (sixteenAudioTracksOfFortyRegions)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sixteenMidiTracksOfDenseRegions)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sixtyFourAutomationLanes)->Unit (benchmark::kMicrosecond);
-BENCHMARK (rubberBandStretchOfTenSecondsStereo)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (rubberBandStretchOfTenSecondsStereo)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
