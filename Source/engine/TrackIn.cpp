@@ -66,6 +66,9 @@ TrackIn::~TrackIn()
 
 void TrackIn::bindTrack (Track* newTrack)
 {
+    // The callback reads the binding and the type while it runs the graph.
+    const juce::ScopedLock engine (AudioManager::getInstance()->getEngineLock());
+
     if (auto* previous = track.load(); previous != nullptr && previous != newTrack)
         previous->removeEventListener (this);
 

@@ -4,6 +4,7 @@
 #include "project/MultiComponentDragger.h"
 #include "project/Project.h"
 #include "project/ResizeConstrainer.h"
+#include "project/Track.h"
 #include "project/SmartSample.h"
 #include "project/ValueCallback.h"
 
@@ -765,7 +766,8 @@ void AudioRegion::paint (juce::Graphics& g)
     if (thumbnailBounds != nullptr)
         area = { thumbnailBounds->getX(), thumbnailBounds->getY(), getWidth(), thumbnailBounds->getHeight() };
 
-    const auto base = juce::Colour (0xff4682b4);
+    const auto* track = dynamic_cast<const Track*> (getParentComponent());
+    const auto base = track != nullptr ? track->getTrackColour() : juce::Colour (0xff4682b4);
     const auto fill = dragger != nullptr && dragger->isSelected (this) ? base.brighter (0.25f) : base;
     g.setColour (fill);
     g.fillRoundedRectangle (area.toFloat(), 10.0f);

@@ -39,7 +39,7 @@ public:
             expectEquals ((int) model.lanes.size(), 1);
         }
 
-        beginTest ("Model: 50 lanes, remove one \xe2\x80\x94 others keep their ids");
+        beginTest (juce::String (juce::CharPointer_UTF8 ("Model: 50 lanes, remove one \xe2\x80\x94 others keep their ids")));
         {
             Model model;
             std::map<int, juce::Uuid> ids;

@@ -3,6 +3,7 @@
 #include "project/MultiComponentDragger.h"
 #include "project/Project.h"
 #include "project/ResizeConstrainer.h"
+#include "project/Track.h"
 #include "scripting/FastBus.h"
 
 #include <algorithm>
@@ -685,7 +686,8 @@ void MidiRegion::mouseDoubleClick (const juce::MouseEvent&)
 
 void MidiRegion::paint (juce::Graphics& g)
 {
-    const auto base = juce::Colour (0xffffa500);
+    const auto* track = dynamic_cast<const Track*> (getParentComponent());
+    const auto base = track != nullptr ? track->getTrackColour() : juce::Colour (0xffffa500);
     g.setColour (dragger != nullptr && dragger->isSelected (this) ? base.brighter (0.3f) : base.brighter (0.05f));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
     g.setColour (base.darker (0.5f));

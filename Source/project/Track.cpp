@@ -124,6 +124,9 @@ Track::~Track()
         if (auto* bridge = dynamic_cast<TrackIn*> (listener))
             bridge->trackGone (this);
 
+    if (mixer != nullptr)
+        mixer->removeTrack (this);
+
     for (auto& region : regions)
     {
         region->onPlaybackChanged = nullptr;
@@ -492,9 +495,24 @@ void Track::stopRecording()
 
     if (auto* region = dynamic_cast<AudioRegion*> (recordingRegion); region != nullptr && finished->getNumFrames() > 0)
     {
+        // The take is written over the region's audio from its first frame;
+        // audio beyond the take stays, and a longer take lengthens the region.
+        auto recorded = finished->toBuffer();
+        const auto& previous = region->getAudio();
+        const int frames = recorded->getNumSamples();
+        const int oldLength = previous != nullptr ? previous->getNumSamples() : 0;
+
+        if (oldLength > frames)
+        {
+            recorded->setSize (2, oldLength, true, true);
+
+            for (int channel = 0; channel < 2; ++channel)
+                recorded->copyFrom (channel, frames, *previous, juce::jmin (channel, previous->getNumChannels() - 1),
+                                    frames, oldLength - frames);
+        }
+
         region->stopRecording();
-        region->length = finished->getNumFrames();
-        region->setAudio (AudioRegion::Audio (finished->toBuffer()));
+        region->setAudio (AudioRegion::Audio (std::move (recorded)));
         region->updateThumb();
     }
 

@@ -1,4 +1,5 @@
 #include "Support/TemporaryHome.h"
+#include "Support/TestArtifacts.h"
 
 #include "project/Track.h"
 #include "ui/arrangement/AutomationLane.h"
@@ -14,7 +15,7 @@ protected:
     juce::Image snapshot (Track& track, const juce::String& name)
     {
         auto image = track.createComponentSnapshot (track.getLocalBounds(), true, 1.0f);
-        const auto folder = juce::File (WIREBANK_TEST_ARTIFACTS_DIR);
+        const auto folder = getTestArtifactsFolder();
         folder.createDirectory();
         juce::FileOutputStream out (folder.getChildFile (name));
 
