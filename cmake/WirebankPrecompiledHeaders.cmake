@@ -26,8 +26,12 @@ set(WIREBANK_JUCE_PCH_HEADERS
     <juce_audio_devices/juce_audio_devices.h>
     <juce_audio_formats/juce_audio_formats.h>
     <juce_audio_processors/juce_audio_processors.h>
-    <juce_audio_utils/juce_audio_utils.h>
-    <juce_dsp/juce_dsp.h>)
+    <juce_audio_utils/juce_audio_utils.h>)
+
+# The plug-ins' header adds juce_dsp. The application's leaves it out: its
+# SIMD overloads of jmin/jmax break calls like jmax<juce::int64> (...), and the
+# application does not use the module.
+set(WIREBANK_PLUGIN_PCH_HEADERS ${WIREBANK_JUCE_PCH_HEADERS} <juce_dsp/juce_dsp.h>)
 
 # The definitions a plug-in's shared code adds on top of the plug-in JUCE
 # library that JUCE's headers read. Its tests get them too, so they can share
@@ -72,6 +76,6 @@ function(wirebank_add_plugin_pch_owner)
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden)
     if(WIREBANK_PRECOMPILED_HEADERS)
-        target_precompile_headers(wirebank_plugin_pch PRIVATE ${WIREBANK_JUCE_PCH_HEADERS})
+        target_precompile_headers(wirebank_plugin_pch PRIVATE ${WIREBANK_PLUGIN_PCH_HEADERS})
     endif()
 endfunction()

@@ -46,9 +46,17 @@ namespace CG1
     PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
         : apvts (state)
     {
-        getPresetFolder().createDirectory();
+    }
 
-        if (getPresetNames().isEmpty())
+    void PresetManager::ensureFactoryPresets() const
+    {
+        if (factoryPresetsChecked)
+            return;
+
+        // Once per manager, as a fresh installation: a user who deletes every
+        // preset later gets the factory set back only with the next instance.
+        factoryPresetsChecked = true;
+        if (findPresetFiles().isEmpty() && getPresetFolder().createDirectory())
             installFactoryPresets();
     }
 
@@ -77,6 +85,8 @@ namespace CG1
 
     juce::StringArray PresetManager::getPresetNames() const
     {
+        ensureFactoryPresets();
+
         juce::StringArray names;
         for (const auto& file : findPresetFiles())
             names.add (file.getFileNameWithoutExtension());
@@ -89,6 +99,8 @@ namespace CG1
     {
         if (name.isEmpty())
             return {};
+
+        ensureFactoryPresets();
 
         // A plain file name, so the file is always a direct child of the folder.
         const auto file = PresetFiles::fileInFolder (getPresetFolder(), name, extensionWithDot());
@@ -179,7 +191,7 @@ namespace CG1
         sendChangeMessage();
     }
 
-    void PresetManager::installFactoryPresets()
+    void PresetManager::installFactoryPresets() const
     {
         for (const auto& preset : factoryPresetTable)
             if (const auto xml = stateFor (preset).createXml())

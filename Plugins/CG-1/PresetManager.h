@@ -27,14 +27,16 @@ namespace CG1
         static constexpr const char* fileExtension = "cgpreset";
         static constexpr const char* initPresetName = "Init";
 
-        /** Creates the preset folder if needed and writes the factory presets
-            into it when it holds no preset file. */
+        /** Touches no file: the folder and the factory presets are made the
+            first time the presets are used (the list, a name's file). */
         explicit PresetManager (juce::AudioProcessorValueTreeState& state);
 
         /** The user's preset folder (~/.config/CG-1/Presets on Linux). */
         static juce::File getPresetFolder();
 
-        /** Every preset file's name, in natural order ignoring letter case. */
+        /** Every preset file's name, in natural order ignoring letter case. The
+            first call of a manager writes the factory presets into a folder
+            without presets (creating it). */
         juce::StringArray getPresetNames() const;
 
         /** The file that holds the preset of that name: always directly in the
@@ -59,13 +61,15 @@ namespace CG1
 
         const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
 
-        void installFactoryPresets();
+        void installFactoryPresets() const;
 
     private:
         juce::Array<juce::File> findPresetFiles() const;
+        void ensureFactoryPresets() const;
 
         juce::AudioProcessorValueTreeState& apvts;
         juce::String currentPresetName;
+        mutable bool factoryPresetsChecked = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
     };

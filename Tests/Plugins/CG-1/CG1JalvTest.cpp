@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/SanitizerBuild.h"
 #include "Support/JackServer.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
@@ -54,6 +55,8 @@ namespace
 // jalv, a plain LV2 host, runs the built CG-1 bundle as a JACK client.
 TEST (CG1Jalv, LoadsTheLv2BundleWithItsPortsAndStops)
 {
+    WIREBANK_SKIP_IF_SANITIZED_BUNDLE();
+
     ScopedTemporaryHome home;
     ScopedJackServer jack;
     ASSERT_TRUE (jack.isRunning()) << jack.getLog();

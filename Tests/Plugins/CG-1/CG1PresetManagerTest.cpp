@@ -45,6 +45,25 @@ TEST_F (CG1Presets, AFreshInstallationGetsTheSixFactoryPresetsInNaturalOrder)
     EXPECT_EQ (xml->getChildElement (9)->getDoubleAttribute ("value"), 0.0);
 }
 
+TEST_F (CG1Presets, ConstructingAndPlayingWriteNoFileUntilThePresetsAreAskedFor)
+{
+    // Building the LV2 bundle constructs the plug-in in the builder's home.
+    {
+        CG1AudioProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        processor.releaseResources();
+    }
+    EXPECT_EQ (namesOfFilesIn (home()), juce::StringArray()) << "the home folder stays empty";
+
+    CG1AudioProcessor processor;
+    EXPECT_EQ (processor.presetManager->getPresetNames(), factoryNamesInOrder);
+    EXPECT_TRUE (folder().getChildFile ("Brickwall.cgpreset").existsAsFile());
+}
+
 TEST_F (CG1Presets, FactoryPresetsCarryTheirTable)
 {
     struct Row

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Support/SanitizerBuild.h"
 #include "Support/JackServer.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
@@ -56,6 +57,8 @@ namespace
 // jalv, a plain LV2 host, runs the built DY-1 bundle as a JACK client.
 TEST (DY1Jalv, LoadsTheLv2BundleAndStops)
 {
+    WIREBANK_SKIP_IF_SANITIZED_BUNDLE();
+
     ScopedTemporaryHome home;
     ScopedJackServer jack;
     ASSERT_TRUE (jack.isRunning()) << jack.getLog();

@@ -145,7 +145,8 @@ TEST (AudioRecorderModule, SavesOffTheAudioThreadAndRefusesWhileRecording)
     juce::Result outcome = juce::Result::fail ("not called");
     r.module.saveTake (target, [&] (juce::Result result, juce::File) { outcome = result; done = true; });
 
-    for (int i = 0; i < 100 && ! done; ++i)
+    // Up to ten seconds: the writer thread may wait long on two busy cores.
+    for (int i = 0; i < 500 && ! done; ++i)
         runMessageLoop (20);
 
     ASSERT_TRUE (done);

@@ -152,6 +152,9 @@ void Sampler::requestPitch (float p) noexcept
 
 bool Sampler::renderRequestedPitch()
 {
+    // A caller that finds the request already taken by the render thread waits
+    // here until that render is published, instead of returning before it.
+    const std::lock_guard<std::mutex> lock (requestedRenderLock);
     if (! renderRequested.exchange (false))
         return false;
 

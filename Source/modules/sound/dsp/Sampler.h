@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 
 /** One playable sample: a stereo buffer at the owner's rate, play positions,
@@ -39,8 +40,10 @@ public:
         renderRequestedPitch(). Asking again for the last asked pitch does nothing. */
     void requestPitch (float p) noexcept;
 
-    /** Renders a pending requestPitch(); returns true when it rendered. Not on
-        the audio thread. */
+    /** Renders a pending requestPitch(); returns true when it rendered. Returns
+        only when no render is under way, whichever thread started it, so the
+        caller always sees the last requested pitch rendered. Not on the audio
+        thread. */
     bool renderRequestedPitch();
 
     /** Zeroes the loaded frames (length, points and rendered frames stay). */
@@ -110,6 +113,7 @@ private:
     juce::CatmullRomInterpolator leftInterpolator, rightInterpolator;
     std::atomic<float> requestedPitch { 1.0f };
     std::atomic<bool> renderRequested { false };
+    std::mutex requestedRenderLock;   // held from taking a request until its render is published
 
     JUCE_DECLARE_NON_COPYABLE (Sampler)
 };

@@ -132,6 +132,36 @@ TEST_F (SampleFiles, RequestedPitchRendersOnceOffTheCallingThread)
     EXPECT_FLOAT_EQ (sampler.pitch.load(), 2.0f);
 }
 
+TEST_F (SampleFiles, RenderingThePendingPitchWaitsForARenderAnotherThreadTook)
+{
+    // The module's render thread polls for requests all the time; whoever asks
+    // for the pending pitch to be rendered must find it rendered on return,
+    // also when the render thread took the request a moment earlier.
+    Sampler sampler (44100.0f, 512);
+    sampler.loadSample (tone ("t.wav", 44100.0, 2, 4410, 441.0));
+
+    std::atomic<bool> stop { false };
+    std::thread renderThread ([&]
+    {
+        while (! stop.load())
+            sampler.renderRequestedPitch();
+    });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto pitch = i % 2 == 0 ? 0.5f : 1.0f;
+        sampler.requestPitch (pitch);
+        sampler.renderRequestedPitch();
+
+        const auto rendered = readChannel (sampler, true);
+        const auto expected = 441.0 * pitch;
+        EXPECT_NEAR (soundtest::frequencyOf (rendered, 44100.0), expected, expected * 0.02) << "request " << i;
+    }
+
+    stop = true;
+    renderThread.join();
+}
+
 TEST_F (SampleFiles, ReplacingASampleWaitsForTheReaderThatHoldsTheOldOne)
 {
     Sampler sampler (44100.0f, 512);
