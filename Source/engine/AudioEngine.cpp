@@ -268,6 +268,11 @@ bool AudioEngine::renderBlock (const juce::AudioSourceChannelInfo& info)
     if (! engineLock.isLocked())
         return false;
 
+    // The tracks apply their automation and hand their MIDI for exactly the
+    // span this block renders, before the graph that plays it runs.
+    if (arrangement != nullptr)
+        arrangement->prepareBlock (n, mixerPanel.get());
+
     if (patchEditor != nullptr)
     {
         if (auto* root = patchEditor->root.get())
@@ -497,8 +502,8 @@ void AudioEngine::mixMetronome (const juce::AudioSourceChannelInfo& info, int po
 
 void AudioEngine::advancePosition (int numFrames)
 {
-    if (arrangement != nullptr && (arrangement->isPlaying() || arrangement->isRecording()))
-        arrangement->setSamplePosition (arrangement->getSamplePosition() + numFrames);
+    if (arrangement != nullptr)
+        arrangement->advance (numFrames);
 }
 
 //==============================================================================

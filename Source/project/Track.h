@@ -1,22 +1,51 @@
 #pragma once
 
+#include "project/AudioRegion.h"
+#include "project/AutomationModel.h"
+#include "project/MidiRegion.h"
+#include "project/PublishedSnapshot.h"
+#include "project/RecordingTake.h"
+#include "scripting/FastTopic.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
 
-/** An arrangement lane. This first form holds what the audio callback reads
-    of a track: its type, its name and its sends to bus outputs; the lane's
-    regions, automation and view come with the arrangement.
+class AutomationLane;
+class EventListener;
+class Mixer;
+class MixerPanel;
+class MultiComponentDragger;
+class PluginModule;
+class ResizeConstrainer;
+class ValueCallback;
+class TrackNavigator;
 
-    The sends are edited on the message thread and read by the audio thread
-    without a lock: they live in a fixed array whose entries are atomics, and
-    a new entry is complete before the count that publishes it grows. */
+/** One lane of the arrangement: its audio or MIDI regions (owned child
+    components), its mixer-facing state (volume, pan, mute, solo, sends,
+    inserts), its automation with two lane views, and the playback step that
+    the arrangement runs once per block.
+
+    Threads. Everything is edited on the message thread. The audio and export
+    threads read only immutable snapshots that the track publishes after each
+    change (the region layout, the automation lanes with their parsed targets
+    and the plug-in parameter cache) and atomics (flags, gains, sends, play
+    position); an old snapshot is freed on the message thread once no reader
+    can see it, so playback never waits and never reads what an edit changes.
+    The listener list, the bound modules and the track's membership in the
+    arrangement change only under the engine lock (as graph edits do). */
 class Track : public juce::Component,
-              public juce::ChangeBroadcaster
+              public juce::ChangeBroadcaster,
+              public juce::ChangeListener
 {
 public:
     enum Type { AUDIO = 0, MIDI = 1, INSTRUMENT = 2 };
+    enum BusParam { SEND = 0, VOLUME = 1, PAN = 2, MUTE = 3 };
 
     /** One send of the track to a bus: the BusOut module's index and the amount. */
     struct Send
@@ -25,24 +54,182 @@ public:
         float amount = 0.0f;
     };
 
+    /** One automatable plug-in parameter: the playback step writes value then
+        sets pending; the arrangement's timer exchanges pending and sends. */
+    struct CachedAutomationParam
+    {
+        juce::String paramId;
+        juce::AudioProcessorParameter* parameter = nullptr;  // not owned
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> pending { false };
+        float lastSent = std::numeric_limits<float>::quiet_NaN();  // message thread only
+    };
+
+    using ParamCache = std::vector<std::unique_ptr<CachedAutomationParam>>;
+
+    /** What playback reads of one region. */
+    struct PlaybackRegion
+    {
+        const Region* region = nullptr;   // identity only; never dereferenced by playback
+        juce::int64 start = 0;
+        juce::int64 length = 0;
+        juce::int64 sourceStart = 0;
+        float gain = 1.0f;
+        bool isMidi = false;
+        AudioRegion::Audio audio;
+        MidiRegion::PlayableMessages messages;
+    };
+
+    struct Layout
+    {
+        std::vector<PlaybackRegion> regions;   // in region order
+        RecordingTake* take = nullptr;         // the running take, written by setSample
+    };
+
+    /** A lane as playback reads it, with its target parsed once. */
+    struct PlaybackLane
+    {
+        enum Target { plugin, busSend, busVolume, busPan, busMute, none };
+
+        wirebank::automation::Lane lane;
+        Target target = none;
+        juce::int64 bus = 0;
+        int cacheIndex = -1;   // the first cache entry with the lane's id, for plug-in lanes
+    };
+
+    struct AutomationPlayback
+    {
+        std::vector<PlaybackLane> lanes;          // lanes with at least one point, in model order
+        std::shared_ptr<const ParamCache> cache;  // shared with the arrangement's timer
+    };
+
+    Track (Type trackType = AUDIO, double sampleRate = 44100.0, MultiComponentDragger* dragger = nullptr);
+    ~Track() override;
+
+    Type getType() const noexcept { return (Type) type.load(); }
+
+    // Sends (message thread edits; any thread reads) ----------------------------
     static constexpr int maxSends = 64;
-
-    explicit Track (Type trackType = AUDIO);
-
-    Type getType() const noexcept { return type; }
-
-    /** Appends a send (message thread); false when the track has maxSends already. */
     bool addSend (juce::int64 busModuleIndex, float amount);
-
-    /** Removes the send at index, keeping the order of the others (message thread). */
     bool removeSend (int index);
-
-    /** Sets a send's amount (any thread); an index out of range does nothing. */
     void setSendAmount (int index, float amount) noexcept;
-
-    /** The number of sends and each send, in insertion order (any thread). */
     int getNumSends() const noexcept;
     Send getSend (int index) const noexcept;
+
+    // Regions (message thread) -------------------------------------------------
+    /** Takes ownership of region and places it on the track. */
+    Region* addRegion (std::unique_ptr<Region> region);
+    /** An audio region over a copy of buffer (silent when null) at start. */
+    AudioRegion* addRegion (const juce::AudioBuffer<float>* buffer, double rate, juce::int64 start, juce::int64 length);
+    /** An audio region loaded from file at start; null (and the reason logged) when it cannot be read. */
+    AudioRegion* addRegion (const juce::File& file, const juce::String& clipRef, juce::int64 start);
+    /** An empty MIDI region at start. */
+    MidiRegion* addMidiRegion (double rate, juce::int64 start, juce::int64 length);
+    void attachRegion (Region* region);
+    /** Takes a region off the track without deleting it; the track forgets it everywhere. */
+    void detachRegion (Region* region);
+    /** Deletes a region of the track. */
+    void removeRegion (Region* region);
+    Region* getRegionAt (juce::int64 samplePos) const;
+    Region* getCurrentRegion() const { return getRegionAt (playPosition.load()); }
+    const std::vector<std::unique_ptr<Region>>& getRegions() const noexcept { return regions; }
+
+    // Sample access (audio or export thread) -----------------------------------
+    float getSample (int channel, juce::int64 samplePos);
+    /** Writes one recorded sample of the running take at index (frames since the take began). */
+    void setSample (int channel, int index, float value);
+    void updateMagnitude (int start, int numSamples, float gainLeft, float gainRight);
+
+    /** The track's audio over [start, start + numFrames) into left and right
+        (gain applied, no volume or pan), found once per region instead of per
+        sample; returns the peaks of the two channels. Muted: silence. */
+    std::pair<float, float> renderBlock (juce::int64 start, int numFrames, float* left, float* right);
+
+    /** Notes sounding now (for tests and the all-notes-off check). */
+    int getNumSoundingNotes() const noexcept { return numSoundingNotes; }
+
+    // Recording (message thread) ------------------------------------------------
+    /** Starts a take into region (an audio region of this track); the take's
+        storage grows ahead of the writer on the message thread. */
+    void startRecordingInto (AudioRegion* region);
+    /** Ends the take: the recorded frames become the region's audio. */
+    void stopRecording();
+    /** Keeps the running take's storage ahead of the writer; called by the arrangement's timer. */
+    void serviceRecording();
+    RecordingTake* getRecordingTake() const noexcept { return take.get(); }
+
+    // Playback step --------------------------------------------------------------
+    /** Applies the automation at pos and, for MIDI tracks, hands the listeners
+        the events of [pos, pos + numFrames); stores pos. numFrames <= 0 means
+        the project's buffer size. Audio, export or message thread. */
+    void setSamplePosition (juce::int64 pos, bool playing, int numFrames = 0, MixerPanel* mixerPanel = nullptr,
+                            bool anyTrackSoloed = false);
+    /** Forgets the span dispatched last, so the next step at any position dispatches (a seek or a new start). */
+    void resetDispatch() noexcept { lastDispatchStart.store (-1); }
+    void dispatchMidiMessages (const juce::MidiMessage& message);
+    void sendAllNotesOff();
+    void AddEventListener (EventListener* listener);
+    void removeEventListener (EventListener* listener);
+
+    // Automation targets (message thread) -------------------------------------
+    std::vector<std::pair<juce::String, PluginModule*>> getAutomationTargets() const;
+    void rebuildAutomationParamIdCache();
+    void setAutomationTarget (const juce::String& prefix, const juce::String& paramKey);
+    void setBusAutomationTarget (juce::int64 busIndex, BusParam param);
+    void setBusAutomationVisible (bool visible);
+    /** Publishes the automation model as it now stands (after lanes or points changed). */
+    void automationChanged();
+    /** The cache as playback writes it (message thread: the arrangement's timer). */
+    std::shared_ptr<const ParamCache> getParamCache() const;
+
+    // View ----------------------------------------------------------------------
+    void setZoom (float pixelsPerSecond);
+    juce::Colour getTrackColour() const;
+    void setName (const juce::String& newName);
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // Fields ------------------------------------------------------------------
+    int gridDivision = 2;   // one beat
+    float zoom = 30.0f;
+    juce::String name;
+    std::atomic<float> volume { 1.0f };
+    float gain = 1.0f;
+    std::atomic<float> pan { 0.0f };
+    const double sampleRate;
+    bool selected = false;
+    Region* currentRegion = nullptr;        // message thread: the region last added or found
+    juce::AudioFormatManager* formatManager = nullptr;
+    double trackLength = 600.0;
+    int markerX = 0;
+    std::atomic<juce::int64> playPosition { 0 };
+    int blockSize = 128;
+    std::atomic<int> midiChannel { 1 };
+    MultiComponentDragger* dragger = nullptr;
+    std::atomic<bool> recording { false };
+    Region* recordingRegion = nullptr;
+    std::atomic<bool> solo { false };
+    std::atomic<bool> mute { false };
+    std::atomic<double> magnitudeLeft { 0.0 }, magnitudeRight { 0.0 };
+    juce::String interfaceName;
+    juce::String pluginName;
+    std::atomic<int> type;
+    juce::Value nameValue, typeValue, recordingValue, midiChannelValue;
+    PluginModule* instrument = nullptr;                 // not owned
+    TrackNavigator* navigator = nullptr;
+    bool showGrid = true;
+    std::atomic<double> tempo { 120.0 };
+    std::unique_ptr<AutomationLane> pluginAutomationLane;
+    bool pluginAutoVisible = false;
+    juce::String automationTargetId, automationTargetPrefix;
+    std::unique_ptr<AutomationLane> busAutomationLane;
+    bool busAutoVisible = false;
+    juce::int64 busAutoBus = -1;
+    int busAutoParam = SEND;
+    std::array<PluginModule*, 4> inserts {};            // not owned
+    wirebank::automation::Model automation;
 
 private:
     struct SendSlot
@@ -51,9 +238,38 @@ private:
         std::atomic<float> amount { 0.0f };
     };
 
-    Type type;
+    void publishLayout();
+    void regionChanged (Region& region);
+    void applyBusLanes (const AutomationPlayback& playback, juce::int64 pos, MixerPanel* mixerPanel);
+    void midiStep (const Layout& layout, juce::int64 pos, bool playing, juce::int64 numFrames, bool anyTrackSoloed);
+    void dispatchRange (const PlaybackRegion& region, juce::int64 from, juce::int64 length);
+    void noteOffsIfSounding();
+    static const PlaybackRegion* findAt (const Layout& layout, juce::int64 pos) noexcept;
+
+    std::vector<std::unique_ptr<Region>> regions;
+    std::unique_ptr<juce::ResizableEdgeComponent> heightResizer;
+    std::unique_ptr<ResizeConstrainer> resizeConstrainer;
+    std::vector<std::unique_ptr<ValueCallback>> valueCallbacks;
+
     std::array<SendSlot, maxSends> sends;
     std::atomic<int> numSends { 0 };
+
+    std::vector<EventListener*> eventListeners;   // changed under the engine lock
+
+    PublishedSnapshot<Layout> layout;
+    PublishedSnapshot<AutomationPlayback> automationPlayback;
+    std::shared_ptr<const ParamCache> paramCache;
+
+    std::unique_ptr<RecordingTake> take;
+
+    // Playback state: touched only by the thread running the step.
+    std::array<int, 128> soundingNotes {};   // how often each note sounds (note-ons not yet released)
+    int numSoundingNotes = 0;
+    const Region* currentMidiRegion = nullptr;
+    std::atomic<juce::int64> lastDispatchStart { -1 };
+
+    Mixer* mixer = nullptr;
+    FastTopic<float>::ScopedSubscription tempoSubscription;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
 };

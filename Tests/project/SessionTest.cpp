@@ -1,10 +1,12 @@
-#include "project/Region.h"
+#include "project/MidiRegion.h"
 #include "project/Session.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+    std::unique_ptr<Region> makeRegion() { return std::make_unique<MidiRegion> (0, 100, 44100.0, nullptr); }
+
     class SessionTest : public ::testing::Test
     {
     protected:
@@ -15,9 +17,9 @@ namespace
 TEST_F (SessionTest, ClipboardKeepsOrderAndDropsDeletedRegions)
 {
     auto* session = Session::getInstance();
-    auto first = std::make_unique<Region>();
-    auto second = std::make_unique<Region>();
-    auto third = std::make_unique<Region>();
+    auto first = makeRegion();
+    auto second = makeRegion();
+    auto third = makeRegion();
 
     session->addToClipboard (first.get());
     session->addToClipboard (second.get());
@@ -32,13 +34,13 @@ TEST_F (SessionTest, ClipboardKeepsOrderAndDropsDeletedRegions)
 
 TEST_F (SessionTest, DeletingTheSessionLeavesListedRegionsAlone)
 {
-    Region region;
-    region.setName ("still here");
-    Session::getInstance()->addToClipboard (&region);
+    auto region = makeRegion();
+    region->setName ("still here");
+    Session::getInstance()->addToClipboard (region.get());
 
     Session::deleteInstance();
 
-    EXPECT_EQ (region.getName(), "still here");
+    EXPECT_EQ (region->getName(), "still here");
     EXPECT_EQ (Session::getInstanceWithoutCreating(), nullptr);
 }
 

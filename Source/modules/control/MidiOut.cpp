@@ -65,6 +65,16 @@ void MidiOut::eventReceived (Event* event)
 
         case Event::NOTE:
         {
+            // A note event that carries its note message (every track event
+            // does) leaves as that message, so velocities and note-offs stay
+            // what they are.
+            if (const auto& carried = event->message; carried.getRawDataSize() >= 3 && carried.isNoteOnOrOff())
+            {
+                const auto* bytes = carried.getRawData();
+                sendMidiMessage (juce::MidiMessage (statusWithChannel (bytes[0] & 0xF0), data (bytes[1]), data (bytes[2])));
+                break;
+            }
+
             sendMidiMessage (juce::MidiMessage (statusWithChannel (0x90), data (event->value), 100));
 
             // Built now, so that a channel change in the meantime does not touch it.

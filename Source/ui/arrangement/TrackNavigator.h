@@ -1,44 +1,114 @@
 #pragma once
 
 #include "graph/EventListener.h"
+#include "project/MultiComponentDragger.h"
+#include "project/Track.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
-/** The arrangement: its transport state and play position, which the audio
-    callback reads every block and advances while playing or recording.
+class MixerPanel;
+class SynthEditor;
 
-    The flags are set on the message thread and read on the audio thread; the
-    position is written by the audio (or export) thread and read anywhere.
+/** The arrangement: its tracks in lane order, the transport (playing and
+    recording flags, play position, loop range) and the per-block step that
+    makes the tracks play.
 
-    This form holds what the engine relies on: the playing and recording flags
-    and the play position. Lanes, tracks, the loop range and the views are
-    added by the arrangement's own work. */
+    Threads. Tracks are added and removed on the message thread under the
+    engine lock, so the audio callback (which runs the step inside that lock)
+    walks a stable list. The flags and the position are atomics. The 50 ms
+    timer hands plug-in automation values to the plug-ins and keeps recording
+    takes growing ahead of the writer.
+
+    This form holds what playback, recording and the lanes need; the time
+    ruler, track headers, markers, key commands and drop handling come with
+    the arrangement view. */
 class TrackNavigator : public juce::Component,
-                       public EventListener
+                       public juce::ChangeBroadcaster,
+                       public EventListener,
+                       public juce::ChangeListener,
+                       private juce::Timer
 {
 public:
     TrackNavigator();
     ~TrackNavigator() override;
 
-    /** Takes over the event and drops it: the arrangement does not react to
-        pin events yet. */
+    /** Takes over the event and drops it: the arrangement does not react to pin events. */
     void eventReceived (Event* event) override;
 
-    void setPlaying (bool shouldPlay) noexcept;
-    void setRecording (bool shouldRecord) noexcept;
+    void setPlaying (bool shouldPlay);
+    /** Starting: each armed track gets a take (a new region where none lies under the position). Stopping ends the takes. */
+    void setRecording (bool shouldRecord);
     bool isPlaying() const noexcept { return playing.load(); }
     bool isRecording() const noexcept { return recording.load(); }
 
-    /** Stores the play position in samples. */
-    void setSamplePosition (int position) noexcept;
+    /** A seek: the position rounded down to the project's buffer size and
+        wrapped into the loop; every track is told (notes of a left region end). */
+    void setSamplePosition (int position);
     int getSamplePosition() const noexcept { return samplePosition.load(); }
 
+    /** Audio or export thread, inside the engine lock, before the graph runs
+        a block of numFrames: applies each track's automation at the position
+        and dispatches the MIDI of exactly the span the block renders. */
+    void prepareBlock (int numFrames, MixerPanel* mixerPanel);
+
+    /** Audio or export thread, after the block: the position moves on by the
+        frames rendered and wraps at the loop end (sounding notes released). */
+    void advance (int numFrames);
+
+    void setLoop (bool enabled, int loopStartSample, int loopEndSample);
+    bool isLoopEnabled() const noexcept { return loopEnabled.load(); }
+
+    // Tracks (message thread) ----------------------------------------------------
+    /** Takes ownership, appends the track as the last lane and selects it. */
+    Track* addTrack (std::unique_ptr<Track> track);
+    Track* addTrack (Track::Type type, double sampleRate);
+    /** Takes the track out of the lanes without deleting it; null when it is no lane. */
+    std::unique_ptr<Track> detachTrack (Track* track, int& index);
+    void insertTrackAt (std::unique_ptr<Track> track, int index);
+    int indexOfTrack (const Track* track) const;
+    int getNumTracks() const noexcept { return (int) tracks.size(); }
+    Track* getTrack (int index) const;
+    Track* getCurrentTrack() const noexcept { return currentTrack; }
+
+    /** Every lane gets height, stacked without gaps. */
+    void setAllLaneHeights (int height);
+    void adjustHeight();
+
+    void setZoom (float pixelsPerSecond);
+    float getZoom() const noexcept { return zoom; }
+
+    /** The 50 ms hand-over of pending plug-in automation values. */
+    void sendPendingAutomation();
+
+    /** A change of the project's tempo re-stretches the audio regions that follow it. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    SynthEditor* patchEditor = nullptr;        // not owned
+    MultiComponentDragger dragger;
+    int headerOffset = 0;                      // y of the first lane
+
 private:
+    void timerCallback() override;
+    void restack();
+    bool anyTrackSoloed() const noexcept;
+
+    std::vector<std::unique_ptr<Track>> tracks;   // lane order; changed under the engine lock
+    Track* currentTrack = nullptr;
+
     std::atomic<bool> playing { false };
     std::atomic<bool> recording { false };
     std::atomic<int> samplePosition { 0 };
+    std::atomic<bool> loopEnabled { false };
+    std::atomic<int> loopStart { 0 }, loopEnd { 0 };
+    float zoom = 30.0f;
+    float lastKnownTempo = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackNavigator)
 };

@@ -90,6 +90,28 @@ TEST (MidiOut, NoteEventPlaysANoteAndEndsItAbout100MillisecondsLater)
     EXPECT_EQ (out.sent[1], (std::vector<juce::uint8> { 0x80, 0x40, 0x00 }));
 }
 
+TEST (MidiOut, NoteEventCarryingANoteMessageLeavesAsThatMessageOnTheModulesChannel)
+{
+    const std::vector<std::pair<juce::MidiMessage, std::vector<juce::uint8>>> cases {
+        { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 33), { 0x93, 60, 33 } },
+        { juce::MidiMessage::noteOff (7, 61), { 0x83, 61, 0 } },
+        { juce::MidiMessage (0x95, 62, 0), { 0x93, 62, 0 } },   // a note-on of velocity 0 stays one
+    };
+
+    for (const auto& [message, bytes] : cases)
+    {
+        CapturingMidiOut out;
+        out.setMidiChannel (4);
+        auto* event = makeEvent (Event::NOTE, message.getVelocity());
+        event->message = message;
+        out.eventReceived (event);
+        runMessageLoopFor (200);   // no delayed note-off of its own
+
+        ASSERT_EQ (out.sent.size(), 1u);
+        EXPECT_EQ (out.sent[0], bytes);
+    }
+}
+
 TEST (MidiOut, UnknownEventTypeSendsNothing)
 {
     CapturingMidiOut out;

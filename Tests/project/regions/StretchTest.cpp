@@ -1,0 +1,170 @@
+#include "Support/TemporaryHome.h"
+
+#include "project/AudioRegion.h"
+#include "project/AudioUtils.h"
+#include "project/Project.h"
+#include "project/Session.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+juce::AudioBuffer<float> sine (double frequency, int length, int channels = 1)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate)));
+
+    return buffer;
+}
+
+/** The strongest frequency of 16384 frames from the middle of channel 0, by FFT with parabolic interpolation. */
+double dominantFrequency (const juce::AudioBuffer<float>& buffer)
+{
+    constexpr int order = 14, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2 * size, 0.0f);
+    const int start = juce::jmax (0, buffer.getNumSamples() / 2 - size / 2);
+
+    for (int i = 0; i < size && start + i < buffer.getNumSamples(); ++i)
+    {
+        const float window = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) (size - 1));
+        data[(size_t) i] = buffer.getSample (0, start + i) * window;
+    }
+
+    fft.performFrequencyOnlyForwardTransform (data.data());
+    int peak = 1;
+
+    for (int bin = 1; bin < size / 2 - 1; ++bin)
+        if (data[(size_t) bin] > data[(size_t) peak])
+            peak = bin;
+
+    const double a = data[(size_t) peak - 1], b = data[(size_t) peak], c = data[(size_t) peak + 1];
+    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return (peak + offset) * rate / size;
+}
+
+int loudestFrame (const juce::AudioBuffer<float>& buffer)
+{
+    int best = 0;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, best)))
+            best = i;
+
+    return best;
+}
+} // namespace
+
+TEST (RubberbandProcess, RatiosOfOneGiveAnExactCopy)
+{
+    const auto input = sine (440.0, 1000, 2);
+    const auto output = AudioUtils::rubberbandProcess (input, 1.0, 1.0, rate);
+    ASSERT_NE (output, nullptr);
+    ASSERT_EQ (output->getNumSamples(), 1000);
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (output->getSample (1, i), input.getSample (1, i));
+}
+
+struct LengthCase { int inLength; double timeRatio; double pitchRatio; int outLength; };
+
+class StretchLength : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P (StretchLength, IsTheInputTimesTheTimeRatioExactly)
+{
+    const auto& c = GetParam();
+    const auto output = AudioUtils::rubberbandProcess (sine (440.0, c.inLength, 2), c.timeRatio, c.pitchRatio, rate);
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (output->getNumSamples(), c.outLength);
+    EXPECT_EQ (output->getNumChannels(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, StretchLength, ::testing::Values (
+    LengthCase { 1000, 2.0, 1.0, 2000 }, LengthCase { 1000, 0.5, 1.0, 500 }, LengthCase { 44100, 1.0, 1.5, 44100 },
+    LengthCase { 44101, 1.2, 1.0, 52921 }));
+
+TEST (RubberbandProcess, RefusesRatiosRatesAndInputsItCannotProcess)
+{
+    const auto input = sine (440.0, 100);
+    EXPECT_EQ (AudioUtils::rubberbandProcess (input, 1.0, 0.0, rate), nullptr);
+    EXPECT_EQ (AudioUtils::rubberbandProcess (input, -1.0, 1.0, rate), nullptr);
+    EXPECT_EQ (AudioUtils::rubberbandProcess (input, 1.2, 1.0, 0.0), nullptr);
+    EXPECT_EQ (AudioUtils::rubberbandProcess (juce::AudioBuffer<float> (1, 0), 1.2, 1.0, rate), nullptr);
+    EXPECT_EQ (AudioUtils::rubberbandProcess (input, 0.001, 1.0, rate), nullptr);   // shorter than a frame
+}
+
+TEST (RubberbandProcess, AStretchKeepsThePitchAndAPitchShiftMovesIt)
+{
+    const auto input = sine (440.0, 3 * (int) rate);
+
+    const auto stretched = AudioUtils::rubberbandProcess (input, 1.2, 1.0, rate);
+    ASSERT_NE (stretched, nullptr);
+    EXPECT_NEAR (dominantFrequency (*stretched), 440.0, 2.0);
+
+    const auto fifthUp = AudioUtils::rubberbandProcess (input, 1.0, std::pow (2.0, 7.0 / 12.0), rate);
+    ASSERT_NE (fifthUp, nullptr);
+    EXPECT_NEAR (dominantFrequency (*fifthUp), 440.0 * std::pow (2.0, 7.0 / 12.0), 3.0);
+}
+
+TEST (RubberbandProcess, AClickLandsWhereTheRatioPutsIt)
+{
+    juce::AudioBuffer<float> input (1, 2 * (int) rate);
+    input.clear();
+
+    for (int i = 0; i < 64; ++i)   // a short burst half a second in
+        input.setSample (0, 22050 + i, (float) std::sin (juce::MathConstants<double>::twoPi * 2000.0 * i / rate));
+
+    const auto output = AudioUtils::rubberbandProcess (input, 1.2, 1.0, rate);
+    ASSERT_NE (output, nullptr);
+    EXPECT_NEAR (loudestFrame (*output), 22050 * 1.2 + 38, 0.01 * rate);   // within 10 ms
+}
+
+using RegionStretch = TemporaryHomeTest;
+
+TEST_F (RegionStretch, FollowingRegionGrowsByTheTempoRatioAndTakesTheNewTempo)
+{
+    auto* formats = Session::getInstance()->getFormatManager();
+    const auto input = sine (440.0, 44100, 2);
+    AudioRegion region (&input, *formats, rate, 44100);
+    region.referenceTempo = 120.0;
+    region.trimOffset = 1000;
+
+    EXPECT_FALSE (region.applyTempoStretch (100.0, rate));   // follow tempo off: nothing changes
+    EXPECT_EQ (region.getAudioLength(), 44100);
+
+    region.followTempo = true;
+    EXPECT_TRUE (region.applyTempoStretch (100.0, rate));
+    EXPECT_EQ (region.getAudioLength(), 52920);
+    EXPECT_EQ (region.trimOffset, 1200);
+    EXPECT_EQ (region.referenceTempo, 100.0);
+    EXPECT_TRUE (region.audioEdited);
+
+    EXPECT_FALSE (region.applyTempoStretch (100.00001, rate));   // ratio about 1: skipped
+}
+
+TEST_F (RegionStretch, SmallPitchChangesOnlyStoreTheValueAndLargeOnesAreClamped)
+{
+    auto* formats = Session::getInstance()->getFormatManager();
+    const auto input = sine (440.0, 3 * (int) rate);
+    AudioRegion region (&input, *formats, rate, 3 * (int) rate);
+    const auto before = region.getAudio();
+
+    region.setPitch (0.4f);
+    EXPECT_EQ (region.pitch, 0.4f);
+    EXPECT_EQ (region.getAudio(), before);
+
+    region.setPitch (20.0f);
+    EXPECT_EQ (region.pitch, 12.0f);
+    EXPECT_NE (region.getAudio(), before);
+    EXPECT_EQ (region.getAudioLength(), 3 * (int) rate);
+    EXPECT_NEAR (dominantFrequency (*region.getAudio()), 440.0 * std::pow (2.0, 11.6 / 12.0), 5.0);
+}
