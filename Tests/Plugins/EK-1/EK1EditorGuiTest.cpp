@@ -4,6 +4,7 @@
 
 #include "Support/ComponentSearch.h"
 #include "Support/MessageLoop.h"
+#include "Support/PluginParameters.h"
 #include "Support/TemporaryHome.h"
 #include "Support/TestArtifacts.h"
 
@@ -22,11 +23,6 @@ namespace
         return nullptr;
     }
 
-    void setPlain (EK1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 }
 
 class EK1Editor : public TemporaryHomeTest

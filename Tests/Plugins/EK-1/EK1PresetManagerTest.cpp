@@ -1,28 +1,20 @@
 #include "EK1AudioProcessor.h"
 
 #include "Support/MessageLoop.h"
+#include "Support/PluginParameters.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+using namespace wirebank::test;
+
 // EK-1's preset files and the preset row's actions, on real files in a temporary home.
 namespace
 {
-    void setPlain (EK1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     /** The parameter tree takes changed values on its own timer. */
     void letTheTreeCatchUp()
     {
         wirebank::test::runMessageLoopFor (250);
-    }
-
-    float plainValue (EK1AudioProcessor& processor, const char* parameterId)
-    {
-        return processor.apvts.getRawParameterValue (parameterId)->load();
     }
 
     struct Recorder : PresetManager::Listener

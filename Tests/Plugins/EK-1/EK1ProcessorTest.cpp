@@ -2,40 +2,17 @@
 
 #include "Support/AllocationCounter.h"
 #include "Support/MessageLoop.h"
+#include "Support/PluginParameters.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+using namespace wirebank::test;
+
 namespace
 {
-    void setPlain (EK1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    float plainValue (EK1AudioProcessor& processor, const char* parameterId)
-    {
-        return processor.apvts.getRawParameterValue (parameterId)->load();
-    }
-
-    juce::MemoryBlock stateOf (EK1AudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
-    juce::MemoryBlock blockWithXml (const juce::String& xmlText)
-    {
-        const auto xml = juce::parseXML (xmlText);
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        return block;
-    }
-
     class FixedTempo : public juce::AudioPlayHead
     {
     public:
@@ -186,9 +163,9 @@ TEST_F (EK1Processor, StateBlocksAreCheckedBeforeAnythingChanges)
     const char* param = "<PARAM id=\"timeL\" value=\"123.0\"/>";
     juce::MemoryBlock garbage ("VC2!\xff\xff\xff\x7fnot xml", 16);
     const Case cases[] {
-        { "other letter case", blockWithXml (juce::String ("<ek1 ek1_currentPreset=\"Slap-Back\">") + param + "</ek1>"), true, "Slap-Back" },
-        { "no preset name", blockWithXml (juce::String ("<EK1>") + param + "</EK1>"), true, "Init" },
-        { "another plug-in", blockWithXml (juce::String ("<PARAMETERS ek1_currentPreset=\"X\">") + param + "</PARAMETERS>"), false, "Mine" },
+        { "other letter case", stateBlockWithXml (juce::String ("<ek1 ek1_currentPreset=\"Slap-Back\">") + param + "</ek1>"), true, "Slap-Back" },
+        { "no preset name", stateBlockWithXml (juce::String ("<EK1>") + param + "</EK1>"), true, "Init" },
+        { "another plug-in", stateBlockWithXml (juce::String ("<PARAMETERS ek1_currentPreset=\"X\">") + param + "</PARAMETERS>"), false, "Mine" },
         { "garbage", garbage, false, "Mine" },
         { "empty", juce::MemoryBlock(), false, "Mine" },
     };
@@ -218,7 +195,7 @@ TEST_F (EK1Processor, ARestoreFromAnotherThreadTellsListenersOnTheMessageThread)
     } recorder;
     processor.presetManager->addListener (&recorder);
 
-    const auto block = blockWithXml ("<EK1 ek1_currentPreset=\"Cosmic Drift\"><PARAM id=\"mix\" value=\"0.6\"/></EK1>");
+    const auto block = stateBlockWithXml ("<EK1 ek1_currentPreset=\"Cosmic Drift\"><PARAM id=\"mix\" value=\"0.6\"/></EK1>");
     std::thread host ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); });
     host.join();
     EXPECT_EQ (processor.presetManager->getCurrentPresetName(), "Cosmic Drift");
