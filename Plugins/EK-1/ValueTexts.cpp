@@ -1,0 +1,28 @@
+#include "ValueTexts.h"
+
+#include <cmath>
+
+namespace ValueTexts
+{
+    juce::String milliseconds (double value)
+    {
+        return juce::String (value, 1) + " ms";
+    }
+
+    juce::String frequency (double value)
+    {
+        if (value >= 1000.0)
+            return juce::String (value / 1000.0, 2) + " kHz";
+        return juce::String ((long long) value) + " Hz";
+    }
+
+    juce::String percent (double value)
+    {
+        return juce::String ((long long) std::round (value * 100.0)) + " %";
+    }
+
+    double percentFromText (const juce::String& text)
+    {
+        return text.getDoubleValue() / 100.0;
+    }
+}
