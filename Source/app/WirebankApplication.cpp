@@ -3,6 +3,7 @@
 #include "app/CommandLineMode.h"
 #include "app/MainWindow.h"
 #include "app/UnitTestMode.h"
+#include "engine/PluginScanWorker.h"
 
 const juce::String WirebankApplication::getApplicationName()
 {
@@ -21,6 +22,10 @@ bool WirebankApplication::moreThanOneInstanceAllowed()
 
 void WirebankApplication::initialise (const juce::String& commandLine)
 {
+    // A plug-in scan worker sets up nothing else: no logger, server or window.
+    if (PluginScanWorker::startIfRequested (commandLine))
+        return;
+
     switch (parseCommandLineMode (commandLine))
     {
         case CommandLineMode::runTests:

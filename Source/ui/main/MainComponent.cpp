@@ -2,6 +2,7 @@
 
 #include "engine/Metronome.h"
 #include "engine/MixerPanel.h"
+#include "engine/PluginManager.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
@@ -66,6 +67,8 @@ void MainComponent::createStudioLayout()
 
     if (auto* project = Project::getInstance())
         engine.metronome->setTempo (project->tempo.load());
+
+    PluginManager::getInstance()->addNamesFromDescriptionFolder();
 }
 
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
