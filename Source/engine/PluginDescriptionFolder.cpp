@@ -2,7 +2,10 @@
 
 #include "project/UserFolder.h"
 
+#include <algorithm>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace PluginDescriptionFolder
 {
@@ -95,14 +98,21 @@ namespace PluginDescriptionFolder
             names.set (index, candidate);
         };
 
-        // VST3 first, so each keeps the plain name whatever order the list is in.
+        // VST3 first, so each keeps the plain name; within a format by identity,
+        // so the names do not depend on the order of the list.
+        std::vector<int> order;
         for (int i = 0; i < descriptions.size(); ++i)
-            if (descriptions.getReference (i).pluginFormatName == "VST3")
-                assign (i);
+            order.push_back (i);
 
-        for (int i = 0; i < descriptions.size(); ++i)
-            if (descriptions.getReference (i).pluginFormatName != "VST3")
-                assign (i);
+        const auto rank = [&descriptions] (int i)
+        {
+            const auto& d = descriptions.getReference (i);
+            return std::make_tuple (d.pluginFormatName == "VST3" ? 0 : 1, d.pluginFormatName, d.fileOrIdentifier, d.uniqueId, d.name);
+        };
+        std::stable_sort (order.begin(), order.end(), [&rank] (int a, int b) { return rank (a) < rank (b); });
+
+        for (const auto index : order)
+            assign (index);
 
         return names;
     }
