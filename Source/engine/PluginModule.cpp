@@ -226,9 +226,7 @@ bool PluginModule::selectPlugin (juce::String name)
     }
 
     const auto rate = device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate() : 44100.0;
-    // Prepared for the longest piece the engine hands a module, so shorter
-    // and varying blocks never need a new preparation.
-    const auto blockSize = juce::jmax (Pin::maxBlockSize, device->getCurrentBufferSizeSamples());
+    const auto blockSize = device->getCurrentBufferSizeSamples();
 
     juce::String error;
     auto created = PluginManager::getInstance()->getFormatManager().createPluginInstance (description, rate, blockSize, error);
@@ -244,8 +242,15 @@ bool PluginModule::selectPlugin (juce::String name)
     return true;
 }
 
-void PluginModule::install (std::unique_ptr<juce::AudioPluginInstance> newInstance, double rate, int blockSize)
+void PluginModule::install (std::unique_ptr<juce::AudioPluginInstance> newInstance, double rate, int wantedBlockSize)
 {
+    // Prepared for the longest piece the engine hands a module, so shorter
+    // and varying blocks never need a new preparation.
+    const auto blockSize = juce::jmax (Pin::maxBlockSize, wantedBlockSize);
+
+    if (newInstance == nullptr)
+        return;
+
     // The editor of a plug-in being replaced refers to it.
     editorWindow.reset();
 

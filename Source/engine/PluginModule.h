@@ -57,6 +57,12 @@ public:
 
     juce::String getPluginName() const { return pluginName; }
 
+    /** Hosts an instance made elsewhere, replacing a hosted one: sets up its
+        side chain, prepares it for the rate and block size (at least the
+        longest block the engine hands over) and installs it. selectPlugin
+        ends here after its checks; the plug-in must have been validated. */
+    void install (std::unique_ptr<juce::AudioPluginInstance> newInstance, double rate, int blockSize);
+
     /** The folder of the plug-in description files. */
     static juce::File getDescriptionFolder();
 
@@ -133,7 +139,6 @@ private:
     static int trySetupSidechainBus (juce::AudioPluginInstance& plugin);
     void addSidechainPins();
     void removeSidechainPins();
-    void install (std::unique_ptr<juce::AudioPluginInstance> newInstance, double rate, int blockSize);
     void prepareNow (double rate, int blockSize);
     void requestPrepare (double rate, int blockSize);
     void storePosition (juce::int64 samplePosition);

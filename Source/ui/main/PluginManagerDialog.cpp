@@ -19,14 +19,26 @@ PluginManagerDialog::PluginManagerDialog (juce::KnownPluginList& listToShow, std
     addAndMakeVisible (*listComponent);
     addAndMakeVisible (*doneButton);
 
-    listComponent->setColour (juce::ListBox::backgroundColourId, kSurfaceColour);
-    listComponent->setColour (juce::ListBox::outlineColourId, kBorderColour);
-    listComponent->setColour (juce::ListBox::textColourId, kTextPrimary);
-    listComponent->setColour (juce::TableHeaderComponent::backgroundColourId, kSurfaceLight);
-    listComponent->setColour (juce::TableHeaderComponent::textColourId, kTextPrimary);
-    listComponent->setColour (juce::TableHeaderComponent::outlineColourId, kBorderColour);
-    listComponent->setColour (juce::TextButton::buttonColourId, kSurfaceLight);
-    listComponent->setColour (juce::TextButton::textColourOffId, kTextPrimary);
+    // The look-and-feel names every colour, so the table, its header and the
+    // list's buttons would not inherit them from the list: each gets its own.
+    const auto colourise = [] (juce::Component& component)
+    {
+        component.setColour (juce::ListBox::backgroundColourId, kSurfaceColour);
+        component.setColour (juce::ListBox::outlineColourId, kBorderColour);
+        component.setColour (juce::ListBox::textColourId, kTextPrimary);
+        component.setColour (juce::TableHeaderComponent::backgroundColourId, kSurfaceLight);
+        component.setColour (juce::TableHeaderComponent::textColourId, kTextPrimary);
+        component.setColour (juce::TableHeaderComponent::outlineColourId, kBorderColour);
+        component.setColour (juce::TextButton::buttonColourId, kSurfaceLight);
+        component.setColour (juce::TextButton::textColourOffId, kTextPrimary);
+    };
+
+    colourise (*listComponent);
+    colourise (listComponent->getTableListBox());
+    colourise (listComponent->getTableListBox().getHeader());
+    for (auto* child : listComponent->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            colourise (*child);
 
     doneButton->setColour (juce::TextButton::buttonColourId, kAccentColour);
     doneButton->setColour (juce::TextButton::buttonOnColourId, kAccentSecondary);

@@ -73,3 +73,15 @@ namespace FixturePlugins
         return count;
     }
 }
+
+namespace FixturePlugins
+{
+    /** The gain fixture's "Gain" parameter (wrappers add parameters of their own). */
+    inline juce::AudioProcessorParameter* findGain (juce::AudioPluginInstance& plugin)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (64) == "Gain")
+                return parameter;
+        return nullptr;
+    }
+}

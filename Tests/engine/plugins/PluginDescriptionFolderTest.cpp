@@ -1,3 +1,5 @@
+#include "FolderListing.h"
+
 #include "engine/PluginDescriptionFolder.h"
 #include "engine/PluginManager.h"
 
@@ -15,15 +17,6 @@ namespace
         description.fileOrIdentifier = identifier;
         description.manufacturerName = "Wirebank";
         return description;
-    }
-
-    juce::String fileNamesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-        for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            names.add (file.getFileName());
-        names.sort (false);
-        return names.joinIntoString ("|");
     }
 
     juce::String joined (const juce::StringArray& names)
