@@ -8,8 +8,13 @@
 #     [NO_INSTALL]                   never copy into ~/.vst3 and ~/.lv2 (test fixtures)
 #     [LINK_LIBRARIES <libs...>])
 #
-# Builds <target>_VST3 and <target>_LV2 from the shared plug-in JUCE library, so
-# no plug-in compiles JUCE's modules again. The bundles' paths are available as
+# The plug-in's own sources (and the kit's, with WITH_KIT) are compiled once,
+# into <target>, the static "shared code" library that JUCE's wrappers
+# <target>_VST3 and <target>_LV2 link. Tests and benchmarks link the same
+# objects through <target>Code (wirebank_add_test(... PLUGIN <target>),
+# wirebank_add_benchmark(... PLUGIN <target>)), so no plug-in source is compiled
+# twice. Everything builds against the shared plug-in JUCE library and its
+# precompiled header. The bundles' paths are available as
 # $<TARGET_PROPERTY:<target>,WIREBANK_VST3_BUNDLE> and ...,WIREBANK_LV2_BUNDLE>.
 
 set(WIREBANK_PLUGIN_MANUFACTURER_CODE "Wrbk")
@@ -74,6 +79,7 @@ function(wirebank_add_plugin target)
         ${optional_args})
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
+    wirebank_use_plugin_pch(${target})
     # Every wrapper sees the plug-in's own URI (Debian's JUCE warns and falls
     # back to the product name where it is missing).
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${WIREBANK_PLUGIN_URI_BASE}/${target}")
@@ -86,6 +92,20 @@ function(wirebank_add_plugin target)
         endif()
         target_link_libraries(${target} PRIVATE WirebankPluginKit)
     endif()
+
+    # What in-process tests and benchmarks link: the compiled plug-in, the
+    # plug-in JUCE library, and the include folders the plug-in compiles with
+    # (its own folder, the kit's). The kit's INTERFACE libraries are not linked
+    # here, because that would compile their sources a second time.
+    add_library(${target}Code INTERFACE)
+    target_link_libraries(${target}Code INTERFACE ${target} wirebank_juce_plugin)
+    target_include_directories(${target}Code INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(library IN ITEMS WirebankPluginKit ${ARG_LINK_LIBRARIES})
+        if(TARGET ${library})
+            target_include_directories(${target}Code INTERFACE
+                $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+        endif()
+    endforeach()
 
     get_target_property(products_folder ${target} LIBRARY_OUTPUT_DIRECTORY)
     set_target_properties(${target} PROPERTIES

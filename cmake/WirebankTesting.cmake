@@ -3,8 +3,11 @@
 #     [LABEL unit|gui|audio]          default unit; gui tests need the X display the
 #                                     test command provides with xvfb-run
 #     [LIBRARIES <libs...>] [DEFINITIONS <defs...>] [TIMEOUT <seconds>]
-#     [NO_CORE])                      without the application's core library: for
-#                                     tests that compile a plug-in's own classes
+#     [NO_CORE]                       without the application's core library: for
+#                                     tests that host plug-ins or use only the kit
+#     [PLUGIN <target>])              in-process tests of one plug-in: linked with
+#                                     its compiled code (<target>Code) and a test
+#                                     harness on the plug-in JUCE library
 #
 # A GoogleTest executable linked with the core library and the test support
 # (fixtures and a main that starts JUCE's message manager). Each test case is
@@ -14,7 +17,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(wirebank_add_test name)
-    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
 
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -27,18 +30,28 @@ function(wirebank_add_test name)
     endif()
 
     set(support WirebankTestSupport)
-    if(ARG_NO_CORE)
+    if(ARG_PLUGIN)
+        set(support WirebankPluginTestHarness ${ARG_PLUGIN}Code)
+    elseif(ARG_NO_CORE)
         set(support WirebankTestHarness)
     endif()
 
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${support} wirebank_warnings ${ARG_LIBRARIES})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+    if(ARG_PLUGIN)
+        wirebank_use_plugin_pch(${name})
+    else()
+        wirebank_use_app_pch(${name})
+    endif()
+    if(WIREBANK_SANITIZE)
+        target_compile_definitions(${name} PRIVATE WIREBANK_SANITIZED_BUILD=1)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
 
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${WIREBANK_SANITIZER_TEST_ENVIRONMENT})
 endfunction()

@@ -74,7 +74,3 @@ juce::File ApplicationUnderX::takeScreenshot (const juce::String& title, const j
     return {};
 }
 
-juce::File getTestArtifactsFolder()
-{
-    return juce::File (WIREBANK_TEST_ARTIFACTS_DIR);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/ProcessRunner.h"
+#include "Support/TestArtifacts.h"
 
 #include <memory>
 
@@ -33,6 +34,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ApplicationUnderX)
 };
-
-/** The folder for files tests leave behind for people to look at (screenshots). */
-juce::File getTestArtifactsFolder();

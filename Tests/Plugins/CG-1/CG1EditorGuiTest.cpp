@@ -2,7 +2,8 @@
 #include "CG1AudioProcessorEditor.h"
 #include "VelourColours.h"
 
-#include "Support/ApplicationUnderX.h"
+#include "Support/MessageLoop.h"
+#include "Support/TestArtifacts.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace
 {
     void runMessageLoop (int milliseconds)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        wirebank::test::runMessageLoopFor (milliseconds);
     }
 
     juce::Component* childAt (juce::Component& parent, int index) { return parent.getChildComponent (index); }

@@ -2,7 +2,8 @@
 
 #include "DY1AudioProcessor.h"
 #include "DY1AudioProcessorEditor.h"
-#include "Support/ApplicationUnderX.h"
+#include "Support/MessageLoop.h"
+#include "Support/TestArtifacts.h"
 #include "Support/TemporaryHome.h"
 
 #include <set>
@@ -81,12 +82,12 @@ TEST_F (DY1Editor, StartsOnInitAndStepsThroughTheList)
     EXPECT_FALSE (editor.deleteButton.isEnabled());
 
     editor.prevButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    wirebank::test::runMessageLoopFor (50);
     EXPECT_EQ (editor.presetBox.getText(), "De-Esser");
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("scHpf")->load(), 500.0f);
 
     editor.nextButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    wirebank::test::runMessageLoopFor (50);
     EXPECT_EQ (editor.presetBox.getText(), "Init");
 
     editor.saveAs ("Mine");

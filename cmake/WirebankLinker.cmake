@@ -1,0 +1,27 @@
+# Linking the test executables and plug-ins against the large static JUCE
+# libraries dominates an incremental build with GNU ld: use mold when it is
+# installed, else lld, else the toolchain's default.
+option(WIREBANK_FAST_LINKER "Link with mold or lld when available" ON)
+
+if(WIREBANK_FAST_LINKER AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    find_program(WIREBANK_MOLD mold)
+    find_program(WIREBANK_LLD NAMES ld.lld lld)
+    include(CheckCXXSourceCompiles)
+    if(WIREBANK_MOLD)
+        set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=mold)
+        check_cxx_source_compiles("int main() { return 0; }" WIREBANK_LINKS_WITH_MOLD)
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    endif()
+    if(WIREBANK_LINKS_WITH_MOLD)
+        add_link_options(-fuse-ld=mold)
+        message(STATUS "Linking with mold")
+    elseif(WIREBANK_LLD)
+        set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=lld)
+        check_cxx_source_compiles("int main() { return 0; }" WIREBANK_LINKS_WITH_LLD)
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        if(WIREBANK_LINKS_WITH_LLD)
+            add_link_options(-fuse-ld=lld)
+            message(STATUS "Linking with lld")
+        endif()
+    endif()
+endif()
