@@ -7,6 +7,7 @@
 #include "app/SplashScreenComponent.h"
 #include "app/UnitTestMode.h"
 #include "app/WirebankLogger.h"
+#include "engine/PluginScanWorker.h"
 #include "engine/Mixer.h"
 #include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
@@ -36,6 +37,13 @@ bool WirebankApplication::moreThanOneInstanceAllowed()
 
 void WirebankApplication::initialise (const juce::String& commandLine)
 {
+    // A plug-in scan worker sets up nothing else: no logger, server or window.
+    if (PluginScanWorker::startIfRequested (commandLine))
+    {
+        isScanWorker = true;
+        return;
+    }
+
     const auto mode = parseCommandLineMode (commandLine);
 
     auto& logger = WirebankLogger::get();

@@ -5,6 +5,7 @@
 #include "app/docking/DockManager.h"
 #include "engine/Metronome.h"
 #include "engine/MixerPanel.h"
+#include "engine/PluginManager.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
@@ -75,6 +76,7 @@ void MainComponent::createStudioLayout()
     if (auto* project = Project::getInstance())
         engine.metronome->setTempo (project->tempo.load());
 
+    PluginManager::getInstance()->addNamesFromDescriptionFolder();
     createDockedPanels();
 }
 
