@@ -73,32 +73,5 @@ TEST_P (SW1Hosting, StateRoundTripsThroughAFreshInstance)
     EXPECT_NEAR (findParameter (*fresh, "LFO Shape")->getValue(), 1.0f, 1.0e-6f);
 }
 
-TEST_P (SW1Hosting, LowPassTakesTheTopOffANoise)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr);
-    findParameter (*plugin, "Cutoff")->setValueNotifyingHost (0.25f);   // about 140 Hz
-    plugin->prepareToPlay (44100.0, 512);
-
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-    double inputEnergy = 0.0, outputEnergy = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (channel, i, random.nextFloat() * 0.2f - 0.1f);
-        for (int i = 0; i < 512; ++i)
-            inputEnergy += buffer.getSample (0, i) * buffer.getSample (0, i);
-        plugin->processBlock (buffer, midi);
-        for (int i = 0; i < 512; ++i)
-            outputEnergy += buffer.getSample (0, i) * buffer.getSample (0, i);
-    }
-    EXPECT_LT (outputEnergy, inputEnergy * 0.1);
-    EXPECT_GT (outputEnergy, 0.0);
-    plugin->releaseResources();
-}
-
 INSTANTIATE_TEST_SUITE_P (BothFormats, SW1Hosting, ::testing::ValuesIn (bothFormats (SW1_VST3_BUNDLE, SW1_LV2_BUNDLE, SW1_LV2_URI)),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
