@@ -11,6 +11,9 @@ namespace PresetFiles
         (~/.config/<folder name>/Presets on Linux). */
     juce::File userPresetFolder (const juce::String& folderName);
 
+    /** The same folder, not created: for listing, which must write nothing. */
+    juce::File userPresetFolderLocation (const juce::String& folderName);
+
     /** The name as a plain file name: path separators and control characters
         become underscores, and a name made only of dots becomes underscores,
         so the name never reaches outside its folder. */

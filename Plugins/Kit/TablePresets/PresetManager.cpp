@@ -33,7 +33,8 @@ void PresetManager::rescanUserPresets()
     userPresetNames.clearQuick();
     userPresetNames.minimiseStorageOverheads();
 
-    const auto folder = getUserPresetDirectory();
+    // Listing creates nothing: a missing folder lists no presets.
+    const auto folder = PresetFiles::userPresetFolderLocation (format.folderName);
     if (folder.isDirectory())
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + format.fileExtension))
             userPresetNames.add (file.getFileNameWithoutExtension());

@@ -1,0 +1,93 @@
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "RealTimeFraction.h"
+
+#include <random>
+
+// QZ-1, SW-1 and JT-1 beside their Debian peers (Calf Crusher, Envelope
+// Filter, Flanger and Phaser), each loaded through JUCE's LV2 hosting, so
+// ours and the peer pay the same host path; all get the same stereo noise in
+// 512-frame blocks at 44.1 kHz.
+namespace
+{
+    constexpr int blockSize = 512;
+    constexpr double sampleRate = 44100.0;
+
+    std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& folder, const juce::String& uri)
+    {
+        juce::LV2PluginFormat format;
+        format.searchPathsForPlugins (juce::FileSearchPath (folder), false, false);
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, uri);
+        if (found.isEmpty())
+            return nullptr;
+        juce::String error;
+        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    }
+
+    void setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, float normalised)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (64) == name)
+                parameter->setValueNotifyingHost (normalised);
+    }
+
+    void run (benchmark::State& state, const juce::String& folder, const juce::String& uri,
+              std::initializer_list<std::pair<const char*, float>> settings = {})
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        auto plugin = loadLv2 (folder, uri);
+        if (plugin == nullptr)
+        {
+            state.SkipWithError ("plug-in not found");
+            return;
+        }
+        for (const auto& [name, value] : settings)
+            setParameter (*plugin, name, value);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        const auto channels = juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> source (channels, blockSize), buffer (channels, blockSize);
+        source.clear();
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (channel, i, noise (random));
+
+        juce::MidiBuffer midi;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            buffer.makeCopyOf (source, true);
+            state.ResumeTiming();
+            plugin->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealTimeFraction (state, blockSize / sampleRate);
+        plugin->releaseResources();
+    }
+
+    const juce::String calf ("/usr/lib/lv2/calf.lv2");
+    const juce::String calfUri ("http://calf.sourceforge.net/plugins/");
+    juce::String folderOf (const char* bundle) { return juce::File (bundle).getParentDirectory().getFullPathName(); }
+}
+
+static void BM_QZ1 (benchmark::State& state) { run (state, folderOf (QZ1_LV2_BUNDLE), QZ1_LV2_URI); }
+static void BM_CalfCrusher (benchmark::State& state) { run (state, calf, calfUri + "Crusher"); }
+static void BM_SW1 (benchmark::State& state) { run (state, folderOf (SW1_LV2_BUNDLE), SW1_LV2_URI); }
+static void BM_CalfEnvelopeFilter (benchmark::State& state) { run (state, calf, calfUri + "EnvelopeFilter"); }
+static void BM_JT1_Flanger (benchmark::State& state) { run (state, folderOf (JT1_LV2_BUNDLE), JT1_LV2_URI); }
+static void BM_CalfFlanger (benchmark::State& state) { run (state, calf, calfUri + "Flanger"); }
+static void BM_JT1_Phaser (benchmark::State& state) { run (state, folderOf (JT1_LV2_BUNDLE), JT1_LV2_URI, { { "Mode", 0.5f } }); }
+static void BM_CalfPhaser (benchmark::State& state) { run (state, calf, calfUri + "Phaser"); }
+
+BENCHMARK (BM_QZ1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CalfCrusher)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SW1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CalfEnvelopeFilter)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_JT1_Flanger)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CalfFlanger)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_JT1_Phaser)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CalfPhaser)->Unit (benchmark::kMicrosecond);

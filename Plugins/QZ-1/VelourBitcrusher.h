@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+/** QZ-1's crushing path on the wet signal: four-times oversampling, drive
+    saturation, sample-and-hold rate reduction, bit-depth quantisation with
+    optional triangular dither, back to the host rate and a two-shelf tilt.
+
+    prepare() and reset() run while no block does; setTargets() and process()
+    on the audio thread, without allocating once prepared. */
+class VelourBitcrusher
+{
+public:
+    struct Targets
+    {
+        float driveGain = 1.0f;   ///< linear gain into the saturator
+        float bits = 16.0f;       ///< 1..16, real-valued
+        float rateHz = 50000.0f;  ///< hold rate, at least 50 Hz
+        float dither = 0.0f;      ///< 0..1 of half a quantiser step
+        float tone = 0.0f;        ///< -1..1: -9..+9 dB tilt around 350 Hz and 3500 Hz
+    };
+
+    static constexpr int oversamplingFactor = 4;
+
+    VelourBitcrusher();
+
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+    void reset();
+    bool isPrepared() const noexcept { return oversampler != nullptr; }
+
+    /** Whole host samples the wet path lags behind its input. */
+    int getLatencySamples() const noexcept { return latencySamples; }
+    int getNumChannels() const noexcept { return numChannels; }
+
+    /** The new parameter targets of the next block; the drive, depth, rate and
+        dither glide there over 25 ms, the tilt changes at once. */
+    void setTargets (const Targets&) noexcept;
+
+    /** Crushes the block in place (at most the prepared block size, at most
+        the prepared channels). Does nothing before prepare(). */
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+private:
+    void updateToneCoefficients (float tone) noexcept;
+
+    using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    double sampleRate = 44100.0;
+    double oversampledRate = 44100.0 * oversamplingFactor;
+    int numChannels = 2;
+    int latencySamples = 0;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    Shelf lowShelf, highShelf;
+    float lastTone = 0.0f;
+    std::vector<float> heldSample, holdPhase;
+    juce::SmoothedValue<float> driveSmoothed, bitsSmoothed, rateSmoothed, ditherSmoothed;
+    juce::Random random;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Runs a built LV2 bundle in jalv as a JACK client of a private dummy JACK
+    server and reports what it showed; used by the effect plug-ins' tests. */
+struct JalvSessionResult
+{
+    bool jackRunning = false;
+    bool started = false;
+    bool ranUntilPortsShowed = false;
+    juce::StringArray ports;        ///< the client's JACK ports, "client:port"
+    bool exitedCleanly = false;     ///< jalv quit with status 0 at the end of its input
+    juce::String log;
+};
+
+JalvSessionResult runJalvSession (const juce::String& lv2Bundle, const juce::String& uri, const juce::String& clientName,
+                                  const juce::String& lastPortToAppear);
