@@ -156,6 +156,10 @@ namespace RIF1
             note-offs go out at the start of the next block. */
         std::array<bool, 128> owedNoteOffs {};
         bool hasOwedNoteOffs = false;
+        /** Per note number, the output channels (bit 0 = channel 1) on which a
+            note passed through while switched off or bypassed is still on, so
+            that its key's release reaches the instrument after switching on. */
+        std::array<juce::uint16, 128> passedThroughChannels {};
 
         // Display hand-over -------------------------------------------------------
         std::atomic<bool> publishedActive { false };

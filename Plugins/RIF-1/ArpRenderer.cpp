@@ -99,7 +99,19 @@ namespace RIF1
         engine.resetRuntimeState();
 
         for (const auto metadata : input)
-            output.passThrough (metadata.data, metadata.numBytes, std::max (0, metadata.samplePosition));
+        {
+            const auto* data = metadata.data;
+            if (! output.passThrough (data, metadata.numBytes, std::max (0, metadata.samplePosition)) || metadata.numBytes < 3)
+                continue;
+
+            const auto kind = data[0] & 0xf0;
+            const auto channelBit = (juce::uint16) (1u << (data[0] & 0x0f));
+            auto& channels = engine.passedThroughChannels[(size_t) (data[1] & 0x7f)];
+            if (kind == 0x90 && data[2] > 0)
+                channels |= channelBit;
+            else if (kind == 0x80 || kind == 0x90)
+                channels &= (juce::uint16) ~channelBit;
+        }
 
         publishSnapshot();
     }
@@ -169,10 +181,17 @@ namespace RIF1
         for (int i = 0; i < numEvents; ++i)
         {
             const auto& event = engine.events[(size_t) i];
+            auto& channels = engine.passedThroughChannels[(size_t) event.note];
             if (event.type == InputEvent::noteOn && output.hasRoomForNote())
+            {
                 output.noteOn (event.note, midiVelocity (event.velocity), event.offset);
+                channels |= 1;
+            }
             else if (event.type == InputEvent::noteOff)
+            {
                 output.noteOff (event.note, event.offset);
+                channels &= (juce::uint16) ~1u;
+            }
         }
     }
 
@@ -199,7 +218,10 @@ namespace RIF1
         switch (event.type)
         {
             case InputEvent::noteOn:    noteOn (event.note, event.velocity); break;
-            case InputEvent::noteOff:   noteOff (event.note); break;
+            case InputEvent::noteOff:
+                noteOff (event.note);
+                releasePassedThrough (event.note, output, sample);
+                break;
             case InputEvent::pedalDown: engine.sustain = true; break;
             case InputEvent::pedalUp:
                 engine.sustain = false;
@@ -267,6 +289,19 @@ namespace RIF1
             if (! engine.hold.load (std::memory_order_relaxed) && ! engine.sustain)
                 held = engine.heldNotes[(size_t) --engine.numHeld];
             return;
+        }
+    }
+
+    void ArpRenderer::releasePassedThrough (int note, BoundedMidiWriter& output, int sample) noexcept
+    {
+        auto& channels = engine.passedThroughChannels[(size_t) (note & 0x7f)];
+        for (int channel = 0; channels != 0 && channel < 16; ++channel)
+        {
+            if ((channels & (1u << channel)) != 0)
+            {
+                output.noteOff (note, sample, channel + 1);
+                channels &= (juce::uint16) ~(1u << channel);
+            }
         }
     }
 

@@ -49,6 +49,7 @@ namespace RIF1
         void noteOn (int note, float velocity) noexcept;
         void noteOff (int note) noexcept;
         void removeReleasedNotes() noexcept;
+        void releasePassedThrough (int note, BoundedMidiWriter& output, int sample) noexcept;
         void sendDueNoteOffs (BoundedMidiWriter& output, int sample) noexcept;
         void startDueRepeats (BoundedMidiWriter& output, int sample) noexcept;
         void startStep (BoundedMidiWriter& output, int sample) noexcept;

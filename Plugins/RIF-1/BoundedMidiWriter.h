@@ -25,12 +25,12 @@ namespace RIF1
         BoundedMidiWriter (juce::MidiBuffer& target, int capacityBytes) noexcept
             : buffer (target), capacity (capacityBytes) {}
 
-        /** A note-off on channel 1; uses the reserved room. */
-        bool noteOff (int note, int offset) noexcept
+        /** A note-off (channel 1 unless told otherwise); uses the reserved room. */
+        bool noteOff (int note, int offset, int channel = 1) noexcept
         {
             if (! fits (shortEventBytes))
                 return false;
-            const juce::uint8 bytes[] { 0x80, (juce::uint8) note, 0 };
+            const juce::uint8 bytes[] { (juce::uint8) (0x80 | ((channel - 1) & 0x0f)), (juce::uint8) note, 0 };
             return add (bytes, 3, offset);
         }
 

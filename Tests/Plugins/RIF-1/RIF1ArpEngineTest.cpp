@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArpEngine.h"
+#include "BoundedMidiWriter.h"
 
 #include <vector>
 
@@ -126,4 +127,27 @@ TEST (RIF1ArpEngine, GetStepOutsideThePatternIsTheDefaultStep)
         EXPECT_EQ (step.velocity(), 0.8f) << index;
         EXPECT_EQ (step.ratchetCount(), 1) << index;
     }
+}
+
+TEST (RIF1MidiWriter, KeepsRoomForNoteOffsAndNeverGrowsTheBuffer)
+{
+    constexpr int capacity = 8 * 1024;
+    juce::MidiBuffer buffer;
+    buffer.ensureSize (capacity);
+    const auto* storage = buffer.data.begin();
+    RIF1::BoundedMidiWriter writer (buffer, capacity);
+
+    int notesOn = 0;
+    while (writer.noteOn (notesOn % 128, 100, notesOn % 512))
+        ++notesOn;
+    EXPECT_GT (notesOn, 100);
+    EXPECT_FALSE (writer.hasRoomForNote()) << "new notes stop before the reserve";
+
+    const juce::uint8 controller[] { 0xb0, 7, 100 };
+    EXPECT_FALSE (writer.passThrough (controller, 3, 0));
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_TRUE (writer.noteOff (note, 511)) << note;
+    EXPECT_LE (writer.getBytesUsed(), capacity);
+    EXPECT_EQ (buffer.data.begin(), storage) << "the storage was never reallocated";
 }

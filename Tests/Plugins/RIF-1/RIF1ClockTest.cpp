@@ -369,3 +369,26 @@ TEST_F (RIF1Clock, SustainPedalKeepsReleasedKeysAndANewChordReplacesThem)
     EXPECT_EQ (rig.events.back().time, 30000);
     rig.expectEveryNoteSwitchedOff ("pedal");
 }
+
+TEST_F (RIF1Clock, AKeyPassedThroughWhileOffIsReleasedAfterSwitchingOn)
+{
+    for (const auto bypassed : { false, true })
+    {
+        ArpTestRig rig;
+        rig.engine.enabled = bypassed;   // switched off, or bypassed by the host
+        rig.noteOn (10, 62, 90, 3);
+        rig.run (512, bypassed);
+        rig.engine.enabled = true;
+        rig.noteOff (2000, 62, 3);
+        rig.run (4096);
+
+        const auto outputChannel = bypassed ? 3 : 1;
+        ASSERT_EQ (rig.events.size(), 2u) << bypassed;
+        EXPECT_TRUE (rig.events[0].on);
+        EXPECT_EQ (rig.events[0].channel, outputChannel);
+        EXPECT_FALSE (rig.events[1].on) << "the release reaches the instrument";
+        EXPECT_EQ (rig.events[1].note, 62);
+        EXPECT_EQ (rig.events[1].channel, outputChannel);
+        EXPECT_EQ (rig.events[1].time, 2000);
+    }
+}
