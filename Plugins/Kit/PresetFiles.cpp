@@ -7,8 +7,8 @@ namespace PresetFiles
         const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                 .getChildFile (folderName)
                                 .getChildFile ("Presets");
-        if (! folder.exists())
-            folder.createDirectory();
+        // Not created here: plug-ins list this folder when they are constructed,
+        // and building or scanning a plug-in must leave the user's home as it was.
         return folder;
     }
 
@@ -50,6 +50,10 @@ namespace PresetFiles
 
     juce::Result writeXml (const juce::XmlElement& xml, const juce::File& target)
     {
+        // The folder appears with the first preset written into it.
+        if (const auto folder = target.getParentDirectory(); ! folder.isDirectory() && folder.createDirectory().failed())
+            return juce::Result::fail ("Could not create " + folder.getFullPathName());
+
         // XmlElement::writeTo (File) writes a temporary file and renames it.
         if (xml.writeTo (target))
             return juce::Result::ok();
