@@ -12,8 +12,9 @@ namespace PresetFiles
     juce::File userPresetFolder (const juce::String& folderName)
     {
         const auto folder = userPresetFolderLocation (folderName);
-        if (! folder.exists())
-            folder.createDirectory();
+        // Not created here: plug-ins list this folder when they are constructed,
+        // and building or scanning a plug-in must leave the user's home as it was.
+        // writeXml creates it with the first preset.
         return folder;
     }
 
@@ -55,6 +56,10 @@ namespace PresetFiles
 
     juce::Result writeXml (const juce::XmlElement& xml, const juce::File& target)
     {
+        // The folder appears with the first preset written into it.
+        if (const auto folder = target.getParentDirectory(); ! folder.isDirectory() && folder.createDirectory().failed())
+            return juce::Result::fail ("Could not create " + folder.getFullPathName());
+
         // XmlElement::writeTo (File) writes a temporary file and renames it.
         if (xml.writeTo (target))
             return juce::Result::ok();

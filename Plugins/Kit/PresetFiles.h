@@ -7,11 +7,12 @@
     writing an XML preset through a temporary file. Any thread. */
 namespace PresetFiles
 {
-    /** userApplicationData / folder name / "Presets", created when missing
-        (~/.config/<folder name>/Presets on Linux). */
+    /** userApplicationData / folder name / "Presets" (~/.config/<folder name>/Presets
+        on Linux). Never created here: a missing folder lists as empty, and
+        writeXml creates it with the first file. */
     juce::File userPresetFolder (const juce::String& folderName);
 
-    /** The same folder, not created: for listing, which must write nothing. */
+    /** The same folder (neither creates it). */
     juce::File userPresetFolderLocation (const juce::String& folderName);
 
     /** The name as a plain file name: path separators and control characters
@@ -29,7 +30,8 @@ namespace PresetFiles
         order the Finder shows); Linux file names themselves are case-sensitive. */
     void sortByPathIgnoringCase (juce::Array<juce::File>& files);
 
-    /** Writes the XML in JUCE's default text format through a temporary file;
-        fails without touching an existing target. */
+    /** Writes the XML in JUCE's default text format through a temporary file,
+        creating the target's folder when missing; fails without touching an
+        existing target. */
     juce::Result writeXml (const juce::XmlElement& xml, const juce::File& target);
 }

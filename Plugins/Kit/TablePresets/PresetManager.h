@@ -45,7 +45,7 @@ public:
     juce::Array<FactoryPreset> factoryPresets;
     juce::StringArray userPresetNames;   ///< file names without extension, natural order
 
-    /** userApplicationData / folder name / "Presets", created when missing. */
+    /** userApplicationData / folder name / "Presets"; not created here (a save creates it). */
     juce::File getUserPresetDirectory() const;
 
     /** The user preset file of a name, or none when the name is not a plain

@@ -33,7 +33,7 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState&, Format);
     ~PresetManager() override;
 
-    /** userApplicationData / folder name / "Presets", created when missing. */
+    /** userApplicationData / folder name / "Presets"; not created here (a save creates it). */
     juce::File getUserPresetsFolder() const;
 
     /** Rebuilds userPresets from the folder's *.xml files; always ends with a change message. */

@@ -37,11 +37,14 @@ TEST (KitPresetFiles, SortsByPathIgnoringLetterCase)
 
 class KitPresetFolder : public TemporaryHomeTest {};
 
-TEST_F (KitPresetFolder, IsCreatedUnderTheUsersConfigFolder)
+TEST_F (KitPresetFolder, LivesUnderTheUsersConfigFolderAndAppearsWithTheFirstWrite)
 {
     const auto folder = PresetFiles::userPresetFolder ("XY-1");
     EXPECT_EQ (folder, home().getChildFile (".config/XY-1/Presets"));
-    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_FALSE (home().getChildFile (".config").exists()) << "asking for the folder writes nothing";
+
+    ASSERT_TRUE (PresetFiles::writeXml (juce::XmlElement ("First"), folder.getChildFile ("a.xml")).wasOk());
+    EXPECT_TRUE (folder.getChildFile ("a.xml").existsAsFile());
 }
 
 TEST_F (KitPresetFolder, AFailedWriteLeavesTheOldFile)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ElegantDarkLookAndFeel.h"
+#include "OV1AudioProcessor.h"
+#include "PadVisualizer.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
+
+/** OV-1's window (1100 x 760): the header with the preset row, the pad field,
+    the TONE and MOTION & SPACE rows of knobs, the PERFORMANCE row (character,
+    octave, volume) and the on-screen keyboard. Presets are the processor's
+    presetManager's; the editor lists, steps, saves, deletes and reveals them.
+    Message thread only; its dialogs are asynchronous and do nothing once the
+    editor is gone. */
+class OV1AudioProcessorEditor : public juce::AudioProcessorEditor, public juce::ChangeListener
+{
+public:
+    explicit OV1AudioProcessorEditor (OV1AudioProcessor&);
+    ~OV1AudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    struct Knob
+    {
+        juce::Slider slider;
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    void rebuildPresetCombo();
+    void showSavePresetDialog();
+    void showDeletePresetDialog();
+
+    /** What the save dialog does with a confirmed name. */
+    void saveTypedName (const juce::String& typedName);
+    /** What the delete dialog does when confirmed. */
+    void deleteConfirmed (const juce::String& name);
+
+    /** Opens a folder in the desktop's file manager (xdg-open with an argument
+        list); tests replace it. */
+    std::function<void (const juce::File&)> revealFolder;
+    /** Shows a message box asynchronously and hands the pressed button's result
+        to the callback; tests replace it. */
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showMessageBox;
+    /** Shows the save dialog; the callback gets the typed name when "Save" was pressed. Tests replace it. */
+    std::function<void (const juce::String& initialName, std::function<void (const juce::String&)>)> askForPresetName;
+
+    OV1AudioProcessor& audioProcessor;
+    ElegantDarkLookAndFeel lookAndFeel;
+    PadVisualizer visualizer;
+    juce::Label titleLabel, subtitleLabel;
+    juce::ComboBox presetBox;
+    juce::TextButton prevButton { "<" }, nextButton { ">" }, saveButton { "Save" }, deleteButton { "Delete" }, folderButton { "Folder" };
+    juce::ComboBox characterBox;
+    juce::Label characterLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> characterAttachment;
+    juce::Slider octaveSlider;
+    juce::Label octaveLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> octaveAttachment;
+    Knob textureKnob, warmthKnob, brightnessKnob, driveKnob, attackKnob, releaseKnob,
+         movementKnob, lfoRateKnob, lushnessKnob, delayKnob, spaceKnob, widthKnob, volumeKnob;
+    juce::MidiKeyboardComponent keyboard;
+
+private:
+    void configureKnob (Knob&, const juce::String& parameterID, const juce::String& labelText);
+    void styleTextBox (juce::Slider&);
+
+    std::unique_ptr<juce::AlertWindow> saveWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OV1AudioProcessorEditor)
+};

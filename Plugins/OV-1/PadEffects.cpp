@@ -1,0 +1,132 @@
+#include "PadEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    float readInterpolated (const std::vector<float>& line, double position) noexcept
+    {
+        const auto size = (int) line.size();
+        while (position < 0.0)
+            position += size;
+        const auto index = (int) position;
+        const auto fraction = (float) (position - index);
+        const auto a = line[(size_t) (index % size)];
+        const auto b = line[(size_t) ((index + 1) % size)];
+        return a + (b - a) * fraction;
+    }
+}
+
+juce::Reverb::Parameters startingReverbParameters()
+{
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = 0.85f;
+    parameters.damping = 0.55f;
+    parameters.wetLevel = 0.4f;
+    parameters.dryLevel = 1.0f;
+    parameters.width = 1.0f;
+    parameters.freezeMode = 0.0f;
+    return parameters;
+}
+
+void Chorus::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    length = (int) (0.05 * sampleRate);
+    bufferLeft.assign ((size_t) length, 0.0f);
+    bufferRight.assign ((size_t) length, 0.0f);
+    writeIndex = 0;
+    phases[0] = 0.0;
+    phases[1] = 0.33;
+    phases[2] = 0.66;
+}
+
+void Chorus::clear()
+{
+    std::fill (bufferLeft.begin(), bufferLeft.end(), 0.0f);
+    std::fill (bufferRight.begin(), bufferRight.end(), 0.0f);
+}
+
+void Chorus::process (float* left, float* right, int numSamples) noexcept
+{
+    if (length <= 0)
+        return;
+
+    constexpr double twoPi = 6.283185307179586;
+    const auto step = rate / sampleRate;
+    const auto base = 0.018 * sampleRate;
+    const auto swing = depth * sampleRate;
+    const auto s = spread;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        bufferLeft[(size_t) writeIndex] = left[i];
+        bufferRight[(size_t) writeIndex] = right[i];
+
+        const auto dA = base + swing * std::sin (twoPi * phases[0]);
+        const auto dB = base + swing * std::sin (twoPi * phases[1]);
+        const auto dC = base + swing * std::sin (twoPi * phases[2]);
+        const auto w = (double) writeIndex;
+
+        const auto la = readInterpolated (bufferLeft, w - dA);
+        const auto ra = readInterpolated (bufferRight, w - 1.05 * dA);
+        const auto lb = readInterpolated (bufferLeft, w - 1.1 * dB);
+        const auto rb = readInterpolated (bufferRight, w - dB);
+        const auto lc = readInterpolated (bufferLeft, w - dC);
+        const auto rc = readInterpolated (bufferRight, w - 0.95 * dC);
+
+        const auto wetLeft = 0.5f * (la * (1.0f - 0.5f * s) + rb * s + lc * (0.7f - 0.3f * s));
+        const auto wetRight = 0.5f * (ra * (1.0f - 0.5f * s) + lb * s + rc * (0.7f - 0.3f * s));
+        left[i] = left[i] * (1.0f - mix) + wetLeft * mix;
+        right[i] = right[i] * (1.0f - mix) + wetRight * mix;
+
+        writeIndex = (writeIndex + 1) % length;
+        const double factors[3] { 1.0, 1.07, 0.93 };
+        for (int p = 0; p < 3; ++p)
+        {
+            phases[p] += factors[p] * step;
+            if (phases[p] >= 1.0)
+                phases[p] -= 1.0;
+        }
+    }
+}
+
+void Echo::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    length = (int) (1.5 * sampleRate);
+    bufferA.assign ((size_t) length, 0.0f);
+    bufferB.assign ((size_t) length, 0.0f);
+    writeIndex = 0;
+    dampA = dampB = 0.0f;
+}
+
+void Echo::clear()
+{
+    std::fill (bufferA.begin(), bufferA.end(), 0.0f);
+    std::fill (bufferB.begin(), bufferB.end(), 0.0f);
+    dampA = dampB = 0.0f;
+}
+
+void Echo::process (float* left, float* right, int numSamples) noexcept
+{
+    if (length <= 0)
+        return;
+
+    const auto a = delayA(), b = delayB();
+    const auto wrap = [this] (int index) { return ((index % length) + length) % length; };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto tapA = bufferB[(size_t) wrap (writeIndex - a)];
+        const auto tapB = bufferA[(size_t) wrap (writeIndex - b)];
+        dampA += 0.3f * (feedback * tapA - dampA);
+        dampB += 0.3f * (feedback * tapB - dampB);
+        bufferA[(size_t) writeIndex] = left[i] + dampA;
+        bufferB[(size_t) writeIndex] = right[i] + dampB;
+        left[i] += 0.85f * mix * tapA;
+        right[i] += 0.85f * mix * tapB;
+        writeIndex = (writeIndex + 1) % length;
+    }
+}

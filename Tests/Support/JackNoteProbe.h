@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** A JACK client of the test itself: a MIDI output that plays one note and an
+    audio input that records what comes back, for checking an instrument that
+    runs in another process (jalv). Connects to the default server, which
+    ScopedJackServer names. Link the test with libjack. */
+class JackNoteProbe
+{
+public:
+    explicit JackNoteProbe (const juce::String& clientName, double secondsToRecord = 4.0);
+    ~JackNoteProbe();
+
+    bool isOpen() const noexcept { return client != nullptr; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** Connects our MIDI output to the other client's first MIDI input and its
+        first audio output to our input; false when either is missing. */
+    bool connectTo (const juce::String& otherClient, juce::String& error);
+
+    /** Sends the note-on now (within the next period), the note-off after holdSeconds. */
+    void playNote (int note, int velocity, double holdSeconds);
+
+    /** Samples recorded since the note was sent. */
+    std::vector<float> takeRecording() const;
+    int getNumRecorded() const noexcept { return recorded.load(); }
+
+private:
+    static int processCallback (unsigned int frames, void* self);
+    int process (unsigned int frames);
+
+    void* client = nullptr;
+    void* midiOut = nullptr;
+    void* audioIn = nullptr;
+    double sampleRate = 0.0;
+    std::vector<float> recording;
+    std::atomic<int> recorded { 0 };
+    std::atomic<int> noteToPlay { -1 };
+    std::atomic<int> velocityToPlay { 0 };
+    std::atomic<int> holdFrames { 0 };
+    std::atomic<bool> playing { false };
+    int framesSinceNote = 0;
+    int playingNote = -1;
+    bool noteOffSent = false;
+};
