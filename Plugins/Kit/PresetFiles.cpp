@@ -2,11 +2,16 @@
 
 namespace PresetFiles
 {
+    juce::File userPresetFolderPath (const juce::String& folderName)
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile (folderName)
+                   .getChildFile ("Presets");
+    }
+
     juce::File userPresetFolder (const juce::String& folderName)
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                .getChildFile (folderName)
-                                .getChildFile ("Presets");
+        const auto folder = userPresetFolderPath (folderName);
         if (! folder.exists())
             folder.createDirectory();
         return folder;

@@ -11,6 +11,11 @@ namespace PresetFiles
         (~/.config/<folder name>/Presets on Linux). */
     juce::File userPresetFolder (const juce::String& folderName);
 
+    /** The same folder, without creating it: for readers, so that listing or
+        loading presets never writes to the disk (an LV2 build instantiates
+        each plug-in in the builder's home). */
+    juce::File userPresetFolderPath (const juce::String& folderName);
+
     /** The name as a plain file name: path separators and control characters
         become underscores, and a name made only of dots becomes underscores,
         so the name never reaches outside its folder. */

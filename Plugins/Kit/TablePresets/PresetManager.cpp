@@ -20,7 +20,8 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 {
     if (! PresetFiles::isPlainFileName (name))
         return {};
-    return PresetFiles::fileInFolder (getUserPresetDirectory(), name, format.fileExtension);
+    // Only a save creates the folder: listing and loading leave the disk alone.
+    return PresetFiles::fileInFolder (PresetFiles::userPresetFolderPath (format.folderName), name, format.fileExtension);
 }
 
 void PresetManager::addFactoryPreset (FactoryPreset preset)
@@ -33,7 +34,7 @@ void PresetManager::rescanUserPresets()
     userPresetNames.clearQuick();
     userPresetNames.minimiseStorageOverheads();
 
-    const auto folder = getUserPresetDirectory();
+    const auto folder = PresetFiles::userPresetFolderPath (format.folderName);
     if (folder.isDirectory())
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + format.fileExtension))
             userPresetNames.add (file.getFileNameWithoutExtension());
@@ -130,6 +131,9 @@ juce::Result PresetManager::writeUserPreset (const juce::String& name) const
     const auto xml = apvts.copyState().createXml();
     if (xml == nullptr)
         return juce::Result::fail ("The parameters could not be stored.");
+
+    if (const auto created = getUserPresetDirectory().createDirectory(); created.failed())
+        return created;
 
     return PresetFiles::writeXml (*xml, file);
 }
