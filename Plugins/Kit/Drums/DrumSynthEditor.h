@@ -58,8 +58,12 @@ public:
         }
 
         for (size_t index = 0; index < knobs.size(); ++index)
+        {
             attachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
                 audioProcessor.apvts, style.knobs[index].parameterId, knobs[index]->slider));
+            // The attachment turns double-click reset on; a double-click must not change a value.
+            knobs[index]->slider.setDoubleClickReturnValue (false, 0.0);
+        }
 
         for (const auto& knob : style.knobs)
             audioProcessor.apvts.addParameterListener (knob.parameterId, this);

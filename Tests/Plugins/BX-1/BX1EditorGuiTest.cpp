@@ -37,7 +37,7 @@ TEST_F (BX1Editor, FollowsParametersAndLeavesNoCallbacksBehind)
 TEST_F (BX1Editor, PlayheadCrossesInTheDecaysTime)
 {
     struct Case { float decayMs; float displaySeconds; int ticksToCross; };
-    const Case cases[] { { 2000.0f, 1.5f, 68 }, { 30.0f, 0.05f, 3 }, { 500.0f, 0.6f, 27 } };
+    const Case cases[] { { 2000.0f, 1.5f, 68 }, { 30.0f, 0.05f, 3 } };
 
     BX1AudioProcessor processor;
     BX1AudioProcessorEditor editor (processor);

@@ -65,15 +65,17 @@ TEST_F (BX1Processor, PitchFallsFromItsStartToTheTune)
             setParameter (processor, "bodyDecay", 2000.0f);
             const auto hit = renderHit (processor, sampleRate, 127, 0.5);
 
-            const auto early = dominantFrequency (hit.left, 0, (size_t) (0.012 * sampleRate), sampleRate, 20.0, 1000.0);
+            // The first half cycle is short while the pitch is still high.
+            size_t firstCrossing = 1;
+            while (firstCrossing < hit.left.size() && ! (hit.left[firstCrossing - 1] > 0.0f && hit.left[firstCrossing] <= 0.0f))
+                ++firstCrossing;
             const auto late = dominantFrequency (hit.left, (size_t) (0.1 * sampleRate), (size_t) (0.35 * sampleRate),
                                                  sampleRate, 20.0, 300.0);
-            EXPECT_GT (early, 2.0 * tune) << tune << " Hz at " << sampleRate;
+            EXPECT_LT ((double) firstCrossing / sampleRate, 0.35 / tune) << tune << " Hz at " << sampleRate;
             EXPECT_NEAR (late, tune, 2.0) << tune << " Hz at " << sampleRate;
 
-            // A sine body at full velocity peaks just under 1 (its envelope has barely moved).
-            EXPECT_GT (peak (hit.left), 0.97f);
-            EXPECT_LE (peak (hit.left), 1.0f);
+            // A sine body at full velocity through the undriven tanh stage peaks just under tanh (1).
+            EXPECT_NEAR (peak (hit.left), std::tanh (1.0f), 0.006f);
         }
 }
 

@@ -50,7 +50,7 @@ namespace DrumEditorChecks
         // Each knob shows its parameter's caption and value text.
         for (size_t index = 0; index < editor.style.knobs.size(); ++index)
         {
-            const auto& knob = *editor.knobs[index];
+            auto& knob = *editor.knobs[index];
             EXPECT_EQ (knob.label.getText(), editor.style.knobs[index].caption);
             auto* parameter = editor.audioProcessor.apvts.getParameter (editor.style.knobs[index].parameterId);
             EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), parameter->getCurrentValueAsText());

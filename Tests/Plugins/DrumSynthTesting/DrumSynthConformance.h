@@ -81,8 +81,8 @@ TYPED_TEST_P (DrumSynthConformance, NotesStartOnTheirSampleAndOnlyNoteOnsPlay)
 
 TYPED_TEST_P (DrumSynthConformance, NoteOffsNeverCutAHitAndIdleOutputIsExactSilence)
 {
-    typename TypeParam::Processor processor;
-    const auto uncut = DrumRender::renderHit (processor, 44100.0, 127, 0.1);
+    typename TypeParam::Processor reference, processor;
+    const auto uncut = DrumRender::renderHit (reference, 44100.0, 127, 0.1);
 
     processor.prepareToPlay (44100.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
@@ -243,7 +243,7 @@ TYPED_TEST_P (DrumSynthConformance, HostStateRoundTripsAndRefusesWhatIsNotItsOwn
     EXPECT_EQ (this->stateOf (fresh), before);
 
     // A missing or empty preset name restores the values under "Init".
-    for (const auto* name : { "", nullptr })
+    for (const char* name : std::initializer_list<const char*> { "", nullptr })
     {
         auto tree = processor.presetManager.createHostState();
         if (name == nullptr)
@@ -330,12 +330,14 @@ TYPED_TEST_P (DrumSynthConformance, StateRestoredOnAnotherThreadWhileAudioRuns)
     processor.prepareToPlay (44100.0, 128);
 
     std::atomic<bool> running { true };
+    std::atomic<int> blocksPlayed { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 128);
         int block = 0;
         while (running.load())
         {
+            ++blocksPlayed;
             juce::MidiBuffer midi;
             if (++block % 4 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), block % 128);
@@ -344,7 +346,7 @@ TYPED_TEST_P (DrumSynthConformance, StateRestoredOnAnotherThreadWhileAudioRuns)
         }
     });
 
-    for (int round = 0; round < 50; ++round)
+    for (int round = 0; round < 50 || blocksPlayed.load() < 50; ++round)
     {
         processor.setStateInformation (state.getData(), (int) state.getSize());
         processor.presetManager.loadPreset (round % 2 == 0 ? "Init" : processor.presetManager.factoryPresets[3].name);

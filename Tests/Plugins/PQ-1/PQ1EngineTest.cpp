@@ -1,5 +1,5 @@
 #include "PQ1Fixture.h"
-#include "Plugins/DrumSynthTesting/DrumRender.h"
+#include "Plugins/DrumSynthTesting/AudioMeasures.h"
 
 #include <thread>
 

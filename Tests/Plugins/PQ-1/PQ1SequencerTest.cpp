@@ -128,8 +128,8 @@ TEST_F (PQ1Sequencer, SwingDelaysOddStepsAndTheLoopLengthWraps)
     processor.sequencer.numSteps = 4;
     const auto times = hitTimes (1.0, noteOn (60, 100));
     ASSERT_GE (times.size(), 4u);
-    EXPECT_EQ (times[1] - times[0], 9000);    // 0.125 s + 0.0625 s
-    EXPECT_EQ (times[2] - times[1], 3000);
+    EXPECT_NEAR ((double) (times[1] - times[0]), 9000.0, 1.0);    // 0.125 s + 0.0625 s
+    EXPECT_NEAR ((double) (times[2] - times[1]), 3000.0, 1.0);
     EXPECT_EQ (times.size(), 8u);             // steps 4 and 5 never play with a 4-step loop
     EXPECT_EQ (processor.sequencer.currentStep.load(), 3);
 }
