@@ -14,9 +14,11 @@ namespace DrumSynthHosting
         const char* defaultText;
     };
 
-    /** Name, MIDI flags, buses, tail, programs and every parameter's default text. */
+    /** Name, MIDI flags, buses, programs and every parameter; the tail and the
+        value texts where the format carries them (VST3; JUCE's LV2 host shows
+        plain numbers and no tail). */
     inline void expectInstrumentFrame (juce::AudioPluginInstance& plugin, const juce::String& name,
-                                       const std::vector<ParameterCase>& parameters)
+                                       const std::vector<ParameterCase>& parameters, bool formatCarriesTexts)
     {
         EXPECT_EQ (plugin.getName(), name);
         EXPECT_TRUE (plugin.acceptsMidi());
@@ -24,7 +26,8 @@ namespace DrumSynthHosting
         EXPECT_TRUE (plugin.hasEditor());
         EXPECT_EQ (plugin.getTotalNumInputChannels(), 0);
         EXPECT_EQ (plugin.getMainBusNumOutputChannels(), 2);
-        EXPECT_NEAR (plugin.getTailLengthSeconds(), 2.0, 0.01);
+        if (formatCarriesTexts)
+            EXPECT_NEAR (plugin.getTailLengthSeconds(), 2.0, 0.01);
         EXPECT_LE (plugin.getNumPrograms(), 1);
 
         for (const auto& expected : parameters)
@@ -32,11 +35,11 @@ namespace DrumSynthHosting
             auto* parameter = HostedPluginFormats::findParameter (plugin, expected.name);
             ASSERT_NE (parameter, nullptr) << expected.name;
             EXPECT_TRUE (parameter->isAutomatable()) << expected.name;
-            EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 64), expected.defaultText) << expected.name;
+            if (formatCarriesTexts)
+                EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 64), expected.defaultText) << expected.name;
         }
-        // LV2 adds a bypass parameter of its own.
+        // The wrappers add their own (LV2 a bypass, VST3 an instrument's MIDI controllers).
         EXPECT_GE (plugin.getParameters().size(), (int) parameters.size());
-        EXPECT_LE (plugin.getParameters().size(), (int) parameters.size() + 1);
     }
 
     /** Peak of the left channel over the first second after a note-on at sample 100. */
