@@ -20,7 +20,8 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 {
     if (! PresetFiles::isPlainFileName (name))
         return {};
-    return PresetFiles::fileInFolder (getUserPresetDirectory(), name, format.fileExtension);
+    // Only a save creates the folder: listing and loading leave the disk alone.
+    return PresetFiles::fileInFolder (PresetFiles::userPresetFolderLocation (format.folderName), name, format.fileExtension);
 }
 
 void PresetManager::addFactoryPreset (FactoryPreset preset)
@@ -131,6 +132,9 @@ juce::Result PresetManager::writeUserPreset (const juce::String& name) const
     const auto xml = apvts.copyState().createXml();
     if (xml == nullptr)
         return juce::Result::fail ("The parameters could not be stored.");
+
+    if (const auto created = getUserPresetDirectory().createDirectory(); created.failed())
+        return created;
 
     return PresetFiles::writeXml (*xml, file);
 }

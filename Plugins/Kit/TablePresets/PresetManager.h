@@ -67,8 +67,8 @@ public:
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& name);
 
-    /** Writes the whole parameter-tree state to the user file of that name;
-        the caller rescans and selects. */
+    /** Writes the whole parameter-tree state to the user file of that name,
+        creating the user folder first; the caller rescans and selects. */
     juce::Result writeUserPreset (const juce::String& name) const;
     /** Deletes the user file of that name; false when there was none or it stayed. */
     bool deleteUserPresetFile (const juce::String& name) const;

@@ -119,3 +119,16 @@ TEST_F (KitTablePresets, ARestoreOnAnotherThreadNotifiesOnTheMessageThread)
     EXPECT_TRUE (onMessageThread.load());
     EXPECT_EQ (manager.getCurrentPresetName(), "Dark");
 }
+
+// An LV2 build instantiates every plug-in in the builder's home: listing and
+// loading presets write nothing there, only a save makes the folder.
+TEST_F (KitTablePresets, OnlyASaveCreatesThePresetFolder)
+{
+    manager.rescanUserPresets();
+    manager.loadPreset ("Missing");
+    EXPECT_EQ (manager.getUserPresetFile ("Missing").getParentDirectory(), folder());
+    EXPECT_FALSE (folder().getParentDirectory().exists());
+
+    ASSERT_TRUE (manager.writeUserPreset ("First").wasOk());
+    EXPECT_TRUE (folder().getChildFile ("First.xy1preset").existsAsFile());
+}

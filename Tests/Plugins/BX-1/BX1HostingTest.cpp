@@ -1,0 +1,42 @@
+#include "Plugins/DrumSynthTesting/DrumSynthHosting.h"
+#include "Support/TemporaryHome.h"
+
+using namespace HostedPluginFormats;
+
+// BX-1's built VST3 and LV2 bundles, loaded through JUCE's hosting formats.
+class BX1Hosting : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    ScopedTemporaryHome temporaryHome;
+};
+
+TEST_P (BX1Hosting, ShowsAnInstrumentWithItsParameters)
+{
+    auto format = GetParam().createFormat();
+    auto plugin = load (*format, GetParam().identifier (*format));
+    ASSERT_NE (plugin, nullptr);
+    DrumSynthHosting::expectInstrumentFrame (*plugin, "BX-1", {
+        { "Tune", "50.0 Hz" }, { "Pitch Amount", "+36.0 st" }, { "Pitch Time", "35.0 ms" }, { "Decay", "500 ms" },
+        { "Shape", "Sine" }, { "Click", "35 %" }, { "Click Tone", "2.20 kHz" }, { "Sub", "45 %" },
+        { "Drive", "20 %" }, { "Punch", "30 %" }, { "Tone", "Flat" }, { "Output", "0.0 dB" } },
+        std::string (GetParam().name) == "VST3");
+}
+
+TEST_P (BX1Hosting, StateRoundTripsByteForByte)
+{
+    DrumSynthHosting::expectStateRoundTrip (GetParam(), "Shape", 0.5f);
+}
+
+TEST_P (BX1Hosting, PlaysANoteFromItsSample)
+{
+    auto format = GetParam().createFormat();
+    auto plugin = load (*format, GetParam().identifier (*format));
+    ASSERT_NE (plugin, nullptr);
+    const auto level = DrumSynthHosting::peakOfANote (*plugin);
+    EXPECT_GT (level, 0.3f);
+    EXPECT_LT (level, 2.0f);
+    EXPECT_TRUE (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, BX1Hosting, ::testing::ValuesIn (bothFormats (BX1_VST3_BUNDLE, BX1_LV2_BUNDLE, BX1_LV2_URI)),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
