@@ -2,55 +2,12 @@
 
 #include "Support/SanitizerBuild.h"
 #include "Support/JackServer.h"
+#include "Support/OpenStandardInput.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace
-{
-    /** jalv's console ends at the end of its standard input, and a test's input
-        may be empty: the child gets a pipe that stays open while this lives. */
-    class OpenStandardInput
-    {
-    public:
-        OpenStandardInput()
-        {
-            int fds[2];
-            if (::pipe2 (fds, O_CLOEXEC) != 0)
-                return;
-
-            writeEnd = fds[1];
-            savedInput = ::dup (STDIN_FILENO);
-            ::dup2 (fds[0], STDIN_FILENO);   // the duplicate is inherited by children
-            ::close (fds[0]);
-        }
-
-        /** Gives this process its own standard input back; children keep the pipe. */
-        void restoreOwnInput()
-        {
-            if (savedInput >= 0)
-            {
-                ::dup2 (savedInput, STDIN_FILENO);
-                ::close (savedInput);
-                savedInput = -1;
-            }
-        }
-
-        ~OpenStandardInput()
-        {
-            restoreOwnInput();
-            if (writeEnd >= 0)
-                ::close (writeEnd);
-        }
-
-    private:
-        int writeEnd = -1;
-        int savedInput = -1;
-    };
-}
 
 // jalv, a plain LV2 host, runs the built CG-1 bundle as a JACK client.
 TEST (CG1Jalv, LoadsTheLv2BundleWithItsPortsAndStops)

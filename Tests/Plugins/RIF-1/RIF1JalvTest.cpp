@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "Support/JackServer.h"
+#include "Support/OpenStandardInput.h"
+#include "Support/ProcessRunner.h"
+#include "Support/TemporaryHome.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+namespace
+{
+    /** The test's own JACK client: plays a chord from its MIDI output while
+        `holding` is set and records the note-ons that reach its MIDI input. */
+    class ChordClient
+    {
+    public:
+        ChordClient()
+        {
+            client = jack_client_open ("rif1-test-keys", JackNoStartServer, nullptr);
+            if (client == nullptr)
+                return;
+            out = jack_port_register (client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            in = jack_port_register (client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            jack_set_process_callback (client, [] (jack_nframes_t frames, void* self) { return static_cast<ChordClient*> (self)->process (frames); }, this);
+            active = jack_activate (client) == 0;
+        }
+
+        ~ChordClient()
+        {
+            if (client != nullptr)
+            {
+                jack_deactivate (client);
+                jack_client_close (client);
+            }
+        }
+
+        bool isActive() const noexcept { return active; }
+        jack_client_t* get() const noexcept { return client; }
+
+        std::atomic<bool> holding { false };
+        std::array<int, 256> received {};
+        std::atomic<int> numReceived { 0 };
+        std::atomic<int> receivedOnOtherChannels { 0 };
+
+    private:
+        int process (jack_nframes_t frames)
+        {
+            auto* outBuffer = jack_port_get_buffer (out, frames);
+            jack_midi_clear_buffer (outBuffer);
+            const auto shouldHold = holding.load();
+            if (shouldHold != sentHold)
+            {
+                for (const auto note : { 60, 64, 67 })
+                {
+                    const jack_midi_data_t message[] { (jack_midi_data_t) (shouldHold ? 0x90 : 0x80), (jack_midi_data_t) note,
+                                                       (jack_midi_data_t) (shouldHold ? 100 : 0) };
+                    jack_midi_event_write (outBuffer, 0, message, 3);
+                }
+                sentHold = shouldHold;
+            }
+
+            auto* inBuffer = jack_port_get_buffer (in, frames);
+            const auto count = jack_midi_get_event_count (inBuffer);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                jack_midi_event_t event;
+                if (jack_midi_event_get (&event, inBuffer, i) != 0 || event.size < 3 || (event.buffer[0] & 0xf0) != 0x90 || event.buffer[2] == 0)
+                    continue;
+                if ((event.buffer[0] & 0x0f) != 0)
+                    receivedOnOtherChannels++;
+                const auto index = numReceived.load();
+                if (index < (int) received.size())
+                {
+                    received[(size_t) index] = event.buffer[1];
+                    numReceived.store (index + 1);
+                }
+            }
+            return 0;
+        }
+
+        jack_client_t* client = nullptr;
+        jack_port_t* out = nullptr;
+        jack_port_t* in = nullptr;
+        bool active = false;
+        bool sentHold = false;
+    };
+
+    juce::String firstPort (jack_client_t* client, const char* pattern, unsigned long flags)
+    {
+        juce::String name;
+        if (const auto** ports = jack_get_ports (client, pattern, JACK_DEFAULT_MIDI_TYPE, flags))
+        {
+            if (ports[0] != nullptr)
+                name = ports[0];
+            jack_free (ports);
+        }
+        return name;
+    }
+}
+
+// jalv, a plain LV2 host, runs the built RIF-1 bundle as a JACK client: a
+// chord from the test's MIDI port comes back as an arpeggio.
+TEST (RIF1Jalv, ArpeggiatesAChordFromAJackMidiPort)
+{
+#if defined (WIREBANK_SANITIZED_BUILD)
+    GTEST_SKIP() << "jalv would load an instrumented bundle without the sanitizer runtime";
+#endif
+    ScopedTemporaryHome home;
+    ScopedJackServer jack;
+    ASSERT_TRUE (jack.isRunning()) << jack.getLog();
+
+    const auto bundleFolder = juce::File (RIF1_LV2_BUNDLE).getParentDirectory();
+    ::setenv ("LV2_PATH", bundleFolder.getFullPathName().toRawUTF8(), 1);
+    const auto log = home.getHome().getChildFile ("jalv.log");
+    OpenStandardInput console;
+    ChildUnderTest jalv ({ "jalv", "-n", "rif1-under-test", RIF1_LV2_URI }, log);
+    console.restoreOwnInput();
+    ::unsetenv ("LV2_PATH");
+    ASSERT_TRUE (jalv.isStarted());
+
+    ChordClient keys;
+    ASSERT_TRUE (keys.isActive());
+
+    juce::String pluginIn, pluginOut;
+    for (int attempt = 0; attempt < 100 && (pluginIn.isEmpty() || pluginOut.isEmpty()) && jalv.isRunning(); ++attempt)
+    {
+        juce::Thread::sleep (100);
+        pluginIn = firstPort (keys.get(), "^rif1-under-test:", JackPortIsInput);
+        pluginOut = firstPort (keys.get(), "^rif1-under-test:", JackPortIsOutput);
+    }
+    ASSERT_TRUE (pluginIn.isNotEmpty() && pluginOut.isNotEmpty()) << log.loadFileAsString();
+    ASSERT_EQ (jack_connect (keys.get(), "rif1-test-keys:out", pluginIn.toRawUTF8()), 0);
+    ASSERT_EQ (jack_connect (keys.get(), pluginOut.toRawUTF8(), "rif1-test-keys:in"), 0);
+
+    // 1/16 at 120 bpm: eight steps in a second.
+    keys.holding = true;
+    for (int waited = 0; waited < 100 && keys.numReceived.load() < 6; ++waited)
+        juce::Thread::sleep (50);
+    keys.holding = false;
+
+    const auto count = std::min (keys.numReceived.load(), 6);
+    ASSERT_GE (count, 6) << log.loadFileAsString();
+    const int expected[] { 60, 64, 67, 60, 64, 67 };
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ (keys.received[(size_t) i], expected[i]) << i;
+    EXPECT_EQ (keys.receivedOnOtherChannels.load(), 0);
+
+    EXPECT_TRUE (jalv.isRunning()) << log.loadFileAsString();
+    jalv.stop();
+}
