@@ -90,9 +90,18 @@ TEST_P (CG1Hosting, ShowsItsBusesParametersAndPrograms)
         EXPECT_EQ (plugin->getProgramName (0), "");
     }
 
-    // Loading the plug-in installed the factory presets in the (temporary) home.
+    // Constructing the plug-in writes nothing; the factory presets appear in
+    // the (temporary) home as a whole set once the presets are first asked for,
+    // which one format's wrapper does while loading and the other does not.
     const auto presetFolder = temporaryHome.getHome().getChildFile (".config/CG-1/Presets");
-    EXPECT_EQ (presetFolder.findChildFiles (juce::File::findFiles, false, "*.cgpreset").size(), 6);
+    if (presetFolder.exists())
+    {
+        EXPECT_EQ (presetFolder.findChildFiles (juce::File::findFiles, false, "*.cgpreset").size(), 6);
+    }
+    else
+    {
+        EXPECT_EQ (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+    }
 }
 
 TEST_P (CG1Hosting, ReportsItsFiveMillisecondLookaheadAsLatency)

@@ -29,11 +29,14 @@ TEST (CG1Jalv, LoadsTheLv2BundleWithItsPortsAndStops)
     ::unsetenv ("LV2_PATH");
     ASSERT_TRUE (jalv.isStarted());
 
+    // jalv registers its ports one at a time: a loaded machine can list some of
+    // them before the rest, so the listing is repeated until all four are there.
     juce::StringArray ports;
-    for (int attempt = 0; attempt < 100 && ports.isEmpty(); ++attempt)
+    for (int attempt = 0; attempt < 100 && ports.size() < 4; ++attempt)
     {
         juce::Thread::sleep (100);
         const auto listed = runProcess ({ "jack_lsp", "-s", jack.getServerName() }, 5000);
+        ports.clearQuick();
         for (const auto& line : juce::StringArray::fromLines (listed.output))
             if (line.startsWith ("cg1-under-test:"))
                 ports.add (line);

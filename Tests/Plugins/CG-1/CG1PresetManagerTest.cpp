@@ -123,6 +123,7 @@ TEST_F (CG1Presets, NamesNeverReachOutsideThePresetFolder)
 {
     CG1AudioProcessor processor;
     auto& presets = *processor.presetManager;
+    (void) presets.getPresetNames();   // the factory set arrives when the presets are first asked for
     const auto before = namesOfFilesIn (home());
 
     const char* names[] = { "../../escape", "a/b", "..", ".", "back\\slash", "/etc/passwd", "tab\there" };
@@ -151,7 +152,8 @@ TEST_F (CG1Presets, NamesNeverReachOutsideThePresetFolder)
 TEST_F (CG1Presets, MatchesNamesAndExtensionsWithoutRegardToLetterCase)
 {
     {
-        CG1AudioProcessor first;   // installs the factory set
+        CG1AudioProcessor first;
+        (void) first.presetManager->getPresetNames();   // installs the factory set
     }
     ASSERT_TRUE (folder().getChildFile ("Brickwall.cgpreset").copyFileTo (folder().getChildFile ("Loud.CGPRESET")));
     ASSERT_TRUE (folder().getChildFile ("Brickwall.cgpreset").copyFileTo (folder().getChildFile ("not a preset.xml")));
@@ -185,6 +187,7 @@ TEST_F (CG1Presets, RefusesFilesThatAreNotCG1Presets)
         { "Broken", "<CG1State><PARAM id=\"threshold\" value=\"-20\"" },
         { "Empty", "" },
     };
+    (void) presets.getPresetNames();   // installs the factory set, making the folder
     for (const auto& [name, text] : files)
         ASSERT_TRUE (folder().getChildFile (juce::String (name) + ".cgpreset").replaceWithText (text));
     ASSERT_TRUE (folder().getChildFile ("Folder.cgpreset").createDirectory());

@@ -53,15 +53,18 @@ namespace
             auto* outBuffer = jack_port_get_buffer (out, frames);
             jack_midi_clear_buffer (outBuffer);
             const auto shouldHold = holding.load();
-            if (shouldHold != sentHold)
+            framesSinceChord += frames;
+
+            // jalv may still be starting when the chord first goes out, so a
+            // chord that has brought nothing back yet is played again.
+            const auto replay = shouldHold && sentHold && numReceived.load() == 0 && framesSinceChord > replayInterval;
+            if (replay)
+                writeChord (outBuffer, false);
+            if (shouldHold != sentHold || replay)
             {
-                for (const auto note : { 60, 64, 67 })
-                {
-                    const jack_midi_data_t message[] { (jack_midi_data_t) (shouldHold ? 0x90 : 0x80), (jack_midi_data_t) note,
-                                                       (jack_midi_data_t) (shouldHold ? 100 : 0) };
-                    jack_midi_event_write (outBuffer, 0, message, 3);
-                }
+                writeChord (outBuffer, shouldHold);
                 sentHold = shouldHold;
+                framesSinceChord = 0;
             }
 
             auto* inBuffer = jack_port_get_buffer (in, frames);
@@ -83,6 +86,18 @@ namespace
             return 0;
         }
 
+        static void writeChord (void* outBuffer, bool noteOn)
+        {
+            for (const auto note : { 60, 64, 67 })
+            {
+                const jack_midi_data_t message[] { (jack_midi_data_t) (noteOn ? 0x90 : 0x80), (jack_midi_data_t) note,
+                                                   (jack_midi_data_t) (noteOn ? 100 : 0) };
+                jack_midi_event_write (outBuffer, 0, message, 3);
+            }
+        }
+
+        static constexpr jack_nframes_t replayInterval = 48000;
+        jack_nframes_t framesSinceChord = 0;
         jack_client_t* client = nullptr;
         jack_port_t* out = nullptr;
         jack_port_t* in = nullptr;
@@ -139,15 +154,19 @@ TEST (RIF1Jalv, ArpeggiatesAChordFromAJackMidiPort)
 
     // 1/16 at 120 bpm: eight steps in a second.
     keys.holding = true;
-    for (int waited = 0; waited < 100 && keys.numReceived.load() < 6; ++waited)
+    for (int waited = 0; waited < 100 && keys.numReceived.load() < 7; ++waited)
         juce::Thread::sleep (50);
     keys.holding = false;
 
-    const auto count = std::min (keys.numReceived.load(), 6);
+    const auto count = keys.numReceived.load();
     ASSERT_GE (count, 6) << log.loadFileAsString();
+    // A replayed chord restarts the pattern, so the first note may stand
+    // alone; after it the steps must climb the chord and wrap.
     const int expected[] { 60, 64, 67, 60, 64, 67 };
-    for (int i = 0; i < count; ++i)
-        EXPECT_EQ (keys.received[(size_t) i], expected[i]) << i;
+    const auto first = keys.received[0] == 60 && keys.received[1] != 60 ? 0 : 1;
+    ASSERT_GE (count - first, 6) << log.loadFileAsString();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (keys.received[(size_t) (first + i)], expected[i]) << i;
     EXPECT_EQ (keys.receivedOnOtherChannels.load(), 0);
 
     EXPECT_TRUE (jalv.isRunning()) << log.loadFileAsString();
