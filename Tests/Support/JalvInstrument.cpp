@@ -61,6 +61,8 @@ JalvInstrument::JalvInstrument (const juce::String& lv2Bundle, const juce::Strin
     problem = error;
     if (problem.isNotEmpty())
         problem << "\n" << getLog();
+    else
+        juce::Thread::sleep (1000);   // jalv activates the plug-in after showing its ports; a loaded machine takes a while
 }
 
 JalvInstrument::~JalvInstrument()

@@ -31,7 +31,7 @@ protected:
         juce::ValueTree parameter ("PARAM");
         parameter.setProperty ("id", "gain", nullptr).setProperty ("value", gain, nullptr);
         state.appendChild (parameter, nullptr);
-        ASSERT_TRUE (folder().createDirectory().wasOk());
+        ASSERT_TRUE (folder().createDirectory().wasOk());   // listing never creates it
         ASSERT_TRUE (state.createXml()->writeTo (folder().getChildFile (fileName)));
     }
 

@@ -23,6 +23,8 @@ TEST_P (NB1Hosting, IsAnInstrumentWithItsParameters)
     {
         auto* parameter = findParameter (*plugin, row.name);
         ASSERT_NE (parameter, nullptr) << row.name;
+        if (std::string (GetParam().name) != "VST3")
+            continue;   // JUCE's LV2 host shows plain numbers, not the plug-in's texts
         EXPECT_TRUE (parameter->getText (0.0f, 64).startsWith (row.atMinimum)) << row.name << ": " << parameter->getText (0.0f, 64);
         EXPECT_TRUE (parameter->getText (1.0f, 64).startsWith (row.atMaximum)) << row.name << ": " << parameter->getText (1.0f, 64);
     }
