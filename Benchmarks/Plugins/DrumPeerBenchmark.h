@@ -79,5 +79,5 @@ inline std::vector<int> avlDrumNotes()
 
 inline void benchmarkAvlDrums (benchmark::State& state)
 {
-    benchmarkHostedInstrument (state, "/usr/lib/lv2/avldrums.lv2", "http://gareus.org/oss/lv2/avldrums#BlackPearl", avlDrumNotes());
+    benchmarkHostedInstrument (state, "/usr/lib/lv2", "http://gareus.org/oss/lv2/avldrums#BlackPearl", avlDrumNotes());
 }
