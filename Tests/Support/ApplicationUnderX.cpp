@@ -1,9 +1,11 @@
 #include "Support/ApplicationUnderX.h"
+#include "Support/TestArtifacts.h"
+#include "Support/ApplicationPath.h"
 
 ApplicationUnderX::ApplicationUnderX (juce::StringArray extraArguments)
 {
     outputFile = juce::File::createTempFile ("wirebank-app.log");
-    extraArguments.insert (0, WIREBANK_APP_PATH);
+    extraArguments.insert (0, getApplicationPath());
     app = std::make_unique<ChildUnderTest> (extraArguments, outputFile);
 }
 

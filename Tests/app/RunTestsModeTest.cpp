@@ -2,12 +2,13 @@
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+#include "Support/ApplicationPath.h"
 
 using RunTestsMode = TemporaryHomeTest;
 
 TEST_F (RunTestsMode, RunsTheRegisteredTestsWithoutAWindowAndExitsZero)
 {
-    const auto result = runProcess ({ WIREBANK_APP_PATH, "runTests" }, 300000);
+    const auto result = runProcess ({ getApplicationPath(), "runTests" }, 300000);
 
     ASSERT_TRUE (result.exitCode.has_value()) << "runTests did not exit in time:\n" << result.output;
     EXPECT_EQ (*result.exitCode, 0) << result.output;

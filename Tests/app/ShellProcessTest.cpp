@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include "Support/ApplicationPath.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ TEST_F (ShellProcess, TestModeOpensTheLogWithItsHeaderAndCutsAnOversizedLog)
     const std::string junk (2 * 1024 * 1024, 'j');
     ASSERT_TRUE (log.replaceWithData (junk.data(), junk.size()));
 
-    const auto result = runProcess ({ WIREBANK_APP_PATH, "runTests" }, 120000);
+    const auto result = runProcess ({ getApplicationPath(), "runTests" }, 120000);
     ASSERT_TRUE (result.exitCode.has_value()) << result.output;
     EXPECT_EQ (*result.exitCode, 0) << result.output;
 
@@ -55,7 +56,7 @@ TEST_F (ShellProcess, TestModeOpensTheLogWithItsHeaderAndCutsAnOversizedLog)
 
 TEST_F (ShellProcess, AFatalSignalWritesAReportThatTheNextStartMentionsOnce)
 {
-    ChildUnderTest app ({ WIREBANK_APP_PATH, "runUnitTests" }, home().getChildFile ("first.out"));
+    ChildUnderTest app ({ getApplicationPath(), "runUnitTests" }, home().getChildFile ("first.out"));
     ASSERT_TRUE (app.isStarted());
     ASSERT_TRUE (waitFor ([this] { return logFile (home()).loadFileAsString().contains ("Command line: runUnitTests"); }, 60000));
 
@@ -85,14 +86,14 @@ TEST_F (ShellProcess, AFatalSignalWritesAReportThatTheNextStartMentionsOnce)
     EXPECT_FALSE (configFolder (home()).getChildFile ("Crashes").findChildFiles (juce::File::findFiles, false, ".writing-*").size() > 0);
 
     // Unattended starts log the question instead of asking it, once.
-    const auto second = runProcess ({ WIREBANK_APP_PATH, "runTests" }, 120000);
+    const auto second = runProcess ({ getApplicationPath(), "runTests" }, 120000);
     ASSERT_TRUE (second.exitCode.has_value()) << second.output;
     const auto afterSecond = logFile (home()).loadFileAsString();
     EXPECT_EQ (afterSecond.indexOf ("Previous crash detected"), afterSecond.lastIndexOf ("Previous crash detected"));
     EXPECT_TRUE (afterSecond.contains ("1 crash report were saved to:")) << afterSecond.getLastCharacters (600);
     EXPECT_TRUE (afterSecond.contains ("Most recent: " + reports[0].getFileName()));
 
-    const auto third = runProcess ({ WIREBANK_APP_PATH, "runTests" }, 120000);
+    const auto third = runProcess ({ getApplicationPath(), "runTests" }, 120000);
     ASSERT_TRUE (third.exitCode.has_value()) << third.output;
     const auto afterThird = logFile (home()).loadFileAsString();
     EXPECT_EQ (afterThird.indexOf ("Previous crash detected"), afterThird.lastIndexOf ("Previous crash detected"))
@@ -105,7 +106,7 @@ TEST_F (ShellProcess, CarriedDataBesideTheExecutableIsInstalledAtStart)
     const auto bundle = home().getChildFile ("app");
     ASSERT_TRUE (bundle.createDirectory());
     const auto program = bundle.getChildFile ("Wirebank");
-    ASSERT_TRUE (juce::File (WIREBANK_APP_PATH).copyFileTo (program));
+    ASSERT_TRUE (juce::File (getApplicationPath()).copyFileTo (program));
     ASSERT_TRUE (program.setExecutePermission (true));
     ASSERT_TRUE (bundle.getChildFile ("InitialData/macros/hello.js").create().wasOk());
     ASSERT_TRUE (bundle.getChildFile ("InitialData/modules/osc.wrk").create().wasOk());

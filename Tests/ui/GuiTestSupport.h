@@ -1,13 +1,14 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "Support/TestArtifacts.h"
 
 /** Writes what a component shows to build/test-artifacts/<name>.png, for a
     person to look at; returns the picture. */
 inline juce::Image saveSnapshot (juce::Component& component, const juce::String& name)
 {
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto file = juce::File (WIREBANK_TEST_ARTIFACTS_DIR).getChildFile (name + ".png");
+    const auto file = getTestArtifactsFolder().getChildFile (name + ".png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -3,6 +3,7 @@
 #include "engine/PluginScanCoordinator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "Support/ApplicationPath.h"
 
 /** The test fixtures' built bundles, and putting them where a user's plug-ins
     live: the VST3 bundles into ~/.vst3 and the LV2 bundles into ~/.lv2 of the
@@ -53,7 +54,7 @@ namespace FixturePlugins
     /** Workers are started from the built application, not the test binary. */
     struct UseBuiltApplicationAsWorker
     {
-        UseBuiltApplicationAsWorker() { PluginScanCoordinator::setWorkerExecutable (juce::File (WIREBANK_APP_PATH)); }
+        UseBuiltApplicationAsWorker() { PluginScanCoordinator::setWorkerExecutable (juce::File (getApplicationPath())); }
         ~UseBuiltApplicationAsWorker() { PluginScanCoordinator::setWorkerExecutable ({}); }
     };
 

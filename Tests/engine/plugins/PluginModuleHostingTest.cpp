@@ -17,6 +17,7 @@
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+#include "Support/TestArtifacts.h"
 
 namespace
 {
@@ -425,7 +426,7 @@ TEST_F (PluginHosting, TheEditorOpensInAWindowOfItsOwnOnceAndAgainAfterClosing)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     const auto image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
-    const auto file = juce::File (WIREBANK_TEST_ARTIFACTS_DIR).getChildFile ("plugin-editor-window.png");
+    const auto file = getTestArtifactsFolder().getChildFile ("plugin-editor-window.png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -9,6 +9,7 @@
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+#include "Support/ApplicationPath.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ TEST (PluginManagerDialogLayout, TheBadgeCountsThePluginsInWords)
 
 TEST_F (PluginManagerDialogTest, ScansInWorkersAndWritesTheCatalogueWhenClosed)
 {
-    PluginScanCoordinator::setWorkerExecutable (juce::File (WIREBANK_APP_PATH));
+    PluginScanCoordinator::setWorkerExecutable (juce::File (getApplicationPath()));
 
     const auto vst3Folder = home().getChildFile (".vst3");
     const auto gainVst3 = copyInto (vst3Folder, FIXTUREGAIN_VST3);

@@ -1,0 +1,6 @@
+#include "Support/ApplicationPath.h"
+
+juce::String getApplicationPath()
+{
+    return WIREBANK_APP_PATH;
+}
