@@ -8,8 +8,37 @@
 /** Times an LV2 instrument through JUCE's LV2 host on 512-frame blocks at
     44.1 kHz, with a note-on at the start of every block cycling through the
     given notes. Ours and the peer (Debian's avldrums) take the same host path,
-    so their costs compare. The plug-in runs non-realtime, so a peer that loads
-    its samples on a worker has them before timing starts. */
+    so their costs compare.
+
+    A peer that loads its samples through the LV2 worker (avldrums loads its
+    kit there) must have finished before timing starts and before it is
+    destroyed: JUCE 7.0.5's host always runs worker jobs on its shared worker
+    thread (setNonRealtime does not reach its work scheduler), and its instance
+    unloads the plug-in's library without waiting for a job still running on
+    that thread, which then crashes in unmapped code. So the kit is awaited
+    until a note really sounds, and a peer that never sounds is reported
+    instead of timed. */
+/** Plays the note block by block (real time apart) until the output sounds,
+    for at most a minute; the worker's reply reaches the plug-in inside
+    processBlock. Then lets the worker thread return from the job. */
+inline bool waitUntilSounding (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& noteOn)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        auto midi = noteOn;
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        if (buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f)
+        {
+            juce::Thread::sleep (200);
+            return true;
+        }
+        juce::Thread::sleep (12);
+    }
+    return false;
+}
+
 inline void benchmarkHostedInstrument (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
                                        std::vector<int> notes)
 {
@@ -38,7 +67,6 @@ inline void benchmarkHostedInstrument (benchmark::State& state, const juce::Stri
         state.SkipWithError (error.toRawUTF8());
         return;
     }
-    plugin->setNonRealtime (true);
     plugin->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumOutputChannels()), blockSize);
@@ -50,7 +78,14 @@ inline void benchmarkHostedInstrument (benchmark::State& state, const juce::Stri
         blocks.push_back (midi);
     }
 
-    // Warm-up: the peer's kit is loaded and every note sounds once.
+    if (! waitUntilSounding (*plugin, buffer, blocks.front()))
+    {
+        plugin->releaseResources();
+        state.SkipWithError ("the plug-in never sounded: its samples did not load within a minute");
+        return;
+    }
+
+    // Warm-up: every note sounds once.
     for (int block = 0; block < 200; ++block)
     {
         auto midi = blocks[(size_t) block % blocks.size()];
