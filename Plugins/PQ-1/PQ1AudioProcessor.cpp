@@ -1,4 +1,5 @@
 #include "PQ1AudioProcessor.h"
+#include "PQ1AudioProcessorEditor.h"
 
 #include <algorithm>
 
@@ -188,8 +189,8 @@ double PQ1AudioProcessor::getTailLengthSeconds() const { return 5.0; }
 bool PQ1AudioProcessor::acceptsMidi() const { return true; }
 bool PQ1AudioProcessor::producesMidi() const { return false; }
 bool PQ1AudioProcessor::isMidiEffect() const { return false; }
-juce::AudioProcessorEditor* PQ1AudioProcessor::createEditor() { return nullptr; }
-bool PQ1AudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* PQ1AudioProcessor::createEditor() { return new PQ1AudioProcessorEditor (*this); }
+bool PQ1AudioProcessor::hasEditor() const { return true; }
 int PQ1AudioProcessor::getNumPrograms() { return 1; }
 int PQ1AudioProcessor::getCurrentProgram() { return 0; }
 void PQ1AudioProcessor::setCurrentProgram (int) {}
