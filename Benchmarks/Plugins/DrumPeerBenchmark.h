@@ -5,19 +5,8 @@
 
 #include "RealTimeFraction.h"
 
-/** Times an LV2 instrument through JUCE's LV2 host on 512-frame blocks at
-    44.1 kHz, with a note-on at the start of every block cycling through the
-    given notes. Ours and the peer (Debian's avldrums) take the same host path,
-    so their costs compare.
+#include <functional>
 
-    A peer that loads its samples through the LV2 worker (avldrums loads its
-    kit there) must have finished before timing starts and before it is
-    destroyed: JUCE 7.0.5's host always runs worker jobs on its shared worker
-    thread (setNonRealtime does not reach its work scheduler), and its instance
-    unloads the plug-in's library without waiting for a job still running on
-    that thread, which then crashes in unmapped code. So the kit is awaited
-    until a note really sounds, and a peer that never sounds is reported
-    instead of timed. */
 /** Plays the note block by block (real time apart) until the output sounds,
     for at most a minute; the worker's reply reaches the plug-in inside
     processBlock. Then lets the worker thread return from the job. */
@@ -39,8 +28,22 @@ inline bool waitUntilSounding (juce::AudioPluginInstance& plugin, juce::AudioBuf
     return false;
 }
 
-inline void benchmarkHostedInstrument (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
-                                       std::vector<int> notes)
+/** Times an LV2 instrument through JUCE's LV2 host on 512-frame blocks at
+    44.1 kHz, playing the given blocks of MIDI in turn (prepareInstance may
+    first set the instance up, a kit for one). Ours and the peer (Debian's
+    avldrums) take the same host path, so their costs compare.
+
+    A peer that loads its samples through the LV2 worker (avldrums loads its
+    kit there) must have finished before timing starts and before it is
+    destroyed: JUCE 7.0.5's host always runs worker jobs on its shared worker
+    thread (setNonRealtime does not reach its work scheduler), and its instance
+    unloads the plug-in's library without waiting for a job still running on
+    that thread, which then crashes in unmapped code. So the kit is awaited
+    until a note really sounds, and a peer that never sounds is reported
+    instead of timed. */
+inline void benchmarkHostedBlocks (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
+                                   const std::vector<juce::MidiBuffer>& blocks,
+                                   const std::function<bool (juce::AudioPluginInstance&)>& prepareInstance = {})
 {
     constexpr int blockSize = 512;
     constexpr double sampleRate = 44100.0;
@@ -67,16 +70,14 @@ inline void benchmarkHostedInstrument (benchmark::State& state, const juce::Stri
         state.SkipWithError (error.toRawUTF8());
         return;
     }
+    if (prepareInstance && ! prepareInstance (*plugin))
+    {
+        state.SkipWithError ("the plug-in could not be set up");
+        return;
+    }
     plugin->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumOutputChannels()), blockSize);
-    std::vector<juce::MidiBuffer> blocks;
-    for (auto note : notes)
-    {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) 110), 0);
-        blocks.push_back (midi);
-    }
 
     if (! waitUntilSounding (*plugin, buffer, blocks.front()))
     {
@@ -103,6 +104,20 @@ inline void benchmarkHostedInstrument (benchmark::State& state, const juce::Stri
     plugin->releaseResources();
 }
 
+/** As benchmarkHostedBlocks, with one note-on per block cycling through the notes. */
+inline void benchmarkHostedInstrument (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
+                                       const std::vector<int>& notes)
+{
+    std::vector<juce::MidiBuffer> blocks;
+    for (auto note : notes)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) 110), 0);
+        blocks.push_back (midi);
+    }
+    benchmarkHostedBlocks (state, bundleFolder, uri, blocks);
+}
+
 /** Every note of avldrums' General MIDI drum map, 35 to 81. */
 inline std::vector<int> avlDrumNotes()
 {
@@ -115,4 +130,15 @@ inline std::vector<int> avlDrumNotes()
 inline void benchmarkAvlDrums (benchmark::State& state)
 {
     benchmarkHostedInstrument (state, "/usr/lib/lv2", "http://gareus.org/oss/lv2/avldrums#BlackPearl", avlDrumNotes());
+}
+
+/** avldrums under PQ-1's load: all of its notes at once at the start of every
+    block and again halfway. */
+inline void benchmarkAvlDrumsAllNotesAtOnce (benchmark::State& state)
+{
+    juce::MidiBuffer midi;
+    for (auto offset : { 0, 256 })
+        for (auto note : avlDrumNotes())
+            midi.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) 110), offset);
+    benchmarkHostedBlocks (state, "/usr/lib/lv2", "http://gareus.org/oss/lv2/avldrums#BlackPearl", { midi });
 }
