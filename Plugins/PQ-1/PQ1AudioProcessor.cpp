@@ -95,8 +95,8 @@ void PQ1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     PQ1::SequencerState::HostPosition host;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
         {
             host.bpm = position->getBpm().orFallback (120.0);
             host.quarterNotes = position->getPpqPosition().orFallback (0.0);

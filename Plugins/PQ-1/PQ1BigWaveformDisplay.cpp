@@ -77,7 +77,7 @@ namespace PQ1
         const auto& pad = processor.engine.pads[(size_t) index];
         const auto& slot = getDefaultSlot (index);
         const auto colour = juce::Colour (slot.colour);
-        const auto* sample = pad.hasSample() ? pad.getSample() : nullptr;
+        const auto view = processor.engine.getPadView (index);
 
         drawVelourPanel (g, frame, 14.0f, juce::Colour (0xff121822), juce::Colour (0xff05080d), juce::Colour (0xff262e3a));
         g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, width / 2.0f, height / 2.0f,
@@ -93,7 +93,7 @@ namespace PQ1
         g.drawText (slot.longName, layout.title.toNearestInt(), juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (0xffd0d8e8));
         g.setFont (juce::Font (12.0f, juce::Font::plain));
-        g.drawText (pad.displayName.isNotEmpty() ? pad.displayName : juce::String::fromUTF8 ("\xe2\x80\x94 no sample loaded \xe2\x80\x94"),
+        g.drawText (view.displayName.isNotEmpty() ? view.displayName : juce::String::fromUTF8 ("\xe2\x80\x94 no sample loaded \xe2\x80\x94"),
                     layout.title.toNearestInt(), juce::Justification::centredRight, true);
 
         g.setColour (juce::Colour (0x14ffffff));
@@ -104,9 +104,9 @@ namespace PQ1
         }
         g.drawLine (18.0f, wave.getCentreY(), 18.0f + w, wave.getCentreY(), 1.0f);
 
-        if (sample != nullptr)
+        if (view.loaded)
         {
-            drawWaveformPath (g, wave, sample->overviewMin, sample->overviewMax, colour, colour.brighter (0.4f));
+            drawWaveformPath (g, wave, view.overviewMin, view.overviewMax, colour, colour.brighter (0.4f));
 
             const auto startX = 18.0f + w * juce::jlimit (0.0f, 1.0f, pad.startPos.load());
             g.setColour (juce::Colour (0xfff7c873));
@@ -152,8 +152,8 @@ namespace PQ1
         g.setColour (juce::Colour (0xff8a96b0));
         g.setFont (juce::Font (11.0f, juce::Font::plain));
         const auto info = layout.info.toNearestInt();
-        if (sample != nullptr)
-            g.drawText (EditorTexts::sampleInfo (sample->sample.getNumSamples(), sample->sampleRate, sample->sample.getNumChannels()),
+        if (view.loaded)
+            g.drawText (EditorTexts::sampleInfo (view.frames, view.sampleRate, view.channels),
                         info, juce::Justification::centredLeft, false);
         g.drawText ("MIDI: " + EditorTexts::noteName (EditorTexts::triggerNote (pad, index)), info, juce::Justification::centredRight, false);
     }

@@ -33,7 +33,7 @@ namespace PQ1
 
     bool DrumPadComponent::isLoaded() const
     {
-        return juce::isPositiveAndBelow (index, 16) && processor.engine.pads[(size_t) index].hasSample();
+        return juce::isPositiveAndBelow (index, 16) && processor.engine.getPadView (index).loaded;
     }
 
     float DrumPadComponent::velocityForClickAt (float y) const
@@ -118,7 +118,7 @@ namespace PQ1
         else if (itemId == 3 && juce::isPositiveAndBelow (index, 16))
         {
             // The path comes from a kit: it goes to xdg-open as one argument, never through a shell.
-            const juce::File file (processor.engine.pads[(size_t) index].filePath);
+            const juce::File file (processor.engine.getPadView (index).filePath);
             if (juce::File::isAbsolutePath (file.getFullPathName()) && file.existsAsFile())
             {
                 juce::ChildProcess opener;
@@ -196,7 +196,8 @@ namespace PQ1
         const auto width = (float) getWidth(), height = (float) getHeight();
         const auto r = juce::Rectangle<float> (3.0f, 3.0f, juce::jmax (0.0f, width - 6.0f), juce::jmax (0.0f, height - 6.0f));
         const auto rw = juce::roundToInt (r.getWidth()), rh = juce::roundToInt (r.getHeight());
-        const auto loaded = isLoaded();
+        const auto view = processor.engine.getPadView (index);
+        const auto loaded = view.loaded;
         const auto& slot = getDefaultSlot (index);
         const auto colour = juce::Colour (slot.colour);
         const auto& pad = processor.engine.pads[(size_t) juce::jlimit (0, 15, index)];
@@ -248,10 +249,7 @@ namespace PQ1
         const auto strip = juce::Rectangle<float> (11.0f, 11.0f + juce::jmin (u, 40.0f), juce::jmax (0.0f, r.getWidth() - 16.0f),
                                                    juce::jmax (0.0f, v - juce::jmin (v, 16.0f)));
         if (loaded)
-        {
-            const auto* sample = pad.getSample();
-            drawWaveformPath (g, strip, sample->overviewMin, sample->overviewMax, colour, colour.withAlpha ((juce::uint8) 0xf2));
-        }
+            drawWaveformPath (g, strip, view.overviewMin, view.overviewMax, colour, colour.withAlpha ((juce::uint8) 0xf2));
         else
         {
             g.setColour (juce::Colour (0xff394251));
@@ -261,12 +259,12 @@ namespace PQ1
             g.drawText ("drop sample", strip.toNearestInt(), juce::Justification::centred, false);
         }
 
-        if (pad.displayName.isNotEmpty())
+        if (view.displayName.isNotEmpty())
         {
             g.setColour (juce::Colour (0xffc8d3e6));
             g.setFont (juce::Font (10.0f, juce::Font::plain));
             const auto boxHeight = juce::jmin (rh, 16);
-            g.drawFittedText (pad.displayName, 9, rh - boxHeight + 3, juce::jmax (0, rw - 12), boxHeight, juce::Justification::centred, 1);
+            g.drawFittedText (view.displayName, 9, rh - boxHeight + 3, juce::jmax (0, rw - 12), boxHeight, juce::Justification::centred, 1);
         }
 
         const auto lightY = r.getBottom() - 12.0f;

@@ -60,7 +60,7 @@ namespace PQ1
         {
             const auto& slot = getDefaultSlot (track);
             const auto colour = juce::Colour (slot.colour);
-            const auto loaded = processor->engine.pads[(size_t) track].hasSample();
+            const auto loaded = processor->engine.getPadView (track).loaded;
 
             g.setColour (colour.withAlpha ((juce::uint8) (loaded ? 0xe6 : 0x66)));
             g.setFont (juce::Font (juce::jmin (rowH - 4.0f, 12.0f), juce::Font::bold));

@@ -357,3 +357,37 @@ TEST_F (PQ1Editor, PadsTakeDroppedAudioFilesAndTheirMenuClearsThem)
     EXPECT_EQ (editor.padGrid.selectedIndex, 1);
     pad.contextMenuChosen (3);   // nothing to show any more: nothing happens
 }
+
+TEST_F (PQ1Editor, PaintsWhileAHostThreadSwapsKitsUnderIt)
+{
+    PQ1AudioProcessor withSamples, empty;
+    for (int pad = 0; pad < 16; ++pad)
+        ASSERT_TRUE (withSamples.engine.loadPadSample (pad, sineWav (100.0 + 20.0 * pad, 44100.0, 22050)));
+    juce::MemoryBlock full, cleared;
+    withSamples.getStateInformation (full);
+    empty.getStateInformation (cleared);
+
+    PQ1AudioProcessorEditor editor (processor);
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int round = 0; round < 40; ++round)
+        {
+            const auto& state = round % 2 == 0 ? full : cleared;
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+        done = true;
+    });
+
+    int paints = 0;
+    while (! done || paints == 0)
+    {
+        // The pads, the waveform and the grid read every pad's sample, path and name.
+        editor.createComponentSnapshot (editor.getLocalBounds(), true, 0.5f);
+        ++paints;
+    }
+    host.join();
+    wirebank::test::runMessageLoopFor (50);
+    EXPECT_GT (paints, 1);
+    EXPECT_FALSE (processor.engine.pads[15].hasSample());   // the last kit applied is the empty one
+}

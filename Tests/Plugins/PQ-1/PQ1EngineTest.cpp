@@ -163,7 +163,9 @@ TEST_F (PQ1Engine, ClosedHatChokesTheOpenHatWithinFourMilliseconds)
     EXPECT_EQ (activeVoices(), 1);   // 4 ms at 48 kHz = 192 samples: both open hats are gone
     for (const auto& voice : processor.engine.voices)
         if (voice.active)
+        {
             EXPECT_EQ (voice.padIndex, 4);
+        }
 }
 
 TEST_F (PQ1Engine, TheThirtyThirdStartTakesOverVoiceZero)
