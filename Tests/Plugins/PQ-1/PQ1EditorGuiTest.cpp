@@ -34,6 +34,11 @@ TEST_F (PQ1Editor, OpensAtItsFixedSizeWithEveryPanelInPlace)
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
     auto* editor = dynamic_cast<PQ1AudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
+    // Opening writes nothing of ours. (JUCE's X11 code asks /usr/bin/gsettings for the
+    // desktop's scale factor, and gsettings keeps its own cache in ~/.cache/dconf.)
+    for (const auto& written : home().findChildFiles (juce::File::findFilesAndDirectories, true))
+        if (written != home().getChildFile (".cache") && ! written.isAChildOf (home().getChildFile (".cache")))
+            ADD_FAILURE() << written.getFullPathName();
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1180, 980));
     EXPECT_FALSE (editor->isResizable());
 
@@ -369,18 +374,20 @@ TEST_F (PQ1Editor, PaintsWhileAHostThreadSwapsKitsUnderIt)
 
     PQ1AudioProcessorEditor editor (processor);
     std::atomic<bool> done { false };
+    std::atomic<int> paints { 0 };
     std::thread host ([&]
     {
-        for (int round = 0; round < 40; ++round)
+        // Kits keep coming until the editor has painted several times over them.
+        for (int round = 0; (round < 10 || paints < 6) && round < 1000; ++round)
         {
             const auto& state = round % 2 == 0 ? full : cleared;
             processor.setStateInformation (state.getData(), (int) state.getSize());
         }
+        processor.setStateInformation (cleared.getData(), (int) cleared.getSize());
         done = true;
     });
 
-    int paints = 0;
-    while (! done || paints == 0)
+    while (! done)
     {
         // The pads, the waveform and the grid read every pad's sample, path and name.
         editor.createComponentSnapshot (editor.getLocalBounds(), true, 0.5f);
@@ -388,6 +395,6 @@ TEST_F (PQ1Editor, PaintsWhileAHostThreadSwapsKitsUnderIt)
     }
     host.join();
     wirebank::test::runMessageLoopFor (50);
-    EXPECT_GT (paints, 1);
+    EXPECT_GE (paints.load(), 6);
     EXPECT_FALSE (processor.engine.pads[15].hasSample());   // the last kit applied is the empty one
 }
