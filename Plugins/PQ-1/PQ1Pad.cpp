@@ -67,11 +67,13 @@ namespace PQ1
             auto end = (int) (step * (float) (bucket + 1));
             end = first < end ? juce::jmin (end, length) : first + 1;
 
+            // The bucket's own lowest and highest values: a bucket of only positive
+            // samples has a positive minimum.
             for (int channel = 0; channel < sample.getNumChannels(); ++channel)
             {
                 const auto range = juce::FloatVectorOperations::findMinAndMax (sample.getReadPointer (channel, first), end - first);
-                overviewMin[(size_t) bucket] = juce::jmin (overviewMin[(size_t) bucket], range.getStart());
-                overviewMax[(size_t) bucket] = juce::jmax (overviewMax[(size_t) bucket], range.getEnd());
+                overviewMin[(size_t) bucket] = channel == 0 ? range.getStart() : juce::jmin (overviewMin[(size_t) bucket], range.getStart());
+                overviewMax[(size_t) bucket] = channel == 0 ? range.getEnd() : juce::jmax (overviewMax[(size_t) bucket], range.getEnd());
             }
         }
     }
