@@ -34,7 +34,13 @@ namespace PQ1
             return {};
 
         const auto capRate = juce::jmin (reader->sampleRate, highestCountedRate);
-        const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) capRate * 10);
+        auto frames = juce::jmin (reader->lengthInSamples, (juce::int64) capRate * 10);
+
+        // Uncompressed files hold no more frames than their bytes allow, whatever
+        // their header claims, so a lying header costs no memory or time.
+        if (reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file")
+            frames = juce::jmin (frames, file.getSize() / juce::jmax (1, (int) (reader->bitsPerSample / 8 * reader->numChannels)));
+        const auto length = (int) frames;
         const auto channels = (int) juce::jmin (reader->numChannels, 2u);
         if (length < 1 || channels < 1)
             return {};
