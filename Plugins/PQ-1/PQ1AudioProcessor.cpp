@@ -56,7 +56,10 @@ void PQ1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const auto addEvent = [this, &numEvents] (int offset, int kind, int pad, float velocity)
     {
         if (numEvents < maxEvents)
-            events[(size_t) numEvents++] = { offset, kind, pad, velocity };
+        {
+            events[(size_t) numEvents] = { offset, kind, pad, velocity, numEvents };
+            ++numEvents;
+        }
     };
 
     const auto seqMode = sequencer.enabled.load (std::memory_order_acquire);
@@ -109,8 +112,10 @@ void PQ1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     else if (sequencer.running)
         sequencer.stopClock();
 
-    std::stable_sort (events.begin(), events.begin() + numEvents,
-                      [] (const PadEvent& a, const PadEvent& b) { return a.sampleOffset < b.sampleOffset; });
+    // Sample order, arrival order within a sample. (std::stable_sort would
+    // allocate a buffer here on the audio thread.)
+    std::sort (events.begin(), events.begin() + numEvents, [] (const PadEvent& a, const PadEvent& b)
+               { return a.sampleOffset != b.sampleOffset ? a.sampleOffset < b.sampleOffset : a.order < b.order; });
 
     auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : left;
