@@ -1,61 +1,8 @@
 #include "PQ1Fixture.h"
 
-#include <atomic>
-#include <dlfcn.h>
-#include <new>
-#include <pthread.h>
+#include "Plugins/DrumSynthTesting/AudioThreadTrap.h"
+
 #include <thread>
-
-// A trap for the audio thread: this test program counts every heap
-// allocation and every blocking mutex lock made by a thread while it is
-// marked as running processBlock. (Try-locks are allowed: they never wait.)
-// The hooks replace the program's operator new and pthread_mutex_lock, so
-// they live in a test program of their own; sanitizers bring their own.
-#if ! defined (WIREBANK_SANITIZED_BUILD)
-namespace
-{
-    thread_local bool insideProcessBlock = false;
-    std::atomic<int> allocations { 0 }, locks { 0 };
-
-    void* countedAllocation (std::size_t size) noexcept
-    {
-        if (insideProcessBlock)
-            ++allocations;
-        return std::malloc (size == 0 ? 1 : size);
-    }
-
-    using LockFunction = int (*) (pthread_mutex_t*);
-    LockFunction realLock()
-    {
-        static const auto function = reinterpret_cast<LockFunction> (::dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        return function;
-    }
-    const auto resolvedBeforeAnyTest = realLock();
-}
-
-void* operator new (std::size_t size)
-{
-    if (auto* memory = countedAllocation (size))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
-void operator delete[] (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    if (insideProcessBlock)
-        ++locks;
-    return realLock() (mutex);
-}
-#endif
 
 namespace
 {
@@ -80,9 +27,9 @@ class PQ1Realtime : public PQ1Fixture {};
 // loads, clears and applies kits: the audio thread neither allocates nor waits.
 TEST_F (PQ1Realtime, ProcessBlockNeitherAllocatesNorWaitsOnALock)
 {
-#if defined (WIREBANK_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers replace the allocation and lock hooks this trap needs";
-#else
+    if (! AudioThreadTrap::available)
+        GTEST_SKIP() << "the sanitizers replace the allocation and lock hooks this trap needs";
+
     for (int pad = 0; pad < 16; ++pad)
         ASSERT_TRUE (processor.engine.loadPadSample (pad, writeWav ("pad" + juce::String (pad) + ".wav", 48000.0, 2, 4800,
                                                                     [pad] (int, int frame) { return 0.3f * (float) std::sin (0.01 * (pad + 1) * frame); })));
@@ -118,17 +65,39 @@ TEST_F (PQ1Realtime, ProcessBlockNeitherAllocatesNorWaitsOnALock)
         processor.requestPadHit (block % 16, 0.7f);
         processor.sequencer.enabled = (block / 100) % 2 == 1;
 
-        insideProcessBlock = true;
-        processor.processBlock (buffer, midi);
-        insideProcessBlock = false;
+        {
+            const AudioThreadTrap::Scope audioThread;
+            processor.processBlock (buffer, midi);
+        }
         playHead.quarterNotes += 256.0 / 44100.0 * 2.0;
     }
     stop = true;
     kits.join();
 
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_EQ (locks.load(), 0);
-    EXPECT_GT (processor.engine.hitCounter.load(), 600);   // it did play
+    EXPECT_EQ (AudioThreadTrap::allocations.load(), 0);
+    EXPECT_EQ (AudioThreadTrap::locks.load(), 0);
+    EXPECT_GT (processor.engine.hitCounter.load(), 100);   // it did play (pads are empty while a cleared kit is in)
     processor.setPlayHead (nullptr);
-#endif
+}
+
+TEST (AudioThreadTrap, SeesAllocationsAndBlockingLocksButNotTryLocks)
+{
+    if (! AudioThreadTrap::available)
+        GTEST_SKIP() << "the sanitizers replace the allocation and lock hooks this trap needs";
+
+    const auto allocationsBefore = AudioThreadTrap::allocations.load(), locksBefore = AudioThreadTrap::locks.load();
+    juce::CriticalSection lock;
+    {
+        const AudioThreadTrap::Scope audioThread;
+        const juce::ScopedTryLock tried (lock);
+        EXPECT_EQ (AudioThreadTrap::locks.load(), locksBefore);
+    }
+    {
+        const AudioThreadTrap::Scope audioThread;
+        const juce::ScopedLock held (lock);
+        auto text = std::make_unique<juce::String> ("allocated on the audio thread");
+        EXPECT_GT (text->length(), 0);
+    }
+    EXPECT_GE (AudioThreadTrap::allocations.load(), allocationsBefore + 1);
+    EXPECT_EQ (AudioThreadTrap::locks.load(), locksBefore + 1);
 }
