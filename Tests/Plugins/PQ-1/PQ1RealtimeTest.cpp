@@ -49,14 +49,16 @@ TEST_F (PQ1Realtime, ProcessBlockNeitherAllocatesNorWaitsOnALock)
         for (int round = 0; ! stop; ++round)
         {
             processor.engine.clearPadSample (round % 16);
-            const auto& state = round % 3 == 0 ? empty : kit;
+            const auto& state = round % 3 == 2 ? empty : kit;
             processor.setStateInformation (state.getData(), (int) state.getSize());
         }
     });
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    for (int block = 0; block < 600; ++block)
+    // At least 600 blocks, and on until the pads have sounded (a starved kit thread may
+    // leave them empty for a while).
+    for (int block = 0; block < 600 || (processor.engine.hitCounter.load() <= 100 && block < 50000); ++block)
     {
         midi.clear();
         for (int event = 0; event < 40; ++event)
@@ -76,7 +78,7 @@ TEST_F (PQ1Realtime, ProcessBlockNeitherAllocatesNorWaitsOnALock)
 
     EXPECT_EQ (AudioThreadTrap::allocations.load(), 0);
     EXPECT_EQ (AudioThreadTrap::locks.load(), 0);
-    EXPECT_GT (processor.engine.hitCounter.load(), 100);   // it did play (pads are empty while a cleared kit is in)
+    EXPECT_GT (processor.engine.hitCounter.load(), 100);   // it did play
     processor.setPlayHead (nullptr);
 }
 
