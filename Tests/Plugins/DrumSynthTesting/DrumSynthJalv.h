@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
-/** Runs a built drum-synthesizer LV2 bundle in jalv on a private JACK server
-    and checks that it shows its MIDI input and both audio outputs, then
-    lets jalv quit at the end of its input. */
-inline void expectJalvRunsInstrument (const char* bundle, const char* uri, const juce::String& clientName)
+/** Runs a built drum LV2 bundle in jalv on a private JACK server and checks
+    that it shows its MIDI input and both audio outputs, then lets jalv quit
+    at the end of its input. Extra arguments go to jalv before the URI (a
+    state folder to load, say); whileRunning gets the MIDI input port's name
+    and plays through the running plug-in. */
+inline void expectJalvRunsInstrument (const char* bundle, const char* uri, const juce::String& clientName,
+                                      const juce::StringArray& extraArguments = {},
+                                      const std::function<void (const juce::String& midiInput)>& whileRunning = {})
 {
 #if defined (WIREBANK_SANITIZED_BUILD)
     GTEST_SKIP() << "jalv cannot load a sanitizer-instrumented bundle";
@@ -24,7 +29,10 @@ inline void expectJalvRunsInstrument (const char* bundle, const char* uri, const
     ::setenv ("LV2_PATH", juce::File (bundle).getParentDirectory().getFullPathName().toRawUTF8(), 1);
     const auto log = home.getHome().getChildFile ("jalv.log");
     StandardInputPipe input;
-    ChildUnderTest jalv ({ "jalv", "-n", clientName, uri }, log);
+    juce::StringArray arguments { "jalv", "-n", clientName };
+    arguments.addArray (extraArguments);
+    arguments.add (uri);
+    ChildUnderTest jalv (arguments, log);
     input.restore();
     ::unsetenv ("LV2_PATH");
     ASSERT_TRUE (jalv.isStarted());
@@ -40,16 +48,19 @@ inline void expectJalvRunsInstrument (const char* bundle, const char* uri, const
     }
 
     // "jack_lsp -t" prints each port followed by an indented line with its type.
-    bool hasMidiInput = false;
+    juce::String midiInput;
     for (int line = 0; line + 1 < audioPorts.size(); ++line)
         if (audioPorts[line].startsWith (clientName + ":") && audioPorts[line + 1].contains ("midi"))
-            hasMidiInput = true;
+            midiInput = audioPorts[line];
+    const auto hasMidiInput = midiInput.isNotEmpty();
 
     EXPECT_TRUE (jalv.isRunning()) << log.loadFileAsString();
     EXPECT_TRUE (audioPorts.contains (clientName + ":audio_out_1")) << audioPorts.joinIntoString ("\n");
     EXPECT_TRUE (audioPorts.contains (clientName + ":audio_out_2")) << audioPorts.joinIntoString ("\n");
     EXPECT_TRUE (hasMidiInput) << audioPorts.joinIntoString ("\n");
     EXPECT_FALSE (audioPorts.joinIntoString ("\n").contains (clientName + ":audio_in"));
+    if (whileRunning && hasMidiInput && jalv.isRunning())
+        whileRunning (midiInput);
 
     input.close();
     EXPECT_EQ (jalv.waitForExit (30000), std::optional<int> (0)) << log.loadFileAsString();
