@@ -255,13 +255,12 @@ void StripInsertChain::insertFX (int slot, const juce::String& pluginName)
 
             const int width = module->getWidth() < 1 ? 120 : module->getWidth();
             const auto target = output->getBounds();
-            const double f = (slot + 1) / 5.0;
-
+            // (slot + 1) fifths of the way, truncated as integer division does.
             if (sourceLeft != nullptr)
             {
                 const auto source = sourceLeft->getBounds();
-                module->setTopLeftPosition (source.getRight() + (int) ((target.getX() - source.getRight()) * f) - width / 2,
-                                            source.getY() + (int) ((target.getY() - source.getY()) * f));
+                module->setTopLeftPosition (source.getRight() + (target.getX() - source.getRight()) * (slot + 1) / 5 - width / 2,
+                                            source.getY() + (target.getY() - source.getY()) * (slot + 1) / 5);
             }
             else
             {

@@ -81,6 +81,7 @@ namespace
 
         Module& root() { return *editor.root; }
 
+        TrackNavigator navigator;   // outlives the track bridges the patch holds
         SynthEditor editor { 44100.0, 512 };
         FakeInputs* inputs = nullptr;
         std::unique_ptr<MidiProcessor> processor;
@@ -178,7 +179,6 @@ TEST_F (MidiRouting, ControllersReachKnobsAtAnyDepthAndLearnTakesTheFirstNumber)
 TEST_F (MidiRouting, ControllersGoIntoPluginQueuesAndTrackBridges)
 {
     auto* plugin = addTo<PluginModule> (root(), 44100.0, 512);
-    TrackNavigator navigator;
     auto* bridge = addTo<TrackIn> (root(), 1, &navigator, 44100.0, 512);
     EventTap bridged (*bridge, 5);
 

@@ -45,11 +45,12 @@ TEST (MixerPanelWindow, ShowsEveryStripTypeWithItsBandMetersAndSlots)
         EXPECT_EQ (image.getWidth(), 5 * 110 + 3 * 4 + 12 + 110);
 
         // Bands in type order over their strips, the master band last.
-        EXPECT_EQ (image.getPixelAt (50, 7), juce::Colour (0xff2255cc));          // INPUTS
-        EXPECT_EQ (image.getPixelAt (114 + 200, 7), juce::Colour (0xff22aa55));   // OUTPUTS, 220 px wide
-        EXPECT_EQ (image.getPixelAt (338 + 50, 7), juce::Colour (0xffcc7700));    // AUX
-        EXPECT_EQ (image.getPixelAt (452 + 50, 7), juce::Colour (0xff995cd9));    // BUS
-        EXPECT_EQ (image.getPixelAt (574 + 50, 7), juce::Colour (0xffaa22aa));    // MASTER
+        // (Near the band edges: the labels are centred.)
+        EXPECT_EQ (image.getPixelAt (3, 7), juce::Colour (0xff2255cc));          // INPUTS
+        EXPECT_EQ (image.getPixelAt (114 + 215, 7), juce::Colour (0xff22aa55));  // OUTPUTS, 220 px wide
+        EXPECT_EQ (image.getPixelAt (338 + 3, 7), juce::Colour (0xffcc7700));    // AUX
+        EXPECT_EQ (image.getPixelAt (452 + 3, 7), juce::Colour (0xff995cd9));    // BUS
+        EXPECT_EQ (image.getPixelAt (574 + 3, 7), juce::Colour (0xffaa22aa));    // MASTER
 
         auto file = getTestArtifactsFolder().getChildFile ("mixer-panel.png");
         file.deleteFile();
