@@ -113,6 +113,7 @@ public:
     bool addSend (juce::int64 busModuleIndex, float amount);
     bool removeSend (int index);
     void setSendAmount (int index, float amount) noexcept;
+    void setSendBus (int index, juce::int64 busModuleIndex) noexcept;
     int getNumSends() const noexcept;
     Send getSend (int index) const noexcept;
 

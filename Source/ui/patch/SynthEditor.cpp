@@ -4,6 +4,7 @@
 #include "engine/AudioOut.h"
 #include "engine/AuxOut.h"
 #include "engine/BusOut.h"
+#include "engine/MasterChannelPanel.h"
 #include "engine/MixerPanel.h"
 #include "graph/Connection.h"
 #include "graph/GraphRegistration.h"
@@ -14,6 +15,8 @@
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "scripting/FastBus.h"
+
+#include <algorithm>
 
 SynthEditor::SynthEditor (double sampleRateToUse, int bufferSizeToUse)
     : sampleRate (sampleRateToUse), bufferSize (bufferSizeToUse)
@@ -131,9 +134,15 @@ void SynthEditor::configureAudioModule (Module* module, juce::ChangeBroadcaster*
     }
     else if (auto* in = dynamic_cast<AudioIn*> (module))
     {
-        stripName = join (panel.audioInputs, in, getDeviceChannelNames (false), "In ");
-        routing = in;
-        type = Mixer::Channel::inputs;
+        // Without a device, or on one without inputs, an input gets no strip.
+        const auto inputNames = getDeviceChannelNames (false);
+
+        if (! inputNames.isEmpty())
+        {
+            stripName = join (panel.audioInputs, in, inputNames, "In ");
+            routing = in;
+            type = Mixer::Channel::inputs;
+        }
     }
     else if (auto* aux = dynamic_cast<AuxOut*> (module))
     {
@@ -150,8 +159,26 @@ void SynthEditor::configureAudioModule (Module* module, juce::ChangeBroadcaster*
 
     if (routing != nullptr)
     {
-        routing->channelId = panel.addChannel (stripName, type);
-        panel.setModule (routing->channelId, routing);
+        const int id = panel.addChannel (stripName, type);
+        routing->channelId = id;
+
+        const auto strips = panel.getChannels();
+        const auto strip = std::find_if (strips.begin(), strips.end(), [id] (auto* s) { return s->id == id; });
+
+        if (strip != strips.end())
+            (*strip)->setVolume (routing->getVolume());
+
+        panel.setModule (id, routing);
+
+        if (routing->channelName.isNotEmpty())
+        {
+            if (strip != strips.end())
+                (*strip)->setStripName (routing->channelName);
+
+            for (auto* channel : Mixer::getInstance()->channels)
+                if (channel->id == id)
+                    channel->name = routing->channelName;
+        }
     }
 
     if (broadcaster != nullptr)
@@ -185,12 +212,66 @@ juce::Result SynthEditor::saveFile (const juce::File& file)
         ModuleUtils::saveStructure (root->modules, root->connections, &tree);
     }
 
+    appendFXChains (tree);
     auto result = writeXml (tree, file);
 
     if (result.wasOk())
         setDirty (false);
 
     return result;
+}
+
+void SynthEditor::appendFXChains (juce::ValueTree& tree) const
+{
+    if (mixerPanel == nullptr)
+        return;
+
+    if (auto* master = mixerPanel->getMasterStrip())
+    {
+        auto chain = master->getFXChainState();
+        if (chain.getNumChildren() > 0)
+            tree.appendChild (chain, nullptr);
+    }
+
+    juce::ValueTree busChains ("BusFXChains");
+
+    for (auto* strip : mixerPanel->strips)
+    {
+        auto* bus = dynamic_cast<BusOut*> (strip->getModule());
+        if (bus == nullptr || strip->channel == nullptr || strip->channel->type != Mixer::Channel::bus)
+            continue;
+
+        const auto chain = strip->getFXChainState();
+        if (chain.getNumChildren() == 0)
+            continue;
+
+        juce::ValueTree busChain ("BusFXChain");
+        busChain.setProperty ("busModuleIndex", bus->index, nullptr);
+        for (const auto& slot : chain)
+            busChain.appendChild (slot.createCopy(), nullptr);
+        busChains.appendChild (busChain, nullptr);
+    }
+
+    if (busChains.getNumChildren() > 0)
+        tree.appendChild (busChains, nullptr);
+}
+
+void SynthEditor::restoreFXChains (const juce::ValueTree& tree)
+{
+    if (mixerPanel == nullptr)
+        return;
+
+    for (auto* strip : mixerPanel->getChannels())
+        strip->reconstructFXChainFromGraph();
+
+    const auto masterChain = tree.getChildWithName ("MasterFXChain");
+    if (masterChain.isValid())
+        if (auto* master = mixerPanel->getMasterStrip())
+            master->applyFXChainState (masterChain);
+
+    const auto busChains = tree.getChildWithName ("BusFXChains");
+    if (busChains.isValid())
+        mixerPanel->applyBusFXChains (busChains);
 }
 
 juce::Result SynthEditor::saveModule (Module* module, const juce::File& file)
@@ -219,6 +300,13 @@ void SynthEditor::clearPatch()
             undoManager->clearUndoHistory();
 
     const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+
+    // The master strip's inserts live outside the patch; the other strips go
+    // with their modules and take their own inserts with them.
+    if (mixerPanel != nullptr)
+        if (auto* master = mixerPanel->getMasterStrip())
+            for (int slot = 0; slot < MasterChannelPanel::numInsertSlots; ++slot)
+                master->removeFX (slot);
 
     selection.selectedModules.clear();
 
@@ -290,6 +378,7 @@ juce::Result SynthEditor::openFile (const juce::File& file)
     setRunning (false);
     clearPatch();
     auto result = loadTree (tree);
+    restoreFXChains (tree);
     setRunning (true);
     setDirty (false);
     return result;
@@ -305,6 +394,7 @@ juce::Result SynthEditor::loadFromString (const juce::String& text)
 
     setRunning (false);
     auto result = loadTree (tree);
+    restoreFXChains (tree);
     setRunning (true);
     return result;
 }

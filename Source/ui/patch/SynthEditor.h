@@ -93,6 +93,11 @@ public:
 
 private:
     juce::Result loadTree (juce::ValueTree& tree);
+    /** Appends "MasterFXChain" and "BusFXChains" when they hold any slot. */
+    void appendFXChains (juce::ValueTree& tree) const;
+    /** Rebuilds every strip's chain from the cables, then applies the saved
+        master and bus chains of a loaded patch. */
+    void restoreFXChains (const juce::ValueTree& tree);
     static juce::Result writeXml (const juce::ValueTree& tree, const juce::File& file);
 
     // The callback lock this editor entered to pause the engine; null while it
