@@ -191,11 +191,11 @@ TEST_F (ChannelStrip, ABoundTrackTakesFaderPanMuteAndTheName)
     EXPECT_EQ (strip->getName(), "Bass");
 
     strip->channelVolume.setValue (0.5, juce::sendNotificationSync);
-    strip->panSlider.setValue (0.25, juce::sendNotificationSync);
+    strip->panSlider.setValue (0.5, juce::sendNotificationSync);   // on the knob's 0.02 grid
     strip->muteButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (track.volume.load(), 0.5f);
     EXPECT_DOUBLE_EQ (channel.volume.load(), 0.5);
-    EXPECT_FLOAT_EQ (track.pan.load(), 0.25f);
+    EXPECT_FLOAT_EQ (track.pan.load(), 0.5f);
     EXPECT_TRUE (track.mute.load());
     EXPECT_TRUE (channel.mute.load());
 
