@@ -44,8 +44,8 @@ void GranularEngine::prepare (double rate)
 
     peakLeft = 0.0f;
     peakRight = 0.0f;
-    activeGrainCount = 0;
     lfoPhase = 0.0;
+    publishFeeds();
 }
 
 void GranularEngine::reset()
@@ -61,7 +61,7 @@ void GranularEngine::reset()
     reverb.reset();
     peakLeft = 0.0f;
     peakRight = 0.0f;
-    activeGrainCount = 0;
+    publishFeeds();
 }
 
 void GranularEngine::applyEffectSettings()
@@ -241,6 +241,33 @@ void GranularEngine::renderGrains (float* left, float* right, int n) noexcept
     }
 }
 
+void GranularEngine::publishFeeds() noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    int active = 0;
+    for (size_t i = 0; i < grains.size() && i < grainFeeds.size(); ++i)
+    {
+        const auto& grain = grains[i];
+        auto& feed = grainFeeds[i];
+        feed.active.store (grain.active, relaxed);
+        if (! grain.active)
+            continue;
+        ++active;
+        feed.position.store (grain.position, relaxed);
+        feed.pitchRatio.store (grain.pitchRatio, relaxed);
+        feed.length.store (grain.length, relaxed);
+        feed.age.store (grain.age, relaxed);
+        feed.voice.store (grain.voice, relaxed);
+    }
+    for (size_t v = 0; v < voices.size(); ++v)
+        voiceStateFeeds[v].store (voices[v].state, relaxed);
+    sourceFeed.store (source, relaxed);
+    positionFeed.store (position, relaxed);
+    sprayFeed.store (spray, relaxed);
+    lfoPhaseFeed.store (lfoPhase, relaxed);
+    activeGrainCount.store (active, std::memory_order_release);
+}
+
 int GranularEngine::countActiveGrains() const noexcept
 {
     int active = 0;
@@ -270,7 +297,7 @@ void GranularEngine::renderBlock (float* left, float* right, int n) noexcept
 
     renderGrains (left, right, n);
     runEffects (left, right, n);
-    activeGrainCount.store (countActiveGrains(), std::memory_order_release);
+    publishFeeds();
 
     auto peakL = peakLeft.load (std::memory_order_relaxed), peakR = peakRight.load (std::memory_order_relaxed);
     for (int j = 0; j < n; ++j)
