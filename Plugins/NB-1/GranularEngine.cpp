@@ -213,28 +213,46 @@ void GranularEngine::renderGrains (float* left, float* right, int n) noexcept
             continue;
 
         const auto count = std::min (grain.length - grain.age, n);
-        const auto size = (double) grain.dataLength;
+        const auto* data = grain.data;
+        const auto size = grain.dataLength;
+        const auto sizeAsDouble = (double) size;
+        const auto increment = grain.increment;
+        const auto amplitude = grain.amplitude, gainL = grain.gainL, gainR = grain.gainR;
+        auto readPos = grain.readPos;
+
+        // The Hann window 0.5 - 0.5 cos (2 pi (age + j) / length) by the
+        // recurrence cos (x + d) = 2 cos d cos x - cos (x - d) in double
+        // precision, restarted exactly each block: three cosines per grain and
+        // block instead of one per sample.
+        const auto step = 2.0 * juce::MathConstants<double>::pi / (double) grain.length;
+        const auto twiceCosStep = 2.0 * std::cos (step);
+        auto cosNow = std::cos (step * grain.age), cosBefore = std::cos (step * (grain.age - 1));
+
         for (int j = 0; j < count; ++j)
         {
-            const auto phi = (float) (grain.age + j) / (float) grain.length;
-            const auto window = phi < 0.0f ? 0.0f : 0.5f - 0.5f * std::cos (twoPi * std::min (phi, 1.0f));
+            const auto window = (float) (0.5 - 0.5 * cosNow);
+            const auto cosNext = twiceCosStep * cosNow - cosBefore;
+            cosBefore = cosNow;
+            cosNow = cosNext;
 
-            auto x = grain.readPos;
-            while (x < 0.0)
-                x += size;
-            while (x >= size)
-                x -= size;
-            const auto i0 = (int) x;
-            const auto i1 = (i0 + 1) % grain.dataLength;
-            const auto f = (float) (x - i0);
-            const auto sample = grain.data[i0] * (1.0f - f) + grain.data[i1] * f;
+            // readPos stays inside the table, so neighbours need no division.
+            const auto i0 = (int) readPos;
+            const auto i1 = i0 + 1 < size ? i0 + 1 : 0;
+            const auto f = (float) (readPos - i0);
+            const auto sample = data[i0] * (1.0f - f) + data[i1] * f;
 
-            const auto g = window * sample * grain.amplitude * 0.55f;
-            left[j] += g * grain.gainL;
-            right[j] += g * grain.gainR;
-            grain.readPos += grain.increment;
+            const auto g = window * sample * amplitude * 0.55f;
+            left[j] += g * gainL;
+            right[j] += g * gainR;
+
+            readPos += increment;
+            while (readPos >= sizeAsDouble)
+                readPos -= sizeAsDouble;
+            while (readPos < 0.0)
+                readPos += sizeAsDouble;
         }
 
+        grain.readPos = readPos;
         grain.age += count;
         if (grain.age >= grain.length)
             grain.active = false;
