@@ -1,4 +1,5 @@
 #include "GranularEngine.h"
+#include "SineRecurrence.h"
 
 #include <cmath>
 
@@ -220,20 +221,15 @@ void GranularEngine::renderGrains (float* left, float* right, int n) noexcept
         const auto amplitude = grain.amplitude, gainL = grain.gainL, gainR = grain.gainR;
         auto readPos = grain.readPos;
 
-        // The Hann window 0.5 - 0.5 cos (2 pi (age + j) / length) by the
-        // recurrence cos (x + d) = 2 cos d cos x - cos (x - d) in double
-        // precision, restarted exactly each block: three cosines per grain and
-        // block instead of one per sample.
+        // The Hann window 0.5 - 0.5 cos (2 pi (age + j) / length), the cosine
+        // restarted exactly at each block: a few calls per grain and block
+        // instead of one per sample.
         const auto step = 2.0 * juce::MathConstants<double>::pi / (double) grain.length;
-        const auto twiceCosStep = 2.0 * std::cos (step);
-        auto cosNow = std::cos (step * grain.age), cosBefore = std::cos (step * (grain.age - 1));
+        auto windowCosine = SineRecurrence::cosine (step * grain.age, step);
 
         for (int j = 0; j < count; ++j)
         {
-            const auto window = (float) (0.5 - 0.5 * cosNow);
-            const auto cosNext = twiceCosStep * cosNow - cosBefore;
-            cosBefore = cosNow;
-            cosNow = cosNext;
+            const auto window = (float) (0.5 - 0.5 * windowCosine.next());
 
             // readPos stays inside the table, so neighbours need no division.
             const auto i0 = (int) readPos;

@@ -14,7 +14,7 @@ struct SvfLowpass
     {
         const auto limit = 0.45f * (float) sampleRate;
         cutoff = cutoff < 20.0f ? 20.0f : (cutoff > limit ? limit : cutoff);
-        g = (float) std::tan (3.141592653589793 * cutoff / sampleRate);
+        g = (float) tanOfSmallAngle (3.141592653589793 * cutoff / sampleRate);
         k = damping;
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;
@@ -32,4 +32,20 @@ struct SvfLowpass
     }
 
     void clear() noexcept { ic1eq = ic2eq = 0.0f; }
+
+    /** tan x for 0 <= x <= 0.45 pi (a cutoff up to 0.45 times the rate) from
+        the sine and cosine series, to about 1e-14: what std::tan gives once
+        rounded to float, in a fraction of its time, since every sample of
+        every voice needs two. */
+    static double tanOfSmallAngle (double x) noexcept
+    {
+        const auto x2 = x * x;
+        const auto sine = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
+                          + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0
+                          + x2 * (1.0 / 355687428096000.0)))))))));
+        const auto cosine = 1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
+                            + x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0
+                            + x2 * (1.0 / 20922789888000.0 + x2 * (-1.0 / 6402373705728000.0)))))))));
+        return sine / cosine;
+    }
 };

@@ -1,4 +1,5 @@
 #include "VelourPadSynth.h"
+#include "SineRecurrence.h"
 
 #include <cmath>
 
@@ -137,6 +138,12 @@ void VelourPadSynth::Voice::render (float* left, float* right, int numSamples) n
         weightSum += weight;
     const auto weightNorm = 1.0f / std::max (weightSum, 1.0f);
 
+    // The sub, the fifth and the LFO, restarted from their phases each block.
+    const auto startSine = [] (double phase, double increment) { return SineRecurrence::sine (twoPi * phase, twoPi * increment); };
+    auto subSine = startSine (oscillators[6].phase, oscillators[6].increment);
+    auto fifthSine = startSine (oscillators[7].phase, oscillators[7].increment);
+    auto lfoSine = startSine (lfoPhase, lfoIncrement);
+
     for (int n = 0; n < numSamples; ++n)
     {
         float sawMix = 0.0f;
@@ -151,8 +158,8 @@ void VelourPadSynth::Voice::render (float* left, float* right, int numSamples) n
         }
         sawMix *= weightNorm;
 
-        const auto sub = (float) std::sin (twoPi * oscillators[6].phase);
-        const auto fifth = (float) std::sin (twoPi * oscillators[7].phase);
+        const auto sub = (float) subSine.next();
+        const auto fifth = (float) fifthSine.next();
         for (size_t k = 6; k < 8; ++k)
         {
             oscillators[k].phase += oscillators[k].increment;
@@ -162,7 +169,7 @@ void VelourPadSynth::Voice::render (float* left, float* right, int numSamples) n
 
         const auto raw = 0.7f * sawMix + 0.6f * subLevel * sub + 0.4f * fifthLevel * fifth;
 
-        const auto lfo = (float) std::sin (twoPi * lfoPhase);
+        const auto lfo = (float) lfoSine.next();
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0)
             lfoPhase -= 1.0;
