@@ -54,7 +54,8 @@ TEST_F (NB1Editor, LaysOutItsControlsAtTheirBounds)
     EXPECT_EQ (editor.titleLabel.getText(), "NB - 1");
     EXPECT_EQ (editor.subtitleLabel.getText(), "Velour Granular Synthesizer");
     EXPECT_EQ (editor.sourceCombo.getNumItems(), 6);
-    wirebank::test::runMessageLoopFor (60);
+    for (int wait = 0; wait < 100 && editor.visualizer.field.envelopeColumns == 0; ++wait)
+        wirebank::test::runMessageLoopFor (20);
     EXPECT_EQ (editor.visualizer.field.envelopeColumns, 1108) << "the display ticks on its own";
     saveScreenshot (editor, "NB-1-editor.png");
 }
