@@ -79,12 +79,15 @@ TEST_F (KitXmlPresets, ScansItsOwnXmlFilesInFolderOrder)
     EXPECT_FALSE (manager.userPresets[1].isFactory);
 }
 
-TEST_F (KitXmlPresets, MissingFolderIsCreatedOnScan)
+TEST_F (KitXmlPresets, MissingFolderListsNothingUntilTheFirstSaveCreatesIt)
 {
     ASSERT_FALSE (folder().exists());
     manager.rescanUserPresets();
-    EXPECT_TRUE (folder().isDirectory());
+    EXPECT_FALSE (folder().exists());
     EXPECT_TRUE (manager.userPresets.empty());
+
+    ASSERT_TRUE (manager.saveUserPreset ("First").wasOk());
+    EXPECT_TRUE (folder().getChildFile ("First.xml").existsAsFile());
 }
 
 TEST_F (KitXmlPresets, ApplyingClampsAndLeavesUnmentionedParameters)
