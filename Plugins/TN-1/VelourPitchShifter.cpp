@@ -6,32 +6,41 @@ namespace
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
 
-    constexpr float twoPi = 6.2831855f;
     constexpr float halfPi = 1.5707964f;
     constexpr float ratioGlide = 0.0015f;
     constexpr int minimumBufferSize = 16384;
     constexpr int minimumWindow = 256;
 
-    // Copies a second-order design into both channels' filters of one kind.
-    // Each filter keeps its own coefficient object, made large enough in the
-    // constructor, so this never allocates.
-    void assign (std::array<juce::dsp::IIR::Filter<float>, 2>& filters, const std::array<float, 6>& design) noexcept
+    // The Hann weight 0.5 - 0.5 cos (2 pi phase) at 1024 steps of the phase,
+    // read with linear interpolation (within 3e-6 of the cosine, at a
+    // fraction of its cost); filled once when the plug-in is loaded.
+    constexpr int hannSteps = 1024;
+    const std::array<float, hannSteps + 1> hannTable = []
+    {
+        std::array<float, hannSteps + 1> table {};
+        for (int i = 0; i <= hannSteps; ++i)
+            table[(size_t) i] = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / hannSteps));
+        return table;
+    }();
+
+    inline float hannWeight (float phase) noexcept
+    {
+        const auto position = phase * (float) hannSteps;
+        const auto index = juce::jlimit (0, hannSteps - 1, (int) position);
+        const auto fraction = position - (float) index;
+        return hannTable[(size_t) index] + fraction * (hannTable[(size_t) index + 1] - hannTable[(size_t) index]);
+    }
+
+    // Copies a second-order design into both channels' filters of one kind;
+    // each keeps its own running state.
+    void assign (std::array<VelourPitchShifter::Biquad, 2>& filters, const std::array<float, 6>& design) noexcept
     {
         for (auto& filter : filters)
-            *filter.coefficients = design;
+            filter.setCoefficients (design);
     }
 }
 
-VelourPitchShifter::VelourPitchShifter()
-{
-    for (auto* kind : { &lowCutFilters, &highCutFilters, &formantFilters, &feedbackFilters })
-        for (auto& filter : *kind)
-        {
-            filter.coefficients = new juce::dsp::IIR::Coefficients<float>();
-            *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-            filter.reset();
-        }
-}
+VelourPitchShifter::VelourPitchShifter() = default;
 
 void VelourPitchShifter::prepare (double newSampleRate)
 {
@@ -110,19 +119,53 @@ void VelourPitchShifter::applyParameters() noexcept
     feedbackDcPole = (float) std::exp (-juce::MathConstants<double>::twoPi * 10.0 / rate);
 }
 
-float VelourPitchShifter::readTap (const std::vector<float>& buffer, int writePosition, float phase, float window) const noexcept
+// One channel's working state for a block, held in locals so that the
+// compiler need not assume the buffer writes change it.
+struct VelourPitchShifter::Lane
 {
-    const auto readPosition = (float) writePosition - phase * window - 1.0f;
-    const auto floored = std::floor (readPosition);
-    const auto t = readPosition - floored;
-    // The mask maps negative positions too (two's complement), as a modulo would.
-    const auto j = (int) floored & bufferMask;
+    float* buffer;
+    int writePosition;
+    float phase, smoothedRatio, targetRatio;
+    Biquad lowCut, highCut, formant, feedbackLowPass;
+    float dcInput, dcOutput, feedbackSample;
+};
 
-    const auto* data = buffer.data();
-    const auto xm1 = data[(j + bufferSize - 1) & bufferMask];
-    const auto x0 = data[j];
-    const auto x1 = data[(j + 1) & bufferMask];
-    const auto x2 = data[(j + 2) & bufferMask];
+VelourPitchShifter::Lane VelourPitchShifter::loadLane (int side) noexcept
+{
+    const auto i = (size_t) side;
+    return { delayBuffers[i].data(), writePositions[i], phases[i], smoothedRatios[i], targetRatios[i],
+             lowCutFilters[i], highCutFilters[i], formantFilters[i], feedbackFilters[i],
+             feedbackDcInputs[i], feedbackDcOutputs[i], feedbackSamples[i] };
+}
+
+void VelourPitchShifter::storeLane (int side, const Lane& lane) noexcept
+{
+    const auto i = (size_t) side;
+    writePositions[i] = lane.writePosition;
+    phases[i] = lane.phase;
+    smoothedRatios[i] = lane.smoothedRatio;
+    lowCutFilters[i] = lane.lowCut;
+    highCutFilters[i] = lane.highCut;
+    formantFilters[i] = lane.formant;
+    feedbackFilters[i] = lane.feedbackLowPass;
+    feedbackDcInputs[i] = lane.dcInput;
+    feedbackDcOutputs[i] = lane.dcOutput;
+    feedbackSamples[i] = lane.feedbackSample;
+}
+
+// The Catmull-Rom value of the buffer "delay" samples behind the sample just
+// written (writePosition - 1). The delay is positive, so its integer part is a
+// truncation and the fraction stays exact at every buffer size.
+static inline float readTap (const float* buffer, int mask, int writePosition, float delay) noexcept
+{
+    const auto whole = (int) delay;
+    const auto t = (float) (whole + 1) - delay;   // 0 < t <= 1 from point x0 to x1
+    const auto j = (writePosition - whole - 1) & mask;
+
+    const auto xm1 = buffer[(j - 1) & mask];
+    const auto x0 = buffer[j];
+    const auto x1 = buffer[(j + 1) & mask];
+    const auto x2 = buffer[(j + 2) & mask];
 
     const auto c0 = x0;
     const auto c1 = 0.5f * (x1 - xm1);
@@ -131,33 +174,38 @@ float VelourPitchShifter::readTap (const std::vector<float>& buffer, int writePo
     return ((c3 * t + c2) * t + c1) * t + c0;
 }
 
-float VelourPitchShifter::pitchTick (int channel, float input) noexcept
+inline float VelourPitchShifter::tick (Lane& lane, float input, float window, float inverseWindow) const noexcept
 {
-    const auto side = channel == 0 ? 0 : 1;
-    auto& buffer = delayBuffers[(size_t) side];
-    auto& writePosition = writePositions[(size_t) side];
+    lane.buffer[lane.writePosition] = input;
+    lane.writePosition = (lane.writePosition + 1) & bufferMask;
 
-    buffer[(size_t) writePosition] = input;
-    writePosition = (writePosition + 1) & bufferMask;
+    lane.smoothedRatio += (lane.targetRatio - lane.smoothedRatio) * ratioGlide;
 
-    auto& smoothed = smoothedRatios[(size_t) side];
-    smoothed += (targetRatios[(size_t) side] - smoothed) * ratioGlide;
-
-    const auto window = (float) windowSamples.load (std::memory_order_relaxed);
-    auto& phase = phases[(size_t) side];
-    phase += (1.0f - smoothed) / window;
+    auto phase = lane.phase + (1.0f - lane.smoothedRatio) * inverseWindow;
     while (phase >= 1.0f)
         phase -= 1.0f;
     while (phase < 0.0f)
         phase += 1.0f;
+    lane.phase = phase;
 
     const auto phaseB = phase < 0.5f ? phase + 0.5f : phase - 0.5f;
-    const auto tapA = readTap (buffer, writePosition, phase, window);
-    const auto tapB = readTap (buffer, writePosition, phaseB, window);
+    // A tap reads phase x window samples behind the sample just written.
+    const auto tapA = readTap (lane.buffer, bufferMask, lane.writePosition, phase * window + 1.0f);
+    const auto tapB = readTap (lane.buffer, bufferMask, lane.writePosition, phaseB * window + 1.0f);
 
     // Hann weights half a period apart sum to one.
-    const auto weightA = 0.5f - 0.5f * std::cos (twoPi * phase);
+    const auto weightA = hannWeight (phase);
     return weightA * tapA + (1.0f - weightA) * tapB;
+}
+
+float VelourPitchShifter::pitchTick (int channel, float input) noexcept
+{
+    const auto side = channel == 0 ? 0 : 1;
+    const auto window = (float) windowSamples.load (std::memory_order_relaxed);
+    auto lane = loadLane (side);
+    const auto output = tick (lane, input, window, 1.0f / window);
+    storeLane (side, lane);
+    return output;
 }
 
 void VelourPitchShifter::process (float* left, float* right, int numSamples) noexcept
@@ -168,6 +216,19 @@ void VelourPitchShifter::process (float* left, float* right, int numSamples) noe
     const auto driveGain = 1.0f + 4.0f * drive;
     const auto driveNormaliser = 1.0f / std::tanh (driveGain);
     const auto feedbackAmount = juce::jlimit (0.0f, 0.85f, feedback.load (std::memory_order_relaxed));
+    const auto window = (float) windowSamples.load (std::memory_order_relaxed);
+    const auto inverseWindow = 1.0f / window;
+    const auto dcPole = feedbackDcPole;
+
+    auto laneL = loadLane (0), laneR = loadLane (1);
+    const auto feedBack = [feedbackAmount, dcPole] (Lane& lane, float y)
+    {
+        const auto fed = lane.feedbackLowPass.processSample (y) * feedbackAmount;
+        const auto blocked = fed - lane.dcInput + dcPole * lane.dcOutput;
+        lane.dcInput = fed;
+        lane.dcOutput = blocked;
+        lane.feedbackSample = juce::jlimit (-1.5f, 1.5f, blocked);
+    };
 
     double inputPower = 0.0, leftPower = 0.0, rightPower = 0.0;
     for (int n = 0; n < numSamples; ++n)
@@ -175,11 +236,11 @@ void VelourPitchShifter::process (float* left, float* right, int numSamples) noe
         const auto inL = left[n];
         const auto inR = right != nullptr ? right[n] : inL;
 
-        const auto xL = highCutFilters[0].processSample (lowCutFilters[0].processSample (inL));
-        const auto xR = highCutFilters[1].processSample (lowCutFilters[1].processSample (inR));
+        const auto xL = laneL.highCut.processSample (laneL.lowCut.processSample (inL));
+        const auto xR = laneR.highCut.processSample (laneR.lowCut.processSample (inR));
 
-        auto yL = formantFilters[0].processSample (pitchTick (0, xL + feedbackSamples[0]));
-        auto yR = formantFilters[1].processSample (pitchTick (1, xR + feedbackSamples[1]));
+        auto yL = laneL.formant.processSample (tick (laneL, xL + laneL.feedbackSample, window, inverseWindow));
+        auto yR = laneR.formant.processSample (tick (laneR, xR + laneR.feedbackSample, window, inverseWindow));
 
         if (driveOn)
         {
@@ -187,15 +248,8 @@ void VelourPitchShifter::process (float* left, float* right, int numSamples) noe
             yR = std::tanh (driveGain * yR) * driveNormaliser;
         }
 
-        const float fedBack[2] { feedbackFilters[0].processSample (yL) * feedbackAmount,
-                                 feedbackFilters[1].processSample (yR) * feedbackAmount };
-        for (size_t side = 0; side < 2; ++side)
-        {
-            const auto blocked = fedBack[side] - feedbackDcInputs[side] + feedbackDcPole * feedbackDcOutputs[side];
-            feedbackDcInputs[side] = fedBack[side];
-            feedbackDcOutputs[side] = blocked;
-            feedbackSamples[side] = juce::jlimit (-1.5f, 1.5f, blocked);
-        }
+        feedBack (laneL, yL);
+        feedBack (laneR, yR);
 
         left[n] = inL * dryGain + yL * wetGain;
         if (right != nullptr)
@@ -205,6 +259,9 @@ void VelourPitchShifter::process (float* left, float* right, int numSamples) noe
         leftPower += (double) yL * yL;
         rightPower += (double) yR * yR;
     }
+
+    storeLane (0, laneL);
+    storeLane (1, laneR);
 
     const auto shown = displayPitch.load (std::memory_order_relaxed);
     displayPitch.store (shown + 0.05f * ((pitch + 0.01f * fine) - shown));

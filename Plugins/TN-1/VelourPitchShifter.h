@@ -71,8 +71,35 @@ public:
     std::array<float, 2> feedbackDcInputs { 0.0f, 0.0f }, feedbackDcOutputs { 0.0f, 0.0f };
     float feedbackDcPole = 0.0f;
 
-    using Filter = juce::dsp::IIR::Filter<float>;
-    std::array<Filter, 2> lowCutFilters, highCutFilters, formantFilters, feedbackFilters;
+    /** One second-order section in transposed direct form II, designed by
+        JUCE's IIR coefficient functions; inline because eight run per sample. */
+    struct Biquad
+    {
+        void setCoefficients (const std::array<float, 6>& design) noexcept
+        {
+            const auto inverseA0 = 1.0f / design[3];
+            b0 = design[0] * inverseA0;
+            b1 = design[1] * inverseA0;
+            b2 = design[2] * inverseA0;
+            a1 = design[4] * inverseA0;
+            a2 = design[5] * inverseA0;
+        }
+
+        void reset() noexcept { z1 = z2 = 0.0f; }
+
+        float processSample (float x) noexcept
+        {
+            const auto y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float z1 = 0.0f, z2 = 0.0f;
+    };
+
+    std::array<Biquad, 2> lowCutFilters, highCutFilters, formantFilters, feedbackFilters;
 
     // Published once per block for the visualiser.
     std::atomic<float> inputLevel { 0.0f };
@@ -81,7 +108,10 @@ public:
     std::atomic<float> displayPitch { 0.0f };
 
 private:
-    float readTap (const std::vector<float>& buffer, int writePosition, float phase, float window) const noexcept;
+    struct Lane;
+    Lane loadLane (int side) noexcept;
+    void storeLane (int side, const Lane&) noexcept;
+    float tick (Lane&, float input, float window, float inverseWindow) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelourPitchShifter)
 };
