@@ -5,8 +5,8 @@
 
 #include <random>
 
-// QZ-1, SW-1, JT-1 and TN-1 beside their Debian peers (Calf Crusher, Envelope
-// Filter, Flanger, Phaser and Pitch), each loaded through JUCE's LV2 hosting, so
+// QZ-1, SW-1, JT-1, TN-1 and DY-1 beside their Debian peers (Calf Crusher,
+// Envelope Filter, Flanger, Phaser and Pitch; LSP Compressor Stereo), each loaded through JUCE's LV2 hosting, so
 // ours and the peer pay the same host path; all get the same stereo noise in
 // 512-frame blocks at 44.1 kHz.
 namespace
@@ -93,5 +93,13 @@ BENCHMARK (BM_JT1_Flanger)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalfFlanger)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_JT1_Phaser)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalfPhaser)->Unit (benchmark::kMicrosecond);
+static void BM_DY1 (benchmark::State& state) { run (state, folderOf (DY1_LV2_BUNDLE), DY1_LV2_URI); }
+static void BM_LspCompressorStereo (benchmark::State& state)
+{
+    run (state, "/usr/lib/lv2/lsp-plugins.lv2", "http://lsp-plug.in/plugins/lv2/compressor_stereo");
+}
+
 BENCHMARK (BM_TN1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalfPitch)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_DY1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_LspCompressorStereo)->Unit (benchmark::kMicrosecond);

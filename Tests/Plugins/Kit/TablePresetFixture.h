@@ -31,6 +31,8 @@ protected:
         juce::ValueTree parameter ("PARAM");
         parameter.setProperty ("id", "gain", nullptr).setProperty ("value", gain, nullptr);
         state.appendChild (parameter, nullptr);
+        // Listing no longer creates the folder, so the fixture makes it for its files.
+        ASSERT_TRUE (folder().createDirectory().wasOk());
         ASSERT_TRUE (state.createXml()->writeTo (folder().getChildFile (fileName)));
     }
 

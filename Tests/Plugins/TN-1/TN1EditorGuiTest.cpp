@@ -5,10 +5,8 @@
 #include "TN1AudioProcessorEditor.h"
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
-#include "Support/TestArtifacts.h"
+#include "../Effects/EditorSnapshot.h"
 #include "../Effects/SignalMeasures.h"
-
-#include <set>
 
 class TN1Editor : public TemporaryHomeTest
 {
@@ -238,21 +236,8 @@ TEST_F (TN1Editor, SnapshotShowsTheShiftOnTheKeyboard)
     SignalMeasures::render (*processor, { SignalMeasures::sine (220.0, 44100.0, 44100 * 3, 0.6f) });
     wirebank::test::runMessageLoopFor (400);
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    const auto file = getTestArtifactsFolder().getChildFile ("tn1-editor.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 3)
-        for (int x = 0; x < image.getWidth(); x += 3)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 200u);
+    const auto image = EditorSnapshot::take (*editor, "tn1-editor.png");
+    EXPECT_GT (EditorSnapshot::countColours (image), 200u);
 
     // C5 (the octave up) is lit blue: the 24th white key from C2 inside the display at (20, 84).
     const auto whiteWidth = (1000.0f - 32.0f - 20.0f) / 36.0f;
