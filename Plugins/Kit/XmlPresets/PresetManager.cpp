@@ -36,7 +36,8 @@ void PresetManager::rescanUserPresets()
 {
     userPresets.clear();
 
-    auto files = getUserPresetsFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    // Listing writes nothing: a missing folder lists no preset (the first save creates it).
+    auto files = PresetFiles::userPresetFolderLocation (format.folderName).findChildFiles (juce::File::findFiles, false, "*.xml");
     PresetFiles::sortByPathIgnoringCase (files);
 
     for (const auto& file : files)
