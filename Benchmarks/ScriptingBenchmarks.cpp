@@ -55,12 +55,11 @@ namespace
         }
     }
 
-    void httpGetRoundTrip (benchmark::State& state)
+    void timeRoundTrips (benchmark::State& state, const std::string& request)
     {
         SilentLogger logger;
         auto server = startServer();
         MessageBus::getInstance()->updateTopic ("level", 0.5f);
-        const std::string request = "GET /topics/level HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
         for (auto _ : state)
             if (! roundTrip (server->getPort(), request))
@@ -71,21 +70,16 @@ namespace
         MessageBus::deleteInstance();
     }
 
+    void httpGetRoundTrip (benchmark::State& state)
+    {
+        timeRoundTrips (state, "GET /topics/level HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+
     void httpPutRoundTrip (benchmark::State& state)
     {
-        SilentLogger logger;
-        auto server = startServer();
         const std::string body = "{\"level\": 0.25}";
-        const std::string request = "PUT /topics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
-                                    + std::to_string (body.size()) + "\r\n\r\n" + body;
-
-        for (auto _ : state)
-            if (! roundTrip (server->getPort(), request))
-                state.SkipWithError ("no reply");
-
-        state.SetItemsProcessed (state.iterations());
-        server.reset();
-        MessageBus::deleteInstance();
+        timeRoundTrips (state, "PUT /topics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                                   + std::to_string (body.size()) + "\r\n\r\n" + body);
     }
 
     /** What a publisher module does once per 512-frame block, with a client
