@@ -15,6 +15,8 @@
 #include "project/Project.h"
 #include "scripting/FastBus.h"
 
+#include <algorithm>
+
 SynthEditor::SynthEditor (double sampleRateToUse, int bufferSizeToUse)
     : sampleRate (sampleRateToUse), bufferSize (bufferSizeToUse)
 {
@@ -307,4 +309,21 @@ juce::Result SynthEditor::loadFromString (const juce::String& text)
     auto result = loadTree (tree);
     setRunning (true);
     return result;
+}
+
+void SynthEditor::addEditorListener (EditorListener* listener)
+{
+    listeners.push_back (listener);
+}
+
+void SynthEditor::removeEditorListener (EditorListener* listener)
+{
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void SynthEditor::addVirtualInstrumentTrack (juce::String pluginName)
+{
+    // Tracks are added through the arrangement view, which this editor does
+    // not have yet.
+    juce::ignoreUnused (pluginName);
 }
