@@ -398,3 +398,20 @@ juce::Result SynthEditor::loadFromString (const juce::String& text)
     setRunning (true);
     return result;
 }
+
+void SynthEditor::addEditorListener (EditorListener* listener)
+{
+    listeners.push_back (listener);
+}
+
+void SynthEditor::removeEditorListener (EditorListener* listener)
+{
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void SynthEditor::addVirtualInstrumentTrack (juce::String pluginName)
+{
+    // Tracks are added through the arrangement view, which this editor does
+    // not have yet.
+    juce::ignoreUnused (pluginName);
+}

@@ -2,11 +2,13 @@
 
 #include "graph/SelectionModel.h"
 #include "ui/patch/AudioModule.h"
+#include "ui/patch/EditorListener.h"
 #include "ui/patch/IEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class MixerPanel;
 class Module;
@@ -35,6 +37,17 @@ public:
         lock so that no block reaches the graph. Nothing happens when the state
         is already the one asked for. */
     void setRunning (bool run);
+
+    /** Appends a listener (not owned); no duplicate check. */
+    void addEditorListener (EditorListener* listener);
+    /** Removes every entry that is listener. */
+    void removeEditorListener (EditorListener* listener);
+
+    /** Adds an instrument track for the named plug-in as one undoable step.
+        Nothing happens for an empty name or while the editor has no
+        arrangement view, which is always the case until the arrangement view
+        exists. */
+    void addVirtualInstrumentTrack (juce::String pluginName);
 
     bool isDirty() override;
     void setDirty (bool value) override;
@@ -103,6 +116,7 @@ private:
     // The callback lock this editor entered to pause the engine; null while it
     // holds none. Released by setRunning (true) and by the destructor.
     juce::CriticalSection* heldCallbackLock = nullptr;
+    std::vector<EditorListener*> listeners;    // not owned, in registration order
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEditor)
 };
