@@ -341,7 +341,7 @@ float Module::getPinActivity (const Pin& pin, juce::uint32 nowMs) noexcept
             if (sentAt == 0)
                 return 0.0f;
 
-            const auto elapsed = juce::jmax<juce::int64> (0, static_cast<juce::int64> (nowMs) - sentAt);
+            const auto elapsed = std::max<juce::int64> (0, static_cast<juce::int64> (nowMs) - sentAt);
 
             if (elapsed >= eventGlowMs)
                 return 0.0f;
