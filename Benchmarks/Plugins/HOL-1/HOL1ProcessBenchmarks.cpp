@@ -1,0 +1,79 @@
+#include "HOL1AudioProcessor.h"
+#include "RealTimeFraction.h"
+
+#include <random>
+
+// HOL-1's processBlock on 512-frame stereo blocks of noise at 44.1 kHz, as a
+// fraction of the block's real time on one core, with the room loaded.
+namespace
+{
+    constexpr int blockSize = 512;
+    constexpr double sampleRate = 44100.0;
+
+    void setValue (HOL1AudioProcessor& processor, const char* parameterId, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (parameterId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    void processBlock (benchmark::State& state, bool heavy, bool automated)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        HOL1AudioProcessor processor;
+        if (heavy)
+        {
+            processor.setSelectedIRName ("Infinite Bloom");   // 2.2 x 12 s, capped at 22 s
+            setValue (processor, "size", 1.0f);
+            setValue (processor, "decay", 1.0f);
+            setValue (processor, "modulation", 1.0f);
+            setValue (processor, "predelay", 500.0f);
+        }
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (channel, i, noise (random));
+
+        // The convolution prepares the room in the background: wait until it is in.
+        juce::MidiBuffer midi;
+        const auto expectedLength = (int) (sampleRate * (heavy ? 22.0 : 4.16)) - 1;
+        for (int attempt = 0; attempt < 1000 && processor.engine.convolution.getCurrentIRSize() < expectedLength; ++attempt)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+            juce::Thread::sleep (5);
+        }
+        if (processor.engine.convolution.getCurrentIRSize() < expectedLength)
+        {
+            state.SkipWithError ("the room did not load");
+            return;
+        }
+
+        float highCut = 3000.0f;
+        for (auto _ : state)
+        {
+            if (automated)   // a parameter moves every block: new coefficients each time
+            {
+                highCut = highCut > 15000.0f ? 3000.0f : highCut + 100.0f;
+                state.PauseTiming();
+                setValue (processor, "highcut", highCut);
+                state.ResumeTiming();
+            }
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportRealTimeFraction (state, blockSize / sampleRate);
+    }
+}
+
+static void BM_HOL1_ProcessBlock_Defaults (benchmark::State& state) { processBlock (state, false, false); }
+static void BM_HOL1_ProcessBlock_Heavy (benchmark::State& state) { processBlock (state, true, false); }
+static void BM_HOL1_ProcessBlock_Automated (benchmark::State& state) { processBlock (state, false, true); }
+
+BENCHMARK (BM_HOL1_ProcessBlock_Defaults)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_HOL1_ProcessBlock_Heavy)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_HOL1_ProcessBlock_Automated)->Unit (benchmark::kMicrosecond);
