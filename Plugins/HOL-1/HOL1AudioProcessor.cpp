@@ -62,22 +62,27 @@ HOL1AudioProcessor::HOL1AudioProcessor()
 HOL1AudioProcessor::~HOL1AudioProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
     for (const auto& id : parameterIds())
         apvts.removeParameterListener (id, this);
-    cancelPendingUpdate();
+
+    // Hosts may delete the plug-in on another thread than its message thread:
+    // wait for a rebuild that is under way there, and let none start.
+    const juce::ScopedLock work (irWorkLock);
+    closing.store (true);
 }
 
 const juce::String HOL1AudioProcessor::getName() const { return "HOL-1"; }
 
 void HOL1AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Under the IR lock: a rebuild on the message thread must not hand the
+    // convolution a room while it is being prepared.
+    const juce::ScopedLock work (irWorkLock);
     engine.prepare (sampleRate, maximumBlockSize);
     engine.irLoaded.store (false);
-    {
-        const juce::ScopedLock work (irWorkLock);
-        irLibrary.sampleRate = sampleRate;
-        irLibrary.rescanUserIRs();
-    }
+    irLibrary.sampleRate = sampleRate;
+    irLibrary.rescanUserIRs();
     updateEngineParameters();
     paramsDirty.store (false);
     rebuildAndLoadIR();
@@ -86,6 +91,7 @@ void HOL1AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void HOL1AudioProcessor::releaseResources()
 {
+    const juce::ScopedLock work (irWorkLock);
     engine.reset();
 }
 
@@ -107,12 +113,16 @@ void HOL1AudioProcessor::requestIRRebuild()
 
 void HOL1AudioProcessor::handleAsyncUpdate()
 {
-    if (irDirty.exchange (false))
+    const juce::ScopedLock work (irWorkLock);
+    if (! closing.load() && irDirty.exchange (false))
         rebuildAndLoadIR();
 }
 
 void HOL1AudioProcessor::timerCallback()
 {
+    const juce::ScopedLock work (irWorkLock);
+    if (closing.load())
+        return;
     takeRestoredPresetName();
     handleAsyncUpdate();
 }
@@ -255,9 +265,16 @@ void HOL1AudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void HOL1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A preset name restored on another thread may not have reached the preset store yet.
+    juce::String presetName;
+    {
+        const juce::ScopedLock lock (irNameLock);
+        presetName = presetNameRestored.load() ? restoredPresetName : presetManager.currentPresetName;
+    }
+
     auto state = apvts.copyState();
     state.setProperty (irProperty, getSelectedIRName(), nullptr);
-    state.setProperty (presetProperty, presetManager.currentPresetName, nullptr);
+    state.setProperty (presetProperty, presetName, nullptr);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }

@@ -90,12 +90,13 @@ private:
     juce::CriticalSection irCallbackLock;
 
     IRLibrary irLibrary;
-    juce::CriticalSection irWorkLock;   ///< serialises rescans and renders; never the audio thread
+    juce::CriticalSection irWorkLock;   ///< serialises preparation, rescans and renders; never the audio thread
 
     juce::String selectedIRName { defaultIRName };
     juce::String restoredPresetName;
     juce::CriticalSection irNameLock;   ///< guards the two names above
     std::atomic<bool> presetNameRestored { false };
+    std::atomic<bool> closing { false };   ///< set by the destructor under irWorkLock
 
     std::atomic<bool> paramsDirty { true };
     std::atomic<bool> irDirty { true };
