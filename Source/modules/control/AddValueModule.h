@@ -10,8 +10,6 @@ class AddValueModule : public Module
 public:
     AddValueModule() = default;
 
-    void paint (juce::Graphics& g) override;
-    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -10,8 +10,6 @@ class AdderModule : public Module
 public:
     AdderModule() = default;
 
-    void paint (juce::Graphics& g) override;
-    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

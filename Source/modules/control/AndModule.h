@@ -9,8 +9,6 @@ class AndModule : public Module
 public:
     AndModule();
 
-    void paint (juce::Graphics& g) override;
-    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -15,7 +15,6 @@ public:
     /** Stores the mode and selects its item in the box (asynchronous notification). */
     void setMode (int newMode);
 
-    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

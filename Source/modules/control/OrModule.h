@@ -9,8 +9,6 @@ class OrModule : public Module
 public:
     OrModule();
 
-    void paint (juce::Graphics& g) override;
-    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 
