@@ -37,21 +37,28 @@ inline void expectJalvRunsInstrument (const char* bundle, const char* uri, const
     ::unsetenv ("LV2_PATH");
     ASSERT_TRUE (jalv.isStarted());
 
-    juce::StringArray audioPorts, midiPorts;
+    // "jack_lsp -t" prints each port followed by an indented line with its type.
+    const auto findMidiInput = [&clientName] (const juce::StringArray& ports)
+    {
+        juce::String found;
+        for (int line = 0; line + 1 < ports.size(); ++line)
+            if (ports[line].startsWith (clientName + ":") && ports[line + 1].contains ("midi"))
+                found = ports[line];
+        return found;
+    };
+
+    // jalv registers its ports one by one: wait until all of them are listed.
+    juce::StringArray audioPorts;
+    juce::String midiInput;
     for (int attempt = 0; attempt < 100 && jalv.isRunning(); ++attempt)
     {
         audioPorts = juce::StringArray::fromLines (runProcess ({ "jack_lsp", "-t" }, 5000).output);
         audioPorts.removeEmptyStrings();
-        if (audioPorts.contains (clientName + ":audio_out_2"))
+        midiInput = findMidiInput (audioPorts);
+        if (audioPorts.contains (clientName + ":audio_out_2") && midiInput.isNotEmpty())
             break;
         juce::Thread::sleep (100);
     }
-
-    // "jack_lsp -t" prints each port followed by an indented line with its type.
-    juce::String midiInput;
-    for (int line = 0; line + 1 < audioPorts.size(); ++line)
-        if (audioPorts[line].startsWith (clientName + ":") && audioPorts[line + 1].contains ("midi"))
-            midiInput = audioPorts[line];
     const auto hasMidiInput = midiInput.isNotEmpty();
 
     EXPECT_TRUE (jalv.isRunning()) << log.loadFileAsString();
