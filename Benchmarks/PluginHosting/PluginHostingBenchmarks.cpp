@@ -1,6 +1,7 @@
 // What hosting a plug-in in the patch costs on top of the plug-in itself:
 // the gain fixture called directly, as a graph block of a PluginModule and
 // as a strip insert through processBuffer. 512-frame blocks at 44.1 kHz.
+#include "FixtureGainInstance.h"
 #include "RealTimeFraction.h"
 
 #include "engine/PluginModule.h"
@@ -13,17 +14,7 @@ namespace
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 512;
 
-    std::unique_ptr<juce::AudioPluginInstance> makeGain()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, FIXTURE_GAIN_VST3);
-        if (found.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-    }
+    std::unique_ptr<juce::AudioPluginInstance> makeGain() { return makeFixtureGain (sampleRate, blockSize); }
 
     struct Source : public Module
     {

@@ -5,13 +5,45 @@
 
 #include "RealTimeFraction.h"
 
+#include <functional>
+
+/** Plays the note block by block (real time apart) until the output sounds,
+    for at most a minute; the worker's reply reaches the plug-in inside
+    processBlock. Then lets the worker thread return from the job. */
+inline bool waitUntilSounding (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& noteOn)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        auto midi = noteOn;
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        if (buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f)
+        {
+            juce::Thread::sleep (200);
+            return true;
+        }
+        juce::Thread::sleep (12);
+    }
+    return false;
+}
+
 /** Times an LV2 instrument through JUCE's LV2 host on 512-frame blocks at
-    44.1 kHz, with a note-on at the start of every block cycling through the
-    given notes. Ours and the peer (Debian's avldrums) take the same host path,
-    so their costs compare. The plug-in runs non-realtime, so a peer that loads
-    its samples on a worker has them before timing starts. */
-inline void benchmarkHostedInstrument (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
-                                       std::vector<int> notes)
+    44.1 kHz, playing the given blocks of MIDI in turn (prepareInstance may
+    first set the instance up, a kit for one). Ours and the peer (Debian's
+    avldrums) take the same host path, so their costs compare.
+
+    A peer that loads its samples through the LV2 worker (avldrums loads its
+    kit there) must have finished before timing starts and before it is
+    destroyed: JUCE 7.0.5's host always runs worker jobs on its shared worker
+    thread (setNonRealtime does not reach its work scheduler), and its instance
+    unloads the plug-in's library without waiting for a job still running on
+    that thread, which then crashes in unmapped code. So the kit is awaited
+    until a note really sounds, and a peer that never sounds is reported
+    instead of timed. */
+inline void benchmarkHostedBlocks (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
+                                   const std::vector<juce::MidiBuffer>& blocks,
+                                   const std::function<bool (juce::AudioPluginInstance&)>& prepareInstance = {})
 {
     constexpr int blockSize = 512;
     constexpr double sampleRate = 44100.0;
@@ -38,19 +70,23 @@ inline void benchmarkHostedInstrument (benchmark::State& state, const juce::Stri
         state.SkipWithError (error.toRawUTF8());
         return;
     }
-    plugin->setNonRealtime (true);
+    if (prepareInstance && ! prepareInstance (*plugin))
+    {
+        state.SkipWithError ("the plug-in could not be set up");
+        return;
+    }
     plugin->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumOutputChannels()), blockSize);
-    std::vector<juce::MidiBuffer> blocks;
-    for (auto note : notes)
+
+    if (! waitUntilSounding (*plugin, buffer, blocks.front()))
     {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) 110), 0);
-        blocks.push_back (midi);
+        plugin->releaseResources();
+        state.SkipWithError ("the plug-in never sounded: its samples did not load within a minute");
+        return;
     }
 
-    // Warm-up: the peer's kit is loaded and every note sounds once.
+    // Warm-up: every note sounds once.
     for (int block = 0; block < 200; ++block)
     {
         auto midi = blocks[(size_t) block % blocks.size()];
@@ -68,6 +104,20 @@ inline void benchmarkHostedInstrument (benchmark::State& state, const juce::Stri
     plugin->releaseResources();
 }
 
+/** As benchmarkHostedBlocks, with one note-on per block cycling through the notes. */
+inline void benchmarkHostedInstrument (benchmark::State& state, const juce::String& bundleFolder, const juce::String& uri,
+                                       const std::vector<int>& notes)
+{
+    std::vector<juce::MidiBuffer> blocks;
+    for (auto note : notes)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) 110), 0);
+        blocks.push_back (midi);
+    }
+    benchmarkHostedBlocks (state, bundleFolder, uri, blocks);
+}
+
 /** Every note of avldrums' General MIDI drum map, 35 to 81. */
 inline std::vector<int> avlDrumNotes()
 {
@@ -80,4 +130,15 @@ inline std::vector<int> avlDrumNotes()
 inline void benchmarkAvlDrums (benchmark::State& state)
 {
     benchmarkHostedInstrument (state, "/usr/lib/lv2", "http://gareus.org/oss/lv2/avldrums#BlackPearl", avlDrumNotes());
+}
+
+/** avldrums under PQ-1's load: all of its notes at once at the start of every
+    block and again halfway. */
+inline void benchmarkAvlDrumsAllNotesAtOnce (benchmark::State& state)
+{
+    juce::MidiBuffer midi;
+    for (auto offset : { 0, 256 })
+        for (auto note : avlDrumNotes())
+            midi.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) 110), offset);
+    benchmarkHostedBlocks (state, "/usr/lib/lv2", "http://gareus.org/oss/lv2/avldrums#BlackPearl", { midi });
 }

@@ -12,9 +12,8 @@ namespace PresetFiles
     juce::File userPresetFolder (const juce::String& folderName)
     {
         const auto folder = userPresetFolderLocation (folderName);
-        // Not created here: plug-ins list this folder when they are constructed,
-        // and building or scanning a plug-in must leave the user's home as it was.
-        // writeXml creates it with the first preset.
+        if (! folder.exists())
+            folder.createDirectory();
         return folder;
     }
 

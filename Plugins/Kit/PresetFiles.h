@@ -7,12 +7,12 @@
     writing an XML preset through a temporary file. Any thread. */
 namespace PresetFiles
 {
-    /** userApplicationData / folder name / "Presets" (~/.config/<folder name>/Presets
-        on Linux). Never created here: a missing folder lists as empty, and
-        writeXml creates it with the first file. */
+    /** userApplicationData / folder name / "Presets", created when missing
+        (~/.config/<folder name>/Presets on Linux): for saving and showing the
+        folder, never for listing. */
     juce::File userPresetFolder (const juce::String& folderName);
 
-    /** The same folder (neither creates it). */
+    /** The same folder, not created: for listing, which must write nothing. */
     juce::File userPresetFolderLocation (const juce::String& folderName);
 
     /** The name as a plain file name: path separators and control characters

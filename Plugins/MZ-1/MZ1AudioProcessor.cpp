@@ -1,17 +1,9 @@
 #include "MZ1AudioProcessor.h"
 
 #include "MZ1AudioProcessorEditor.h"
+#include "ProcessorHelpers.h"
 
-namespace
-{
-    std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* parameterId, const char* name, float start, float end,
-                                                               float interval, float skew, float defaultValue, const char* label = "")
-    {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameterId, 1 }, name,
-                                                            juce::NormalisableRange<float> (start, end, interval, skew),
-                                                            defaultValue, juce::AudioParameterFloatAttributes().withLabel (label));
-    }
-}
+using ProcessorHelpers::floatParameter;
 
 const juce::StringArray& MZ1AudioProcessor::parameterIds()
 {
@@ -144,23 +136,17 @@ void MZ1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void MZ1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto state = ProcessorHelpers::stateTreeFromBlock (data, sizeInBytes, apvts.state.getType());
+    if (! state.isValid())
         return;
 
-    // Stored under the tree's own type, whatever letter case the blob used.
-    juce::ValueTree state (apvts.state.getType());
-    state.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
     apvts.replaceState (state);
     parametersChanged.store (true, std::memory_order_release);
 }
 
 bool MZ1AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto output = layouts.getMainOutputChannelSet();
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
-        return false;
-    return layouts.getMainInputChannelSet() == output;
+    return ProcessorHelpers::isMatchingMonoOrStereo (layouts);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

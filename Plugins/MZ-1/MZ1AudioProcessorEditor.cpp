@@ -1,15 +1,10 @@
 #include "MZ1AudioProcessorEditor.h"
 
+#include "XmlPresets/PresetRow.h"
+
 namespace
 {
     const juce::Colour captionColour (0xff8fa8c4);
-
-    /** Starts the desktop's file manager on the folder, with an argument list (no shell). */
-    void revealFolder (const juce::File& folder)
-    {
-        juce::ChildProcess opener;
-        opener.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
-    }
 }
 
 MZ1AudioProcessorEditor::MZ1AudioProcessorEditor (MZ1AudioProcessor& owner)
@@ -45,7 +40,7 @@ MZ1AudioProcessorEditor::MZ1AudioProcessorEditor (MZ1AudioProcessor& owner)
     addAndMakeVisible (deleteButton);
     deleteButton.onClick = [this] { showDeletePresetDialog(); };
     addAndMakeVisible (folderButton);
-    folderButton.onClick = [&presets] { revealFolder (presets.getUserPresetsFolder()); };
+    folderButton.onClick = [&presets] { PresetRow::revealFolder (presets.getUserPresetsFolder()); };
 
     addAndMakeVisible (characterCombo);
     characterCombo.addItemList ({ "Hall", "Plate", "Room", "Chamber", "Cathedral", "Spring" }, 1);
@@ -105,19 +100,8 @@ void MZ1AudioProcessorEditor::configureKnob (Knob& knob, const juce::String& par
 
 void MZ1AudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff141a23), w / 2.0f, 0.0f, juce::Colour (0xff060a10), w / 2.0f, h, false));
-    g.fillAll();
-
-    g.setColour (juce::Colour (0xff0c1118));
-    g.fillRect (0.0f, 0.0f, w, juce::jmin (h, 70.0f));
-    g.setColour (juce::Colour (0xff2a3f5c));
-    g.fillRect (0.0f, 70.0f, w, 1.0f);
-    g.setColour (juce::Colour (0x554d9eff));
-    g.fillRect (0.0f, 71.0f, w, 1.0f);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4d9eff), 24.0f, 60.0f, juce::Colour (0x004d9eff), 220.0f, 60.0f, false));
-    g.fillRect (24.0f, 58.0f, 200.0f, 1.5f);
+    PresetRow::paintBackgroundAndHeader (g, getWidth(), getHeight(), 220);
+    const auto w = (float) getWidth();
 
     for (const auto& panel : { juce::Rectangle<float> (20.0f, 380.0f, juce::jmax (0.0f, w - 40.0f), 150.0f),
                                juce::Rectangle<float> (20.0f, 540.0f, juce::jmax (0.0f, w - 40.0f), 60.0f) })
@@ -132,25 +116,8 @@ void MZ1AudioProcessorEditor::paint (juce::Graphics& g)
 void MZ1AudioProcessorEditor::resized()
 {
     const auto w = getWidth();
-    auto header = getLocalBounds().removeFromTop (70);
-
-    auto titleArea = header.removeFromLeft (220).reduced (24, 8);
-    titleLabel.setBounds (titleArea.removeFromTop (38));
-    subtitleLabel.setBounds (titleArea);
-
-    auto row = header.reduced (12, 16);
-    const auto takeRight = [&row] (int wanted) { return row.removeFromRight (juce::jmin (wanted, row.getWidth())); };
-    folderButton.setBounds (takeRight (70));
-    takeRight (6);
-    deleteButton.setBounds (takeRight (70));
-    takeRight (6);
-    saveButton.setBounds (takeRight (70));
-    takeRight (10);
-    nextButton.setBounds (takeRight (28));
-    takeRight (3);
-    prevButton.setBounds (takeRight (28));
-    takeRight (8);
-    presetCombo.setBounds (row);
+    PresetRow::layOutHeader ({ titleLabel, subtitleLabel, presetCombo, prevButton, nextButton, saveButton, deleteButton, folderButton },
+                             getLocalBounds(), 220);
 
     visualizer.setBounds (20, 84, juce::jmax (0, w - 40), 286);
 
@@ -188,80 +155,15 @@ void MZ1AudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void MZ1AudioProcessorEditor::rebuildPresetCombo()
 {
-    const auto& presets = processor.presetManager;
-    presetCombo.clear (juce::dontSendNotification);
-
-    int nextId = 1;
-    if (! presets.factoryPresets.empty())
-    {
-        presetCombo.addSectionHeading ("FACTORY");
-        for (const auto& preset : presets.factoryPresets)
-            presetCombo.addItem (preset.name, nextId++);
-    }
-    if (! presets.userPresets.empty())
-    {
-        presetCombo.addSectionHeading ("USER");
-        for (const auto& preset : presets.userPresets)
-            presetCombo.addItem (preset.name, nextId++);
-    }
-
-    for (int id = 1; id < nextId; ++id)
-        if (presetCombo.getItemText (presetCombo.indexOfItemId (id)) == presets.currentPresetName)
-        {
-            presetCombo.setSelectedId (id, juce::dontSendNotification);
-            return;
-        }
+    PresetRow::fillPresetCombo (presetCombo, processor.presetManager);
 }
 
 void MZ1AudioProcessorEditor::showSavePresetDialog()
 {
-    auto* window = new juce::AlertWindow ("Save Preset", "Enter a name for the new preset:", juce::MessageBoxIconType::NoIcon);
-    window->addTextEditor ("name", processor.presetManager.currentPresetName, "Preset name:");
-    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    // The dialog may outlive the editor: its answer then changes nothing.
-    juce::Component::SafePointer<MZ1AudioProcessorEditor> editor (this);
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([editor, window] (int result)
-    {
-        std::unique_ptr<juce::AlertWindow> owned (window);
-        if (result != 1 || editor == nullptr)
-            return;
-        const auto name = window->getTextEditorContents ("name").trim();
-        if (name.isNotEmpty())
-            editor->processor.presetManager.saveUserPreset (name);
-    }), false);
+    PresetRow::showSaveDialog (*this, processor.presetManager);
 }
 
 void MZ1AudioProcessorEditor::showDeletePresetDialog()
 {
-    auto& presets = processor.presetManager;
-    if (presets.currentIsFactory)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle ("Cannot delete factory preset")
-                                          .withMessage ("Factory presets cannot be deleted. Save your changes as a new user preset instead.")
-                                          .withButton ("OK"),
-                                      nullptr);
-        return;
-    }
-
-    const auto name = presets.currentPresetName;
-    if (name.isEmpty())
-        return;
-
-    juce::Component::SafePointer<MZ1AudioProcessorEditor> editor (this);
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                      .withTitle ("Delete Preset")
-                                      .withMessage ("Delete user preset \"" + name + "\"?")
-                                      .withButton ("Delete")
-                                      .withButton ("Cancel")
-                                      .withAssociatedComponent (this),
-                                  [editor, name] (int result)
-                                  {
-                                      if (result == 1 && editor != nullptr)
-                                          editor->processor.presetManager.deleteUserPreset (name);
-                                  });
+    PresetRow::showDeleteDialog (*this, processor.presetManager);
 }

@@ -1,5 +1,7 @@
 #include "ReverbVisualizer.h"
 
+#include "HallScene.h"
+
 #include <cmath>
 
 namespace
@@ -57,66 +59,17 @@ void ReverbVisualizer::paint (juce::Graphics& g)
 {
     const auto width = (float) getWidth(), height = (float) getHeight();
     const auto innerWidth = juce::jmax (width - 16.0f, 0.0f);
-    const auto cx = 8.0f + innerWidth / 2.0f;
-    const auto sceneHeight = juce::jmax (0.58f * height - 16.0f, 0.0f);
-    const auto sceneBottom = sceneHeight + 8.0f;
-    const auto floorTop = 8.0f + 0.55f * sceneHeight;
-    const auto sourceY = floorTop + 0.15f * (sceneBottom - floorTop);
     const auto panelTop = 0.58f * height + 6.0f;
     const auto panelHeight = juce::jmax (0.42f * height - 12.0f, 0.0f);
     const auto plotBottom = panelTop + panelHeight - 4.0f;
     const auto plotHeight = panelHeight - 10.0f;
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a1118), width / 2.0f, height / 2.0f,
-                                             juce::Colour (0xff020306), width, height, true));
-    g.fillRoundedRectangle (0.0f, 0.0f, width, height, 10.0f);
-    g.setColour (juce::Colour (0x224d9eff));
-    g.drawRoundedRectangle (1.0f, 1.0f, juce::jmax (width - 2.0f, 0.0f), juce::jmax (height - 2.0f, 0.0f), 10.0f, 1.0f);
-
-    // The hall's arched silhouette.
-    juce::Path hall;
-    const auto halfWidth = 0.45f * innerWidth;
-    hall.startNewSubPath (cx - halfWidth, sceneBottom);
-    hall.lineTo (cx - halfWidth, sceneBottom - 0.25f * sceneHeight);
-    hall.quadraticTo (cx - 0.4f * innerWidth, 8.0f + 0.33f * sceneHeight, cx - 0.2f * innerWidth, 8.0f + 0.23f * sceneHeight);
-    hall.quadraticTo (cx, 8.0f + 0.13f * sceneHeight, cx + 0.2f * innerWidth, 8.0f + 0.23f * sceneHeight);
-    hall.quadraticTo (cx + 0.4f * innerWidth, 8.0f + 0.33f * sceneHeight, cx + halfWidth, sceneBottom - 0.25f * sceneHeight);
-    hall.lineTo (cx + halfWidth, sceneBottom);
-    hall.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x554d9eff), cx, 8.0f + 0.4f * sceneHeight,
-                                             juce::Colour (0x001a2438), cx, sceneBottom, true));
-    g.fillPath (hall);
-    g.setColour (juce::Colour (0x664d9eff));
-    g.strokePath (hall, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    const juce::uint32 floorColours[] { 0x154d9eff, 0x224d9eff, 0x2d4d9eff, 0x374d9eff, 0x404d9eff, 0x494d9eff, 0x514d9eff };
-    for (int k = 1; k <= 7; ++k)
-    {
-        const auto y = floorTop + (sceneBottom - floorTop) * (float) k / 8.0f;
-        const auto half = (halfWidth - 6.0f) * (float) k / 8.0f + 6.0f;
-        g.setColour (juce::Colour (floorColours[k - 1]));
-        g.drawLine (cx - half, y, cx + half, y, 1.0f);
-    }
-
-    const auto radius = 5.0f + 8.0f * energy;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xd98fc0ff), cx, sourceY, juce::Colour (0x00ffffff), cx + 3.0f * radius, sourceY, true));
-    g.fillEllipse (cx - 3.0f * radius, sourceY - 3.0f * radius, 6.0f * radius, 6.0f * radius);
-    g.setColour (juce::Colour (0xffe6f0ff));
-    g.fillEllipse (cx - radius, sourceY - radius, 2.0f * radius, 2.0f * radius);
-
+    const auto scene = HallScene::layout (width, height, 8.0f);
+    HallScene::drawBackground (g, width, height, juce::Colour (0xff0a1118));
+    HallScene::drawHall (g, scene);
+    HallScene::drawSource (g, scene, 5.0f + 8.0f * energy);
     for (const auto& wavefront : wavefronts)
-    {
-        if (wavefront.age <= 0.0f || wavefront.age > wavefront.lifetime)
-            continue;
-        const auto progress = wavefront.age / wavefront.lifetime;
-        const auto alpha = (1.0f - progress) * wavefront.brightness * 0.85f;
-        if (alpha < 0.01f)
-            continue;
-        g.setColour (juce::Colour (0xff8fc0ff).interpolatedWith (juce::Colour (0xff2452a8), progress).withAlpha (alpha));
-        const auto rx = 0.48f * innerWidth * progress;
-        const auto ry = 0.92f * (sceneBottom - sourceY) * progress;
-        g.drawEllipse (cx - rx, sourceY - ry, 2.0f * rx, 2.0f * ry, juce::jmax (2.5f * (1.0f - progress), 1.0f));
-    }
+        HallScene::drawWavefront (g, scene, wavefront.age, wavefront.lifetime, wavefront.brightness);
 
     // The decay plot.
     g.setColour (juce::Colour (0xff10171f));

@@ -1,4 +1,5 @@
 #include "GranularEngine.h"
+#include "SineRecurrence.h"
 
 #include <cmath>
 
@@ -44,8 +45,8 @@ void GranularEngine::prepare (double rate)
 
     peakLeft = 0.0f;
     peakRight = 0.0f;
-    activeGrainCount = 0;
     lfoPhase = 0.0;
+    publishFeeds();
 }
 
 void GranularEngine::reset()
@@ -61,7 +62,7 @@ void GranularEngine::reset()
     reverb.reset();
     peakLeft = 0.0f;
     peakRight = 0.0f;
-    activeGrainCount = 0;
+    publishFeeds();
 }
 
 void GranularEngine::applyEffectSettings()
@@ -213,32 +214,72 @@ void GranularEngine::renderGrains (float* left, float* right, int n) noexcept
             continue;
 
         const auto count = std::min (grain.length - grain.age, n);
-        const auto size = (double) grain.dataLength;
+        const auto* data = grain.data;
+        const auto size = grain.dataLength;
+        const auto sizeAsDouble = (double) size;
+        const auto increment = grain.increment;
+        const auto amplitude = grain.amplitude, gainL = grain.gainL, gainR = grain.gainR;
+        auto readPos = grain.readPos;
+
+        // The Hann window 0.5 - 0.5 cos (2 pi (age + j) / length), the cosine
+        // restarted exactly at each block: a few calls per grain and block
+        // instead of one per sample.
+        const auto step = 2.0 * juce::MathConstants<double>::pi / (double) grain.length;
+        auto windowCosine = SineRecurrence::cosine (step * grain.age, step);
+
         for (int j = 0; j < count; ++j)
         {
-            const auto phi = (float) (grain.age + j) / (float) grain.length;
-            const auto window = phi < 0.0f ? 0.0f : 0.5f - 0.5f * std::cos (twoPi * std::min (phi, 1.0f));
+            const auto window = (float) (0.5 - 0.5 * windowCosine.next());
 
-            auto x = grain.readPos;
-            while (x < 0.0)
-                x += size;
-            while (x >= size)
-                x -= size;
-            const auto i0 = (int) x;
-            const auto i1 = (i0 + 1) % grain.dataLength;
-            const auto f = (float) (x - i0);
-            const auto sample = grain.data[i0] * (1.0f - f) + grain.data[i1] * f;
+            // readPos stays inside the table, so neighbours need no division.
+            const auto i0 = (int) readPos;
+            const auto i1 = i0 + 1 < size ? i0 + 1 : 0;
+            const auto f = (float) (readPos - i0);
+            const auto sample = data[i0] * (1.0f - f) + data[i1] * f;
 
-            const auto g = window * sample * grain.amplitude * 0.55f;
-            left[j] += g * grain.gainL;
-            right[j] += g * grain.gainR;
-            grain.readPos += grain.increment;
+            const auto g = window * sample * amplitude * 0.55f;
+            left[j] += g * gainL;
+            right[j] += g * gainR;
+
+            readPos += increment;
+            while (readPos >= sizeAsDouble)
+                readPos -= sizeAsDouble;
+            while (readPos < 0.0)
+                readPos += sizeAsDouble;
         }
 
+        grain.readPos = readPos;
         grain.age += count;
         if (grain.age >= grain.length)
             grain.active = false;
     }
+}
+
+void GranularEngine::publishFeeds() noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    int active = 0;
+    for (size_t i = 0; i < grains.size() && i < grainFeeds.size(); ++i)
+    {
+        const auto& grain = grains[i];
+        auto& feed = grainFeeds[i];
+        feed.active.store (grain.active, relaxed);
+        if (! grain.active)
+            continue;
+        ++active;
+        feed.position.store (grain.position, relaxed);
+        feed.pitchRatio.store (grain.pitchRatio, relaxed);
+        feed.length.store (grain.length, relaxed);
+        feed.age.store (grain.age, relaxed);
+        feed.voice.store (grain.voice, relaxed);
+    }
+    for (size_t v = 0; v < voices.size(); ++v)
+        voiceStateFeeds[v].store (voices[v].state, relaxed);
+    sourceFeed.store (source, relaxed);
+    positionFeed.store (position, relaxed);
+    sprayFeed.store (spray, relaxed);
+    lfoPhaseFeed.store (lfoPhase, relaxed);
+    activeGrainCount.store (active, std::memory_order_release);
 }
 
 int GranularEngine::countActiveGrains() const noexcept
@@ -270,7 +311,7 @@ void GranularEngine::renderBlock (float* left, float* right, int n) noexcept
 
     renderGrains (left, right, n);
     runEffects (left, right, n);
-    activeGrainCount.store (countActiveGrains(), std::memory_order_release);
+    publishFeeds();
 
     auto peakL = peakLeft.load (std::memory_order_relaxed), peakR = peakRight.load (std::memory_order_relaxed);
     for (int j = 0; j < n; ++j)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 /** NB-1's sound engine: six synthesised source tables, eight note voices
@@ -14,7 +15,10 @@
     width, ramped output gain, peak readings).
 
     The audio thread runs the block operations; the tables are built only by
-    the constructor and prepareSources(), never on the audio thread. */
+    the constructor and prepareSources(), never on the audio thread. The
+    display feeds at the end are relaxed atomics, published at the end of every
+    block before activeGrainCount (release), for the grain display on the
+    message thread. */
 class GranularEngine
 {
 public:
@@ -83,6 +87,10 @@ public:
     std::atomic<int> activeGrainCount { 0 };
 
     std::array<std::vector<float>, numSources> sources;
+    /** Held while the tables are rebuilt; a display reading a table takes it
+        with try_lock. The audio thread never takes it: the tables change only
+        while no block runs. */
+    mutable std::mutex sourcesLock;
     bool sourcesReady = false;
     double sourceSampleRate = 0.0;
 
@@ -106,6 +114,23 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     std::atomic<float> peakLeft { 0.0f }, peakRight { 0.0f };   ///< read by displays
     double lfoPhase = 0.0;
+
+    //==============================================================================
+    // Display feeds.
+    struct GrainFeed
+    {
+        std::atomic<bool> active { false };
+        std::atomic<float> position { 0.0f }, pitchRatio { 1.0f };
+        std::atomic<int> length { 0 }, age { 0 }, voice { 0 };
+    };
+    std::array<GrainFeed, poolSize> grainFeeds;
+    std::array<std::atomic<int>, numVoices> voiceStateFeeds {};
+    std::atomic<int> sourceFeed { 0 };
+    std::atomic<float> positionFeed { 0.3f }, sprayFeed { 0.2f };
+    std::atomic<double> lfoPhaseFeed { 0.0 };
+
+    /** Copies what the display reads into the feeds, then stores the grain count with release order. */
+    void publishFeeds() noexcept;
 
 private:
     void buildSources (double rate);

@@ -58,6 +58,7 @@ void GranularEngine::prepareSources (double rate)
 
 void GranularEngine::buildSources (double rate)
 {
+    const std::scoped_lock rebuilding (sourcesLock);
     sourceSampleRate = rate;
     const auto length = (size_t) (rate * 4.0);
     for (auto& table : sources)

@@ -1,4 +1,5 @@
 #include "NB1AudioProcessor.h"
+#include "NB1AudioProcessorEditor.h"
 
 const juce::StringArray NB1AudioProcessor::parameterIds { "source", "position", "spray", "grainsize", "density", "pitch", "pitchspray",
                                                           "reverse", "panspread", "movement", "attack", "release", "tone", "drive",
@@ -138,9 +139,7 @@ bool NB1AudioProcessor::acceptsMidi() const { return true; }
 bool NB1AudioProcessor::producesMidi() const { return false; }
 bool NB1AudioProcessor::isMidiEffect() const { return false; }
 
-// The NB-1 window of its own is not built yet: hosts show JUCE's generic
-// editor of the twenty parameters meanwhile.
-juce::AudioProcessorEditor* NB1AudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* NB1AudioProcessor::createEditor() { return new NB1AudioProcessorEditor (*this); }
 bool NB1AudioProcessor::hasEditor() const { return true; }
 
 int NB1AudioProcessor::getNumPrograms() { return 1; }

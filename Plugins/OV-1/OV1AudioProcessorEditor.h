@@ -3,10 +3,10 @@
 #include "ElegantDarkLookAndFeel.h"
 #include "OV1AudioProcessor.h"
 #include "PadVisualizer.h"
+#include "XmlPresets/PresetDialogs.h"
+#include "XmlPresets/SynthEditorParts.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
-
-#include <functional>
 
 /** OV-1's window (1100 x 760): the header with the preset row, the pad field,
     the TONE and MOTION & SPACE rows of knobs, the PERFORMANCE row (character,
@@ -24,30 +24,9 @@ public:
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    struct Knob
-    {
-        juce::Slider slider;
-        juce::Label label;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-    };
+    using Knob = SynthEditorParts::Knob;
 
     void rebuildPresetCombo();
-    void showSavePresetDialog();
-    void showDeletePresetDialog();
-
-    /** What the save dialog does with a confirmed name. */
-    void saveTypedName (const juce::String& typedName);
-    /** What the delete dialog does when confirmed. */
-    void deleteConfirmed (const juce::String& name);
-
-    /** Opens a folder in the desktop's file manager (xdg-open with an argument
-        list); tests replace it. */
-    std::function<void (const juce::File&)> revealFolder;
-    /** Shows a message box asynchronously and hands the pressed button's result
-        to the callback; tests replace it. */
-    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showMessageBox;
-    /** Shows the save dialog; the callback gets the typed name when "Save" was pressed. Tests replace it. */
-    std::function<void (const juce::String& initialName, std::function<void (const juce::String&)>)> askForPresetName;
 
     OV1AudioProcessor& audioProcessor;
     ElegantDarkLookAndFeel lookAndFeel;
@@ -64,12 +43,10 @@ public:
     Knob textureKnob, warmthKnob, brightnessKnob, driveKnob, attackKnob, releaseKnob,
          movementKnob, lfoRateKnob, lushnessKnob, delayKnob, spaceKnob, widthKnob, volumeKnob;
     juce::MidiKeyboardComponent keyboard;
+    PresetDialogs presetDialogs;
 
 private:
-    void configureKnob (Knob&, const juce::String& parameterID, const juce::String& labelText);
-    void styleTextBox (juce::Slider&);
-
-    std::unique_ptr<juce::AlertWindow> saveWindow;
+    SynthEditorParts::PresetRow presetRow();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OV1AudioProcessorEditor)
 };

@@ -1,4 +1,5 @@
 #include "PadEffects.h"
+#include "SineRecurrence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,11 @@ namespace
             position += size;
         const auto index = (int) position;
         const auto fraction = (float) (position - index);
-        const auto a = line[(size_t) (index % size)];
-        const auto b = line[(size_t) ((index + 1) % size)];
+        // position lies in [0, size] here: the neighbours wrap without a division.
+        const auto first = index < size ? index : index - size;
+        const auto second = first + 1 < size ? first + 1 : 0;
+        const auto a = line[(size_t) first];
+        const auto b = line[(size_t) second];
         return a + (b - a) * fraction;
     }
 }
@@ -58,15 +62,21 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
     const auto base = 0.018 * sampleRate;
     const auto swing = depth * sampleRate;
     const auto s = spread;
+    const double factors[3] { 1.0, 1.07, 0.93 };
+
+    // The three sweeps, restarted from their phases each block.
+    SineRecurrence sweeps[3];
+    for (int p = 0; p < 3; ++p)
+        sweeps[p] = SineRecurrence::sine (twoPi * phases[p], twoPi * (factors[p] * step));
 
     for (int i = 0; i < numSamples; ++i)
     {
         bufferLeft[(size_t) writeIndex] = left[i];
         bufferRight[(size_t) writeIndex] = right[i];
 
-        const auto dA = base + swing * std::sin (twoPi * phases[0]);
-        const auto dB = base + swing * std::sin (twoPi * phases[1]);
-        const auto dC = base + swing * std::sin (twoPi * phases[2]);
+        const auto dA = base + swing * sweeps[0].next();
+        const auto dB = base + swing * sweeps[1].next();
+        const auto dC = base + swing * sweeps[2].next();
         const auto w = (double) writeIndex;
 
         const auto la = readInterpolated (bufferLeft, w - dA);
@@ -81,8 +91,7 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
         left[i] = left[i] * (1.0f - mix) + wetLeft * mix;
         right[i] = right[i] * (1.0f - mix) + wetRight * mix;
 
-        writeIndex = (writeIndex + 1) % length;
-        const double factors[3] { 1.0, 1.07, 0.93 };
+        writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
         for (int p = 0; p < 3; ++p)
         {
             phases[p] += factors[p] * step;

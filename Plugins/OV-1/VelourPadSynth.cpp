@@ -1,4 +1,5 @@
 #include "VelourPadSynth.h"
+#include "SineRecurrence.h"
 
 #include <cmath>
 
@@ -137,72 +138,100 @@ void VelourPadSynth::Voice::render (float* left, float* right, int numSamples) n
         weightSum += weight;
     const auto weightNorm = 1.0f / std::max (weightSum, 1.0f);
 
-    for (int n = 0; n < numSamples; ++n)
+    // The sub, the fifth and the LFO, restarted from their phases each block.
+    const auto startSine = [] (double phase, double increment) { return SineRecurrence::sine (twoPi * phase, twoPi * increment); };
+    auto subSine = startSine (oscillators[6].phase, oscillators[6].increment);
+    auto fifthSine = startSine (oscillators[7].phase, oscillators[7].increment);
+    auto lfoSine = startSine (lfoPhase, lfoIncrement);
+
+    // Chunks: first the LFO's cutoffs, then both filters' coefficients in a
+    // loop without dependencies between samples (the costly part, which the
+    // compiler can vectorise), then the oscillators, filters and envelope.
+    constexpr int chunkSize = 64;
+    float cutoffs[chunkSize];
+    SvfLowpass::Coefficients coefficientsLeft[chunkSize], coefficientsRight[chunkSize];
+
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunkSize)
     {
-        float sawMix = 0.0f;
-        for (size_t k = 0; k < 6; ++k)
-        {
-            auto& oscillator = oscillators[k];
-            const auto t = oscillator.phase, dt = oscillator.increment;
-            sawMix += sawWeights[k] * ((float) (2.0 * t - 1.0) - polyBlep (t, dt));
-            oscillator.phase += dt;
-            if (oscillator.phase >= 1.0)
-                oscillator.phase -= 1.0;
-        }
-        sawMix *= weightNorm;
+        const auto count = std::min (chunkSize, numSamples - chunkStart);
 
-        const auto sub = (float) std::sin (twoPi * oscillators[6].phase);
-        const auto fifth = (float) std::sin (twoPi * oscillators[7].phase);
-        for (size_t k = 6; k < 8; ++k)
+        for (int i = 0; i < count; ++i)
         {
-            oscillators[k].phase += oscillators[k].increment;
-            if (oscillators[k].phase >= 1.0)
-                oscillators[k].phase -= 1.0;
+            const auto lfo = (float) lfoSine.next();
+            lfoPhase += lfoIncrement;
+            if (lfoPhase >= 1.0)
+                lfoPhase -= 1.0;
+
+            const auto cutoff = keyTracking * (250.0f + 6250.0f * brightness) * std::exp2 (0.85f * movement * lfo);
+            cutoffs[i] = cutoff < 60.0f ? 60.0f : std::min (cutoff, cutoffLimit);
         }
 
-        const auto raw = 0.7f * sawMix + 0.6f * subLevel * sub + 0.4f * fifthLevel * fifth;
-
-        const auto lfo = (float) std::sin (twoPi * lfoPhase);
-        lfoPhase += lfoIncrement;
-        if (lfoPhase >= 1.0)
-            lfoPhase -= 1.0;
-
-        auto cutoff = keyTracking * (250.0f + 6250.0f * brightness) * std::exp2 (0.85f * movement * lfo);
-        cutoff = cutoff < 60.0f ? 60.0f : std::min (cutoff, cutoffLimit);
-
-        filterLeft.setCoefficients (cutoff, damping);
-        const auto lowLeft = filterLeft.process (raw);
-        filterRight.setCoefficients (1.012f * cutoff, damping);
-        const auto lowRight = filterRight.process (0.985f * raw);
-
-        switch (stage)
+        for (int i = 0; i < count; ++i)
         {
-            case Attack:
-                level += (targetLevel - level) * attackCoeff;
-                if (std::abs (targetLevel - level) < 0.001f)
-                {
-                    level = targetLevel;
-                    stage = Sustain;
-                }
-                break;
-            case Sustain:
-                level += (targetLevel - level) * 0.001f;
-                break;
-            case Release:
-                level += (0.0f - level) * releaseCoeff;
-                if (level < 0.00005f)
-                {
-                    stage = Idle;
-                    level = 0.0f;
-                }
-                break;
-            default:
-                break;
+            coefficientsLeft[i] = SvfLowpass::coefficientsFor (cutoffs[i], damping, sampleRate);
+            coefficientsRight[i] = SvfLowpass::coefficientsFor (1.012f * cutoffs[i], damping, sampleRate);
         }
 
-        const auto gain = stage == Idle ? 0.0f : level * 0.16f;
-        left[n] += lowLeft * gain * panLeft;
-        right[n] += lowRight * gain * panRight;
+        for (int i = 0; i < count; ++i)
+        {
+            float sawMix = 0.0f;
+            for (size_t k = 0; k < 6; ++k)
+            {
+                auto& oscillator = oscillators[k];
+                const auto t = oscillator.phase, dt = oscillator.increment;
+                sawMix += sawWeights[k] * ((float) (2.0 * t - 1.0) - polyBlep (t, dt));
+                oscillator.phase += dt;
+                if (oscillator.phase >= 1.0)
+                    oscillator.phase -= 1.0;
+            }
+            sawMix *= weightNorm;
+
+            const auto sub = (float) subSine.next();
+            const auto fifth = (float) fifthSine.next();
+            for (size_t k = 6; k < 8; ++k)
+            {
+                oscillators[k].phase += oscillators[k].increment;
+                if (oscillators[k].phase >= 1.0)
+                    oscillators[k].phase -= 1.0;
+            }
+
+            const auto raw = 0.7f * sawMix + 0.6f * subLevel * sub + 0.4f * fifthLevel * fifth;
+
+            filterLeft.coefficients = coefficientsLeft[i];
+            const auto lowLeft = filterLeft.process (raw);
+            filterRight.coefficients = coefficientsRight[i];
+            const auto lowRight = filterRight.process (0.985f * raw);
+
+            switch (stage)
+            {
+                case Attack:
+                    level += (targetLevel - level) * attackCoeff;
+                    if (std::abs (targetLevel - level) < 0.001f)
+                    {
+                        level = targetLevel;
+                        stage = Sustain;
+                    }
+                    break;
+                case Sustain:
+                    level += (targetLevel - level) * 0.001f;
+                    break;
+                case Release:
+                    level += (0.0f - level) * releaseCoeff;
+                    if (level < 0.00005f)
+                    {
+                        stage = Idle;
+                        level = 0.0f;
+                    }
+                    break;
+                default:
+                    break;
+            }
+
+            const auto gain = stage == Idle ? 0.0f : level * 0.16f;
+            const auto n = chunkStart + i;
+            left[n] += lowLeft * gain * panLeft;
+            right[n] += lowRight * gain * panRight;
+        }
     }
 }
 

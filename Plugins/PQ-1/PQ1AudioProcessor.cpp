@@ -1,4 +1,5 @@
 #include "PQ1AudioProcessor.h"
+#include "PQ1AudioProcessorEditor.h"
 
 #include <algorithm>
 
@@ -55,7 +56,10 @@ void PQ1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const auto addEvent = [this, &numEvents] (int offset, int kind, int pad, float velocity)
     {
         if (numEvents < maxEvents)
-            events[(size_t) numEvents++] = { offset, kind, pad, velocity };
+        {
+            events[(size_t) numEvents] = { offset, kind, pad, velocity, numEvents };
+            ++numEvents;
+        }
     };
 
     const auto seqMode = sequencer.enabled.load (std::memory_order_acquire);
@@ -94,8 +98,8 @@ void PQ1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     PQ1::SequencerState::HostPosition host;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
         {
             host.bpm = position->getBpm().orFallback (120.0);
             host.quarterNotes = position->getPpqPosition().orFallback (0.0);
@@ -108,8 +112,10 @@ void PQ1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     else if (sequencer.running)
         sequencer.stopClock();
 
-    std::stable_sort (events.begin(), events.begin() + numEvents,
-                      [] (const PadEvent& a, const PadEvent& b) { return a.sampleOffset < b.sampleOffset; });
+    // Sample order, arrival order within a sample. (std::stable_sort would
+    // allocate a buffer here on the audio thread.)
+    std::sort (events.begin(), events.begin() + numEvents, [] (const PadEvent& a, const PadEvent& b)
+               { return a.sampleOffset != b.sampleOffset ? a.sampleOffset < b.sampleOffset : a.order < b.order; });
 
     auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : left;
@@ -188,8 +194,8 @@ double PQ1AudioProcessor::getTailLengthSeconds() const { return 5.0; }
 bool PQ1AudioProcessor::acceptsMidi() const { return true; }
 bool PQ1AudioProcessor::producesMidi() const { return false; }
 bool PQ1AudioProcessor::isMidiEffect() const { return false; }
-juce::AudioProcessorEditor* PQ1AudioProcessor::createEditor() { return nullptr; }
-bool PQ1AudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* PQ1AudioProcessor::createEditor() { return new PQ1AudioProcessorEditor (*this); }
+bool PQ1AudioProcessor::hasEditor() const { return true; }
 int PQ1AudioProcessor::getNumPrograms() { return 1; }
 int PQ1AudioProcessor::getCurrentProgram() { return 0; }
 void PQ1AudioProcessor::setCurrentProgram (int) {}

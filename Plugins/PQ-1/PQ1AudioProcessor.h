@@ -52,6 +52,7 @@ private:
     {
         int sampleOffset, kind, pad;
         float velocity;
+        int order;   ///< arrival within the block: events at one sample keep it
     };
     static constexpr int maxEvents = 1024, maxTriggers = 256;
 

@@ -34,7 +34,13 @@ namespace PQ1
             return {};
 
         const auto capRate = juce::jmin (reader->sampleRate, highestCountedRate);
-        const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) capRate * 10);
+        auto frames = juce::jmin (reader->lengthInSamples, (juce::int64) capRate * 10);
+
+        // Uncompressed files hold no more frames than their bytes allow, whatever
+        // their header claims, so a lying header costs no memory or time.
+        if (reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file")
+            frames = juce::jmin (frames, file.getSize() / juce::jmax (1, (int) (reader->bitsPerSample / 8 * reader->numChannels)));
+        const auto length = (int) frames;
         const auto channels = (int) juce::jmin (reader->numChannels, 2u);
         if (length < 1 || channels < 1)
             return {};
@@ -67,11 +73,13 @@ namespace PQ1
             auto end = (int) (step * (float) (bucket + 1));
             end = first < end ? juce::jmin (end, length) : first + 1;
 
+            // The bucket's own lowest and highest values: a bucket of only positive
+            // samples has a positive minimum.
             for (int channel = 0; channel < sample.getNumChannels(); ++channel)
             {
                 const auto range = juce::FloatVectorOperations::findMinAndMax (sample.getReadPointer (channel, first), end - first);
-                overviewMin[(size_t) bucket] = juce::jmin (overviewMin[(size_t) bucket], range.getStart());
-                overviewMax[(size_t) bucket] = juce::jmax (overviewMax[(size_t) bucket], range.getEnd());
+                overviewMin[(size_t) bucket] = channel == 0 ? range.getStart() : juce::jmin (overviewMin[(size_t) bucket], range.getStart());
+                overviewMax[(size_t) bucket] = channel == 0 ? range.getEnd() : juce::jmax (overviewMax[(size_t) bucket], range.getEnd());
             }
         }
     }

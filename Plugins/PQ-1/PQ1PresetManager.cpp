@@ -161,10 +161,11 @@ namespace PQ1
         for (int index = 0; index < SamplerEngine::numPads; ++index)
         {
             const auto& pad = engine.pads[(size_t) index];
+            const auto view = engine.getPadView (index);
             juce::ValueTree node ("Pad");
             node.setProperty ("index", index, nullptr)
-                .setProperty ("filePath", pad.filePath, nullptr)
-                .setProperty ("displayName", pad.displayName, nullptr)
+                .setProperty ("filePath", view.filePath, nullptr)
+                .setProperty ("displayName", view.displayName, nullptr)
                 .setProperty ("gainDb", (double) pad.gainDb.load(), nullptr)
                 .setProperty ("pan", (double) pad.pan.load(), nullptr)
                 .setProperty ("pitchSemis", (double) pad.pitchSemis.load(), nullptr)
@@ -244,6 +245,7 @@ namespace PQ1
             }
             else
             {
+                const juce::ScopedLock lock (engine.getPadLock());
                 pad.filePath = path;
                 pad.displayName = baseNameOf (path) + " (missing)";
             }

@@ -27,6 +27,7 @@ namespace PQ1
             return false;
 
         stopPad (padIndex);
+        const juce::ScopedLock lock (retiredLock);
         swapSample (padIndex, std::move (decoded));
         pads[(size_t) padIndex].filePath = file.getFullPathName();
         pads[(size_t) padIndex].displayName = file.getFileNameWithoutExtension();
@@ -39,6 +40,7 @@ namespace PQ1
             return;
 
         auto& pad = pads[(size_t) padIndex];
+        const juce::ScopedLock lock (retiredLock);
         if (pad.owned != nullptr)
             swapSample (padIndex, nullptr);
         pad.filePath.clear();
@@ -79,6 +81,25 @@ namespace PQ1
                 break;
             juce::Thread::sleep (1);   // at most one block; the audio thread never waits for this
         }
+    }
+
+    SamplerEngine::PadView SamplerEngine::getPadView (int padIndex) const
+    {
+        PadView view;
+        const auto& pad = pads[(size_t) juce::jlimit (0, numPads - 1, padIndex)];
+        const juce::ScopedLock lock (retiredLock);
+        view.filePath = pad.filePath;
+        view.displayName = pad.displayName;
+        if (const auto* sample = pad.owned.get(); sample != nullptr && sample->sample.getNumSamples() > 0)
+        {
+            view.loaded = true;
+            view.overviewMin = sample->overviewMin;
+            view.overviewMax = sample->overviewMax;
+            view.frames = sample->sample.getNumSamples();
+            view.channels = sample->sample.getNumChannels();
+            view.sampleRate = sample->sampleRate;
+        }
+        return view;
     }
 
     int SamplerEngine::padForMidiNote (int note) const noexcept

@@ -38,6 +38,23 @@ namespace PQ1
         void reset() noexcept;
         void setOutputRate (double rate) noexcept;
 
+        /** What an editor shows of a pad's sample, copied under the lock that
+            guards the sample, path and name while a kit may be applied on a
+            host thread. Never called by the audio thread. */
+        struct PadView
+        {
+            bool loaded = false;
+            juce::String filePath, displayName;
+            std::array<float, 256> overviewMin {}, overviewMax {};
+            int frames = 0, channels = 0;
+            double sampleRate = 0.0;
+        };
+        PadView getPadView (int padIndex) const;
+
+        /** Held while a pad's sample, path or name change and while anything
+            but the audio thread reads them; the audio thread never takes it. */
+        juce::CriticalSection& getPadLock() const noexcept { return retiredLock; }
+
         /** Asks the audio thread to silence the pad's voices at its next block. */
         void stopPad (int padIndex) noexcept;
 
@@ -68,7 +85,7 @@ namespace PQ1
             juce::uint64 blocksFinishedAtSwap;
         };
         std::vector<Retired> retired;   // message/host thread
-        juce::CriticalSection retiredLock;   // never taken by the audio thread
+        mutable juce::CriticalSection retiredLock;   // never taken by the audio thread
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerEngine)
     };

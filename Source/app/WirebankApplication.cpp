@@ -15,6 +15,7 @@
 #include "project/Session.h"
 #include "project/Settings.h"
 #include "project/UserFolder.h"
+#include "scripting/HTTPServer.h"
 #include "scripting/MessageBus.h"
 
 WirebankApplication::WirebankApplication() = default;
@@ -94,13 +95,23 @@ void WirebankApplication::initialise (const juce::String& commandLine)
 
 void WirebankApplication::startRemoteControlServer()
 {
-    // The HTTP topic server starts here once it exists.
+    const auto& settings = Settings::getInstance();
+
+    HTTPServer::Options options;
+    options.allInterfaces = settings.remoteControlAllInterfaces;
+    options.allowedOrigins = juce::StringArray::fromTokens (settings.remoteControlAllowedOrigins, " ,", {});
+    options.allowedOrigins.removeEmptyStrings();
+
+    remoteControlServer = std::make_unique<HTTPServer> (options);
 }
 
 void WirebankApplication::stopRemoteControlServer()
 {
-    // The HTTP topic server closes its sockets and stops its thread here
-    // (within 2000 ms) once it exists.
+    // Closes its sockets and stops its thread within 2000 ms.
+    if (remoteControlServer != nullptr)
+        remoteControlServer->stop();
+
+    remoteControlServer = nullptr;
 }
 
 void WirebankApplication::deleteSingletons()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class HTTPServer;
 class MainWindow;
 
 /** The application object. initialise() sets up the log, the crash handler,
@@ -43,5 +44,6 @@ private:
     void deleteSingletons();
 
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<HTTPServer> remoteControlServer;
     bool isScanWorker = false;
 };

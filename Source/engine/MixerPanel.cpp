@@ -74,7 +74,12 @@ int MixerPanel::addChannel (const juce::String& name, Mixer::Channel::Type type)
     strip->id = id;
     strip->setStripName (name);
     strip->addChangeListener (this);
-    strip->editor = editor;
+
+    if (editor != nullptr)
+    {
+        strip->editor = editor;
+        strip->refreshSendsUI();
+    }
 
     auto* channel = new Mixer::Channel (type, id);
     Mixer::getInstance()->addChannel (channel);
@@ -148,6 +153,46 @@ void MixerPanel::resized()
         return;
 
     setBounds (0, 0, contentWidth < 1 ? stripWidth : contentWidth, panelHeight);
+}
+
+void MixerPanel::updateMeterTargets()
+{
+    for (auto* strip : getChannels())
+    {
+        if (strip->channel == nullptr)
+            continue;
+
+        const auto fader = (float) strip->channelVolume.getValue();
+        strip->setMeterTargets (fader * strip->channel->peakLeft.load (std::memory_order_relaxed),
+                                fader * strip->channel->peakRight.load (std::memory_order_relaxed));
+    }
+}
+
+void MixerPanel::applyBusFXChains (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return;
+
+    for (const auto& element : tree)
+    {
+        if (! element.hasType ("BusFXChain"))
+            continue;
+
+        const auto busIndex = element.hasProperty ("busModuleIndex")
+                                  ? static_cast<juce::int64> (element.getProperty ("busModuleIndex"))
+                                  : juce::int64 (-1);
+        if (busIndex < 0)
+            continue;
+
+        const auto found = std::find_if (strips.begin(), strips.end(), [busIndex] (auto* strip)
+        {
+            auto* bus = dynamic_cast<BusOut*> (strip->getModule());
+            return bus != nullptr && bus->index == busIndex;
+        });
+
+        if (found != strips.end())
+            (*found)->applyFXChainState (element);
+    }
 }
 
 bool MixerPanel::auxChannelIsValid (int index, int) const

@@ -54,6 +54,16 @@ public:
         pin that owns an audio buffer. False for an index outside the list. */
     bool auxChannelIsValid (int index, int unused = 0) const;
 
+    /** For every strip with a channel: meter targets := fader value x the
+        channel's peaks (written by the audio callback), so the meters show
+        the post-fader peak. Called by the main window's timer. */
+    void updateMeterTargets();
+
+    /** Hands each "BusFXChain" element to the strip of the BusOut whose
+        module index it names; others, negative indices and buses without a
+        strip are skipped. */
+    void applyBusFXChains (const juce::ValueTree& tree);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}

@@ -82,6 +82,8 @@ void Settings::readFrom (const juce::XmlElement& element)
     stretchFormantPreservation = readBool (element, "stretchFormantPreservation", true);
     showSplashOnStartup = readBool (element, "showSplashOnStartup", true);
     autoTrackArming = readBool (element, "autoTrackArming", false);
+    remoteControlAllInterfaces = readBool (element, "remoteControlAllInterfaces", false);
+    remoteControlAllowedOrigins = element.getStringAttribute ("remoteControlAllowedOrigins");
 }
 
 std::unique_ptr<juce::XmlElement> Settings::createXml() const
@@ -96,6 +98,13 @@ std::unique_ptr<juce::XmlElement> Settings::createXml() const
     element->setAttribute ("stretchFormantPreservation", stretchFormantPreservation ? 1 : 0);
     element->setAttribute ("showSplashOnStartup", showSplashOnStartup ? 1 : 0);
     element->setAttribute ("autoTrackArming", autoTrackArming ? 1 : 0);
+
+    if (remoteControlAllInterfaces)
+        element->setAttribute ("remoteControlAllInterfaces", 1);
+
+    if (remoteControlAllowedOrigins.isNotEmpty())
+        element->setAttribute ("remoteControlAllowedOrigins", remoteControlAllowedOrigins);
+
     return element;
 }
 

@@ -20,7 +20,7 @@ public:
         missing attribute gives its field the default. Returns whether a file was read. */
     bool load();
 
-    /** Writes all seven fields to the settings file through a temporary file.
+    /** Writes all seven fields (and the remote-control ones when set) to the settings file through a temporary file.
         Returns false (and logs) when the file could not be written. */
     bool save() const;
 
@@ -40,6 +40,13 @@ public:
     bool stretchFormantPreservation = true;
     bool showSplashOnStartup = true;
     bool autoTrackArming = false;
+
+    // The remote-control server listens on the loopback address only unless
+    // this is set; web pages from the listed origins (blank- or comma-separated,
+    // e.g. "http://studio.local:3000") may use it besides loopback pages.
+    // Written only when they differ from the default.
+    bool remoteControlAllInterfaces = false;
+    juce::String remoteControlAllowedOrigins;
 
     /** A record with the defaults; the application uses getInstance(). */
     Settings() = default;

@@ -178,6 +178,12 @@ void Track::setSendAmount (int index, float amount) noexcept
         sends[(size_t) index].amount.store (amount, std::memory_order_relaxed);
 }
 
+void Track::setSendBus (int index, juce::int64 busModuleIndex) noexcept
+{
+    if (juce::isPositiveAndBelow (index, maxSends))
+        sends[(size_t) index].busModuleIndex.store (busModuleIndex, std::memory_order_relaxed);
+}
+
 int Track::getNumSends() const noexcept
 {
     return numSends.load (std::memory_order_acquire);

@@ -113,6 +113,7 @@ public:
     bool addSend (juce::int64 busModuleIndex, float amount);
     bool removeSend (int index);
     void setSendAmount (int index, float amount) noexcept;
+    void setSendBus (int index, juce::int64 busModuleIndex) noexcept;
     int getNumSends() const noexcept;
     Send getSend (int index) const noexcept;
 
@@ -217,6 +218,13 @@ public:
     juce::String pluginName;
     std::atomic<int> type;
     juce::Value nameValue, typeValue, recordingValue, midiChannelValue;
+    // The side panel's rows for the four values above: made by the property
+    // view each time it shows the track, owned by the property panel.
+    juce::TextPropertyComponent* nameRow = nullptr;
+    juce::ChoicePropertyComponent* typeRow = nullptr;
+    juce::BooleanPropertyComponent* recordingRow = nullptr;
+    juce::SliderPropertyComponent* midiChannelRow = nullptr;
+    juce::Array<juce::PropertyComponent*> propertyRows;
     PluginModule* instrument = nullptr;                 // not owned
     TrackNavigator* navigator = nullptr;
     bool showGrid = true;

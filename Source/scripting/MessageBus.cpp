@@ -59,6 +59,21 @@ MessageBus::Entry* MessageBus::findOrCreateEntry (const juce::String& name)
     }
 }
 
+MessageBus::Entry* MessageBus::findEntry (const juce::String& name) const
+{
+    for (auto* entry = buckets[bucketOf (name, bucketCount)].load(); entry != nullptr; entry = entry->next.load())
+        if (entry->topic.name == name)
+            return entry;
+
+    return nullptr;
+}
+
+Topic* MessageBus::findTopic (const juce::String& name) const
+{
+    auto* entry = findEntry (name);
+    return entry != nullptr && entry->isTopic.load() ? &entry->topic : nullptr;
+}
+
 Topic* MessageBus::useAsTopic (Entry& entry) noexcept
 {
     if (! entry.isTopic.load (std::memory_order_relaxed))

@@ -32,6 +32,9 @@ public:
     /** The topic of that name, created with the value 0 when missing. Never null. */
     Topic* getTopic (juce::String name);
 
+    /** The topic of that name when one exists, without creating it; otherwise null. */
+    Topic* findTopic (const juce::String& name) const;
+
     /** Appends a listener to the list of that name. Adding it twice makes it
         hear every change twice. Does not create the topic. */
     void addListener (juce::String name, BusListener* listener);
@@ -71,6 +74,7 @@ private:
     static constexpr size_t bucketCount = 256;
 
     Entry* findOrCreateEntry (const juce::String& name);
+    Entry* findEntry (const juce::String& name) const;
     Topic* useAsTopic (Entry& entry) noexcept;
     void notify (Entry& entry);
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 /** Counts heap allocations made by the calling thread while a Scope lives.
-    The counting operator new lives in AllocationCounter.cpp: add that file to
+    The counting operator new lives in AllocationScope.cpp: add that file to
     the SOURCES of the test executable that uses it (once per executable). */
 namespace AllocationCounter
 {

@@ -18,27 +18,41 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
     ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     logFile = juce::File::createTempFile ("jackd.log");
-    server = std::make_unique<ChildUnderTest> (juce::StringArray { "jackd", "--no-realtime", "-n", serverName,
-                                                                   "-d", "dummy",
-                                                                   "-r", juce::String (sampleRate),
-                                                                   "-p", juce::String (periodFrames) },
-                                               logFile);
-    if (! server->isStarted())
-    {
-        log = "jackd could not be started";
-        return;
-    }
 
-    // jack_wait connects without starting a server of its own.
-    for (int attempt = 0; attempt < 50 && server->isRunning(); ++attempt)
+    // JACK allows only a few servers per machine at once; when parallel tests
+    // hold them all, this one waits for a place instead of failing.
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    for (;;)
     {
-        const auto answer = runProcess ({ "jack_wait", "-s", serverName, "-c" }, 5000);
-        if (answer.exitCode == 0 && answer.output.trim() == "running")
+        server = std::make_unique<ChildUnderTest> (juce::StringArray { "jackd", "--no-realtime", "-n", serverName,
+                                                                       "-d", "dummy",
+                                                                       "-r", juce::String (sampleRate),
+                                                                       "-p", juce::String (periodFrames) },
+                                                   logFile);
+        if (! server->isStarted())
         {
-            running = true;
-            break;
+            log = "jackd could not be started";
+            return;
         }
-        juce::Thread::sleep (100);
+
+        // jack_wait connects without starting a server of its own.
+        for (int attempt = 0; attempt < 50 && server->isRunning(); ++attempt)
+        {
+            const auto answer = runProcess ({ "jack_wait", "-s", serverName, "-c" }, 5000);
+            if (answer.exitCode == 0 && answer.output.trim() == "running")
+            {
+                running = true;
+                break;
+            }
+            juce::Thread::sleep (100);
+        }
+
+        if (running || ! logFile.loadFileAsString().contains ("Too many servers already active")
+            || juce::Time::getMillisecondCounter() > deadline)
+            break;
+
+        server->stop();
+        juce::Thread::sleep (500 + (int) (juce::Random::getSystemRandom().nextInt (500)));
     }
 
     log = logFile.loadFileAsString();

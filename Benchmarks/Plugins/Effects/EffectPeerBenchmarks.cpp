@@ -5,8 +5,8 @@
 
 #include <random>
 
-// QZ-1, SW-1 and JT-1 beside their Debian peers (Calf Crusher, Envelope
-// Filter, Flanger and Phaser), each loaded through JUCE's LV2 hosting, so
+// QZ-1, SW-1, JT-1, TN-1 and DY-1 beside their Debian peers (Calf Crusher,
+// Envelope Filter, Flanger, Phaser and Pitch; LSP Compressor Stereo), each loaded through JUCE's LV2 hosting, so
 // ours and the peer pay the same host path; all get the same stereo noise in
 // 512-frame blocks at 44.1 kHz.
 namespace
@@ -82,6 +82,8 @@ static void BM_JT1_Flanger (benchmark::State& state) { run (state, folderOf (JT1
 static void BM_CalfFlanger (benchmark::State& state) { run (state, calf, calfUri + "Flanger"); }
 static void BM_JT1_Phaser (benchmark::State& state) { run (state, folderOf (JT1_LV2_BUNDLE), JT1_LV2_URI, { { "Mode", 0.5f } }); }
 static void BM_CalfPhaser (benchmark::State& state) { run (state, calf, calfUri + "Phaser"); }
+static void BM_TN1 (benchmark::State& state) { run (state, folderOf (TN1_LV2_BUNDLE), TN1_LV2_URI); }
+static void BM_CalfPitch (benchmark::State& state) { run (state, calf, calfUri + "Pitch"); }
 
 BENCHMARK (BM_QZ1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalfCrusher)->Unit (benchmark::kMicrosecond);
@@ -91,3 +93,13 @@ BENCHMARK (BM_JT1_Flanger)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalfFlanger)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_JT1_Phaser)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalfPhaser)->Unit (benchmark::kMicrosecond);
+static void BM_DY1 (benchmark::State& state) { run (state, folderOf (DY1_LV2_BUNDLE), DY1_LV2_URI); }
+static void BM_LspCompressorStereo (benchmark::State& state)
+{
+    run (state, "/usr/lib/lv2/lsp-plugins.lv2", "http://lsp-plug.in/plugins/lv2/compressor_stereo");
+}
+
+BENCHMARK (BM_TN1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CalfPitch)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_DY1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_LspCompressorStereo)->Unit (benchmark::kMicrosecond);

@@ -1,21 +1,12 @@
 #include "MZ1AudioProcessor.h"
-#include "RealTimeFraction.h"
-
-#include <random>
+#include "Plugins/ProcessBlockTiming.h"
 
 // MZ-1's processBlock on 512-frame stereo blocks of noise at 44.1 kHz, as a
 // fraction of the block's real time on one core.
+using namespace ProcessBlockTiming;
+
 namespace
 {
-    constexpr int blockSize = 512;
-    constexpr double sampleRate = 44100.0;
-
-    void setValue (MZ1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     void processBlock (benchmark::State& state, bool heavy, bool automated)
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -30,29 +21,16 @@ namespace
         }
         processor.prepareToPlay (sampleRate, blockSize);
 
-        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-        std::mt19937 random (7);
-        std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                source.setSample (channel, i, noise (random));
-
-        juce::MidiBuffer midi;
+        // Automated: a parameter moves every block, new coefficients each time.
         float highCut = 3000.0f;
-        for (auto _ : state)
-        {
-            if (automated)   // a parameter moves every block: new coefficients each time
+        std::function<void()> moveHighCut;
+        if (automated)
+            moveHighCut = [&]
             {
                 highCut = highCut > 15000.0f ? 3000.0f : highCut + 100.0f;
-                state.PauseTiming();
                 setValue (processor, "highcut", highCut);
-                state.ResumeTiming();
-            }
-            buffer.makeCopyOf (source, true);
-            processor.processBlock (buffer, midi);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-        reportRealTimeFraction (state, blockSize / sampleRate);
+            };
+        timeBlocks (state, processor, moveHighCut);
     }
 }
 

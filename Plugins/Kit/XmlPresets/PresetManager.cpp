@@ -8,6 +8,8 @@
 
 namespace
 {
+    constexpr const char* irAttribute = "ir";
+
     // The C library's wide-character letter-or-digit class, judged in a UTF-8
     // locale so that letters of every script count (the plain "C" locale
     // knows only ASCII). The process's own locale is left alone.
@@ -36,7 +38,8 @@ void PresetManager::rescanUserPresets()
 {
     userPresets.clear();
 
-    auto files = getUserPresetsFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    // Listing writes nothing: a missing folder lists no preset (the first save creates it).
+    auto files = PresetFiles::userPresetFolderLocation (format.folderName).findChildFiles (juce::File::findFiles, false, "*.xml");
     PresetFiles::sortByPathIgnoringCase (files);
 
     for (const auto& file : files)
@@ -48,11 +51,13 @@ void PresetManager::rescanUserPresets()
         Preset preset;
         preset.name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name") : file.getFileNameWithoutExtension();
         preset.isFactory = false;
+        if (format.withIRName)
+            preset.irName = xml->getStringAttribute (irAttribute);
 
         for (int i = 0; i < xml->getNumAttributes(); ++i)
         {
             const auto attributeName = xml->getAttributeName (i);
-            if (attributeName != "name")
+            if (attributeName != "name" && ! (format.withIRName && attributeName == irAttribute))
                 preset.values[attributeName] = (float) xml->getAttributeValue (i).getDoubleValue();
         }
 
@@ -64,6 +69,9 @@ void PresetManager::rescanUserPresets()
 
 void PresetManager::applyPreset (const Preset& preset)
 {
+    if (preset.irName.isNotEmpty() && onIRSelected)
+        onIRSelected (preset.irName);
+
     for (const auto& [parameterId, value] : preset.values)
     {
         auto* parameter = apvts.getParameter (parameterId);
@@ -177,6 +185,8 @@ juce::Result PresetManager::saveUserPreset (const juce::String& displayName)
 
     juce::XmlElement xml (format.rootTag);
     xml.setAttribute ("name", name);
+    if (format.withIRName)
+        xml.setAttribute (irAttribute, getSelectedIRName ? getSelectedIRName() : juce::String());
 
     for (auto* parameter : apvts.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

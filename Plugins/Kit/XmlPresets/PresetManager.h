@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -22,12 +23,14 @@ public:
         juce::String name;
         bool isFactory = false;
         std::map<juce::String, float> values;   ///< parameter ID -> value in the parameter's own units
+        juce::String irName;                     ///< the impulse response it selects; empty keeps the current one
     };
 
     struct Format
     {
         juce::String folderName;   ///< e.g. "NB-1"
         juce::String rootTag;      ///< e.g. "NB1Preset"
+        bool withIRName = false;   ///< presets also name an impulse response, attribute "ir" (HOL-1)
     };
 
     PresetManager (juce::AudioProcessorValueTreeState&, Format);
@@ -70,6 +73,11 @@ public:
 
     /** Deletes the user preset file of that name; on success rescans. */
     bool deleteUserPreset (const juce::String& displayName);
+
+    /** With Format::withIRName: told a preset's IR name before its values are
+        applied, and asked for the IR name a saved preset keeps. */
+    std::function<void (const juce::String&)> onIRSelected;
+    std::function<juce::String()> getSelectedIRName;
 
     juce::AudioProcessorValueTreeState& apvts;
     std::vector<Preset> factoryPresets;

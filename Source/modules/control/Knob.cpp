@@ -74,6 +74,19 @@ void Knob::setValue (float v)
     });
 }
 
+void Knob::liveController (int controller, float v)
+{
+    if (learning)
+    {
+        setController (true);
+        setControllerNumber (controller);
+        learning = false;
+    }
+
+    if (controller == controllerNumber)
+        setValue (v);
+}
+
 void Knob::setController (bool shouldFollowController)
 {
     isController = shouldFollowController;

@@ -25,6 +25,11 @@ public:
         dial (asynchronously, on the message thread). */
     void setValue (float v);
 
+    /** A live controller message: a knob in learn mode becomes a controller
+        knob of that number first; then a matching number sets the value.
+        Message thread. */
+    void liveController (int controller, float v);
+
     /** Stores the flag and its property value. */
     void setController (bool shouldFollowController);
 
@@ -48,6 +53,7 @@ public:
     float stepSize = 1.0f;
     std::atomic<bool> isController { false };
     int controllerNumber = 1;
+    bool learning = false;  // set from the patch editor's context menu; message thread
 
     juce::Slider dial;
     juce::Value valueValue, minimumValue, maximumValue, stepSizeValue, isControllerValue, controllerNumberValue;

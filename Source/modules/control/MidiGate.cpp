@@ -1,18 +1,121 @@
 #include "modules/control/MidiGate.h"
 
+#include "graph/Event.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "modules/sound/SoundPins.h"
+
+namespace
+{
+    /** The channel of a note, controller or pitch-wheel message, else 1. */
+    int channelOf (const juce::MidiMessage& message)
+    {
+        if (message.getRawDataSize() < 1)
+            return 1;
+
+        const int status = message.getRawData()[0] & 0xF0;
+        const bool carriesChannel = status == 0x80 || status == 0x90 || status == 0xB0 || status == 0xE0;
+        return carriesChannel ? (message.getRawData()[0] & 0x0F) + 1 : 1;
+    }
+
+    void drawLamp (juce::Graphics& g, juce::Component& module, juce::Colour fill)
+    {
+        const juce::Rectangle<float> lamp ((float) module.getWidth() - 14.0f, (float) module.getHeight() - 14.0f, 10.0f, 10.0f);
+        g.setColour (fill);
+        g.fillEllipse (lamp);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+        g.drawEllipse (lamp, 1.0f);
+    }
+}
 
 MidiGate::MidiGate()
 {
     PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 140);
-    channelValue = channel;
+    channelValue = channel.load();
 }
 
 void MidiGate::setChannel (int newChannel)
 {
     channel = juce::jmax (1, newChannel);
-    channelValue = channel;
+    channelValue = channel.load();
+}
+
+void MidiGate::liveNoteOn (int note, int velocity)
+{
+    heldNotes.insert (note);
+
+    if (! gateActive)
+    {
+        gateActive = true;
+        repaint();
+    }
+
+    auto* gate = ControlPins::at (*this, 0);
+    auto* events = ControlPins::at (*this, 1);
+    const int clamped = juce::jlimit (1, 16, channel.load());
+
+    if (gate != nullptr)
+    {
+        auto* target = gate;
+        for (int hop = 0; hop < Pin::maxTerminalLinkHops && target->terminalLink != nullptr; ++hop)
+            target = target->terminalLink;
+        target->value = (float) velocity;
+        gate->note = note;
+    }
+
+    if (events == nullptr)
+        return;
+
+    auto* event = new Event();
+    event->name = "gate on";
+    event->type = Event::GATE;
+    event->message = juce::MidiMessage::noteOn (clamped, note & 127, (juce::uint8) juce::jmin (velocity, 127));
+    event->value = velocity;
+    event->note = note;
+    events->sendEvent (event);
+}
+
+void MidiGate::liveNoteOff (int note)
+{
+    heldNotes.erase (note);
+
+    if (auto* events = ControlPins::at (*this, 1))
+    {
+        auto* event = new Event();
+        event->name = "gate off";
+        event->type = Event::GATE;
+        event->message = juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel.load()), note & 127, (juce::uint8) 0);
+        event->value = 0;
+        event->note = note;
+        events->sendEvent (event);
+    }
+
+    if (heldNotes.empty() && gateActive)
+    {
+        if (auto* gate = ControlPins::at (*this, 0))
+            SoundPins::writeValue (gate, 0.0f);
+
+        gateActive = false;
+        repaint();
+    }
+}
+
+void MidiGate::eventReceived (Event* event)
+{
+    if (event == nullptr)
+        return;
+
+    const std::unique_ptr<Event> owned (event);
+
+    if (channelOf (event->message) == channel.load())
+        if (auto* events = ControlPins::at (*this, 1))
+            events->sendEvent (new Event (event));
+}
+
+void MidiGate::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    drawLamp (g, *this, gateActive ? juce::Colours::yellow : juce::Colours::darkgrey);
 }
 
 void MidiGate::configurePins()

@@ -1,7 +1,11 @@
 #include "modules/control/MidiNote.h"
 
+#include "graph/Event.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "modules/sound/SoundPins.h"
+
+#include <cmath>
 
 MidiNote::MidiNote()
 {
@@ -14,6 +18,28 @@ void MidiNote::configurePins()
     addPin (Terminal::OUT);
     pins.back()->name = "P";
     ControlPins::add (*this, { { Terminal::OUT, Terminal::VALUE, "V", "", true } });
+}
+
+void MidiNote::liveNote (int note)
+{
+    if (note == 0 || ! Pin::isValidNote (note))
+        return;
+
+    if (auto* valueOut = ControlPins::at (*this, 1))
+    {
+        const float frequency = 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
+        valueOut->data[note] = frequency;
+        SoundPins::writeValue (valueOut, (float) note);
+    }
+
+    if (auto* events = ControlPins::at (*this, 0))
+    {
+        auto* event = new Event();
+        event->name = "note";
+        event->type = Event::NOTE;
+        event->value = note;
+        events->sendEvent (event);
+    }
 }
 
 void MidiNote::eventReceived (Event* event)   { delete event; }

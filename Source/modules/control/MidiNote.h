@@ -9,7 +9,12 @@ class MidiNote : public Module
 public:
     MidiNote();
 
-    /** Takes the event over and, doing nothing with it yet, deletes it. */
+    /** A live note-on (note 8 or above): the frequency into per-note slot
+        note of "V", the note number into "V" and a "note" event through "P".
+        Note 0 changes nothing. Message thread. */
+    void liveNote (int note);
+
+    /** Takes the event over and, doing nothing with it, deletes it. */
     void eventReceived (Event* event) override;
 
     void configurePins() override;

@@ -6,7 +6,20 @@
 
 namespace
 {
-    constexpr int noteOffDelayMs = 100;
+    juce::uint32 pack (const juce::MidiMessage& m)
+    {
+        const auto* bytes = m.getRawData();
+        const int size = m.getRawDataSize();
+        return (juce::uint32) (size > 0 ? bytes[0] : 0) | ((juce::uint32) (size > 1 ? bytes[1] : 0) << 8)
+             | ((juce::uint32) (size > 2 ? bytes[2] : 0) << 16);
+    }
+
+    juce::MidiMessage unpack (juce::uint32 packed)
+    {
+        return juce::MidiMessage ((int) (packed & 0xff), (int) ((packed >> 8) & 0xff), (int) ((packed >> 16) & 0xff));
+    }
+
+    double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
     // The audio thread does not log: from any other thread the line is handed
     // to the message thread.
@@ -31,12 +44,100 @@ MidiOut::MidiOut()
     setSelectedMidiOutput (0);
     deviceValue = selectedIndex;
     channelValue = channel.load();
+    startTimer (10);
 }
 
 MidiOut::~MidiOut()
 {
+    stopTimer();
+    // Outside gear would hold a note whose note-off was still waiting.
+    flushPendingNoteOffs();
     const juce::SpinLock::ScopedLockType lock (outputLock);
     midiOutput.reset();
+}
+
+bool MidiOut::schedule (const juce::MidiMessage& noteOff, double due) noexcept
+{
+    for (auto& slot : pending)
+    {
+        int expected = 0;
+        if (slot.state.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+        {
+            slot.message.store (pack (noteOff), std::memory_order_relaxed);
+            slot.due.store (due, std::memory_order_relaxed);
+            slot.state.store (2, std::memory_order_release);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void MidiOut::servePending (bool force)
+{
+    const double now = nowMs();
+
+    for (auto& slot : pending)
+    {
+        if (slot.state.load (std::memory_order_acquire) != 2)
+            continue;
+
+        if (! force && slot.due.load (std::memory_order_relaxed) > now)
+            continue;
+
+        const auto message = unpack (slot.message.load (std::memory_order_relaxed));
+        slot.state.store (0, std::memory_order_release);
+        sendMidiMessage (message);
+    }
+}
+
+void MidiOut::flushPendingNoteOffs()
+{
+    servePending (true);
+}
+
+int MidiOut::getNumPendingNoteOffs() const noexcept
+{
+    int count = 0;
+    for (auto& slot : pending)
+        if (slot.state.load (std::memory_order_acquire) == 2)
+            ++count;
+    return count;
+}
+
+void MidiOut::timerCallback()
+{
+    servePending (false);
+
+    if (activity && nowMs() >= lampOffTime.load())
+        activity = false;
+
+    if (lampShown != activity.load())
+    {
+        lampShown = activity;
+        repaint();
+    }
+}
+
+void MidiOut::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+
+    const juce::Rectangle<float> lamp ((float) getWidth() - 14.0f, (float) getHeight() - 14.0f, 10.0f, 10.0f);
+    g.setColour (activity ? juce::Colours::green : juce::Colours::darkgrey);
+    g.fillEllipse (lamp);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+    g.drawEllipse (lamp, 1.0f);
+
+    if (juce::isPositiveAndBelow (selectedIndex, deviceNames.size()))
+    {
+        auto name = deviceNames[selectedIndex];
+        if (name.length() > 12)
+            name = name.substring (0, 10) + "...";
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (10.0f));
+        g.drawText (name, 5, 110, 110, 15, juce::Justification::centred, true);
+    }
 }
 
 int MidiOut::statusWithChannel (int status) const noexcept
@@ -77,13 +178,11 @@ void MidiOut::eventReceived (Event* event)
 
             sendMidiMessage (juce::MidiMessage (statusWithChannel (0x90), data (event->value), 100));
 
-            // Built now, so that a channel change in the meantime does not touch it.
+            // Built now, so that a channel change in the meantime does not
+            // touch it; a full queue sends it at once rather than never.
             const juce::MidiMessage noteOff (statusWithChannel (0x80), data (event->value), 0);
-            juce::Timer::callAfterDelay (noteOffDelayMs, [safeThis = juce::Component::SafePointer<MidiOut> (this), noteOff]
-            {
-                if (safeThis != nullptr)
-                    safeThis->sendMidiMessage (noteOff);
-            });
+            if (! schedule (noteOff, nowMs() + noteOffDelayMs))
+                sendMidiMessage (noteOff);
             break;
         }
 
@@ -116,6 +215,9 @@ void MidiOut::sendMidiMessage (const juce::MidiMessage& message)
         midiOutput->sendMessageNow (message);
     }
 
+    lampOffTime = nowMs() + lampMs;
+    activity = true;
+
     // The audio thread does not log; messages sent from the message thread are logged.
     if (juce::MessageManager::existsAndIsCurrentThread())
         juce::Logger::writeToLog ("MIDI Out: " + message.getDescription());
@@ -127,6 +229,7 @@ void MidiOut::setSelectedMidiOutput (int k)
         return;
 
     selectedIndex = k;
+    flushPendingNoteOffs();
 
     std::unique_ptr<juce::MidiOutput> closed, opened;
 

@@ -2,6 +2,9 @@
 
 #include "graph/Module.h"
 
+#include <array>
+#include <atomic>
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <memory>
@@ -10,7 +13,8 @@
     channel, the message chosen by the event's type. eventReceived runs on the
     sender's thread (audio, clock timer or message thread); choosing the device
     and the channel happens on the message thread. */
-class MidiOut : public Module
+class MidiOut : public Module,
+                private juce::Timer
 {
 public:
     MidiOut();
@@ -40,13 +44,36 @@ public:
         nothing happens. Any thread. */
     virtual void sendMidiMessage (const juce::MidiMessage& message);
 
+    /** Sends every pending note-off now, due or not (before a device closes). */
+    void flushPendingNoteOffs();
+    int getNumPendingNoteOffs() const noexcept;
+    bool isLampLit() const noexcept { return activity; }
+
+    void paint (juce::Graphics& g) override;
     void configurePins() override;
     juce::String getCategory() override;
 
     juce::Value deviceValue, channelValue;
 
+    static constexpr int noteOffDelayMs = 100;
+    static constexpr int lampMs = 50;
+    static constexpr int maxPendingNoteOffs = 256;
+
 private:
+    /** A note-off waiting for its time; state 0 free, 1 being written, 2 ready. */
+    struct PendingNoteOff
+    {
+        std::atomic<int> state { 0 };
+        std::atomic<juce::uint32> message { 0 };  // three bytes packed
+        std::atomic<double> due { 0.0 };
+    };
+
     int statusWithChannel (int status) const noexcept;
+    /** Any thread, without allocating: false when the queue is full. */
+    bool schedule (const juce::MidiMessage& noteOff, double due) noexcept;
+    /** Message thread: sends what is due (everything with force), lights the lamp off. */
+    void servePending (bool force);
+    void timerCallback() override;
 
     juce::StringArray deviceNames;
     int selectedIndex = 0;
@@ -56,6 +83,11 @@ private:
     // using it: they only try the lock and drop the message when it is busy.
     std::unique_ptr<juce::MidiOutput> midiOutput;
     juce::SpinLock outputLock;
+
+    std::array<PendingNoteOff, maxPendingNoteOffs> pending;
+    std::atomic<double> lampOffTime { 0.0 };
+    std::atomic<bool> activity { false };
+    bool lampShown = false;  // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOut)
 };

@@ -9,7 +9,16 @@ class PitchBendModule : public Module
 public:
     PitchBendModule();
 
-    /** Takes the event over and, doing nothing with it yet, deletes it. */
+    /** The bend factor of a 14-bit wheel position (0..16383): +-4 semitones,
+        1.0000141 at the centre 8192. */
+    static float factorFor (int bend) noexcept;
+
+    /** A live wheel position: the factor into all 128 per-note slots and the
+        value of "P", and a "pitch" event carrying the wheel value through "E".
+        Message thread. */
+    void liveBend (int bend);
+
+    /** Takes the event over and, doing nothing with it, deletes it. */
     void eventReceived (Event* event) override;
 
     void configurePins() override;

@@ -3,7 +3,9 @@
 #include "app/LogView.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
+#include "engine/MasterChannelPanel.h"
 #include "engine/Metronome.h"
+#include "engine/MidiProcessor.h"
 #include "engine/MixerPanel.h"
 #include "engine/PluginManager.h"
 #include "project/AudioManager.h"
@@ -28,6 +30,12 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
 
     createStudioLayout();
 
+    // The one router of live MIDI; the piano roll injects its notes through the project.
+    midiProcessor = std::make_unique<MidiProcessor> (patchEditor.get(), &deviceManager);
+    if (auto* project = Project::getInstance())
+        project->midiInputCallback = midiProcessor.get();
+    midiProcessor->refreshMidiInputs();
+
     statusLine.setText (deviceManager.getCurrentAudioDevice() != nullptr
                             ? "Audio: " + deviceManager.getCurrentAudioDeviceType() + " / " + deviceManager.getCurrentAudioDevice()->getName()
                             : juce::String ("Audio: no device"),
@@ -36,6 +44,7 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     setSize (1280, 800);
 
     engine.engineRunning = true;
+    startTimer (meterIntervalMs);
 
     // With no open device this only registers the callback; it starts when a
     // device is opened later.
@@ -44,7 +53,13 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
 
 MainComponent::~MainComponent()
 {
+    stopTimer();
     engine.engineRunning = false;
+
+    if (auto* project = Project::getInstance())
+        if (project->midiInputCallback == midiProcessor.get())
+            project->midiInputCallback = nullptr;
+    midiProcessor = nullptr;
     shutdownAudio();
     engine.inputMeter = nullptr;
 
@@ -64,6 +79,13 @@ void MainComponent::createStudioLayout()
     patchEditor = std::make_unique<SynthEditor> (44100.0, 512);
     mixerPanel = std::make_shared<MixerPanel>();
     mixerPanel->editor = patchEditor.get();
+    patchEditor->mixerPanel = mixerPanel;
+
+    for (auto* strip : mixerPanel->getChannels())
+    {
+        strip->editor = patchEditor.get();
+        strip->refreshSendsUI();
+    }
     trackNavigator = std::make_unique<TrackNavigator>();
     transportDisplay = std::make_unique<TransportDisplayComponent>();
 
@@ -100,6 +122,12 @@ void MainComponent::createDockedPanels()
         };
 
     dockLayoutStore->restore (*dockManager);
+}
+
+void MainComponent::timerCallback()
+{
+    if (mixerPanel != nullptr)
+        mixerPanel->updateMeterTargets();
 }
 
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)

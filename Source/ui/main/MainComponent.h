@@ -13,6 +13,7 @@ class DockManager;
 }
 
 class AudioLevelMeter;
+class MidiProcessor;
 class MixerPanel;
 class SynthEditor;
 class TrackNavigator;
@@ -28,7 +29,8 @@ class TransportDisplayComponent;
 
     This form builds the engine's neighbours and starts the audio; menus,
     commands, panels and the layout are added by the main window's own work. */
-class MainComponent : public juce::AudioAppComponent
+class MainComponent : public juce::AudioAppComponent,
+                      private juce::Timer
 {
 public:
     /** Builds the engine and its neighbours on the given (already opened or
@@ -57,12 +59,17 @@ public:
     docking::DockLayoutStore& getDockLayoutStore() noexcept { return *dockLayoutStore; }
 
 private:
+    static constexpr int meterIntervalMs = 50;
+    /** Feeds the strips' meter targets from the channel peaks. */
+    void timerCallback() override;
+
     void createStudioLayout();
     void createDockedPanels();
 
     AudioEngine engine;
     std::unique_ptr<SynthEditor> patchEditor;
     std::shared_ptr<MixerPanel> mixerPanel;
+    std::unique_ptr<MidiProcessor> midiProcessor;
     std::unique_ptr<TrackNavigator> trackNavigator;
     std::unique_ptr<TransportDisplayComponent> transportDisplay;
     std::unique_ptr<docking::DockLayoutStore> dockLayoutStore;

@@ -1,5 +1,7 @@
 #include "ui/patch/PatchDocument.h"
 
+#include "engine/MasterChannelPanel.h"
+#include "engine/MixerPanel.h"
 #include "graph/Connection.h"
 #include "graph/GraphRegistration.h"
 #include "graph/Module.h"
@@ -9,6 +11,8 @@
 #include "modules/control/ImageModule.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "ui/patch/ProjectOpener.h"
+#include "ui/patch/ProjectSaver.h"
 #include "ui/patch/SynthEditor.h"
 
 juce::Result PatchDocument::writeXml (const juce::ValueTree& tree, const juce::File& file)
@@ -38,6 +42,7 @@ juce::Result PatchDocument::saveFile (SynthEditor& editor, const juce::File& fil
         ModuleUtils::saveStructure (editor.root->modules, editor.root->connections, &tree);
     }
 
+    ProjectSaver::appendFXChains (editor, tree);
     auto result = writeXml (tree, file);
 
     if (result.wasOk())
@@ -72,6 +77,13 @@ void PatchDocument::clearPatch (SynthEditor& editor)
             undoManager->clearUndoHistory();
 
     const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+
+    // The master strip's inserts live outside the patch; the other strips go
+    // with their modules and take their own inserts with them.
+    if (editor.mixerPanel != nullptr)
+        if (auto* master = editor.mixerPanel->getMasterStrip())
+            for (int slot = 0; slot < MasterChannelPanel::numInsertSlots; ++slot)
+                master->removeFX (slot);
 
     editor.selection.selectedModules.clear();
 
@@ -128,6 +140,8 @@ juce::Result PatchDocument::loadFromString (SynthEditor& editor, const juce::Str
 
     editor.setRunning (false);
     auto result = loadTree (editor, tree);
+    ProjectOpener::restoreFXChains (editor, tree);
+
     editor.setRunning (true);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "ui/patch/ProjectOpener.h"
 
+#include "engine/MasterChannelPanel.h"
+#include "engine/MixerPanel.h"
 #include "graph/Module.h"
 #include "graph/ModuleUtils.h"
 #include "graph/PrefabFactory.h"
@@ -137,6 +139,7 @@ juce::Result ProjectOpener::open (SynthEditor& editor, const juce::File& file)
         if (auto* project = Project::getInstance())
             project->root = editor.root.get();
 
+        restoreFXChains (editor, tree);
         PatchDocument::applyViewState (editor, tree);
         readAudioSideFile (file);
         editor.updateProject (file);
@@ -161,6 +164,28 @@ juce::Result ProjectOpener::open (SynthEditor& editor, const juce::File& file)
         closeProgressWindow (dialog);
         return fail (editor, file, "unknown error during project load.", true);
     }
+}
+
+void ProjectOpener::restoreFXChains (SynthEditor& editor, const juce::ValueTree& patchTree)
+{
+    auto* panel = editor.mixerPanel.get();
+
+    if (panel == nullptr)
+        return;
+
+    for (auto* strip : panel->getChannels())
+        strip->reconstructFXChainFromGraph();
+
+    const auto masterChain = patchTree.getChildWithName ("MasterFXChain");
+
+    if (masterChain.isValid())
+        if (auto* master = panel->getMasterStrip())
+            master->applyFXChainState (masterChain);
+
+    const auto busChains = patchTree.getChildWithName ("BusFXChains");
+
+    if (busChains.isValid())
+        panel->applyBusFXChains (busChains);
 }
 
 void ProjectOpener::readAudioSideFile (const juce::File& patchFile)

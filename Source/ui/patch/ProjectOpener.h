@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 class SynthEditor;
 
@@ -22,6 +22,11 @@ public:
     /** Reads "<base>_audio.xml" when present and well formed: the tempo and
         the audio file table (entries are only added). */
     static void readAudioSideFile (const juce::File& patchFile);
+
+    /** Rebuilds every strip's chain from the cables of the loaded patch, then
+        applies its saved "MasterFXChain" and "BusFXChains". Called with the
+        engine paused; the chains take the engine lock for their changes. */
+    static void restoreFXChains (SynthEditor& editor, const juce::ValueTree& patchTree);
 
 private:
     static juce::Result fail (SynthEditor& editor, const juce::File& file, const juce::String& reason, bool clear);

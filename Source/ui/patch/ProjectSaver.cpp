@@ -1,5 +1,9 @@
 #include "ui/patch/ProjectSaver.h"
 
+#include "engine/BusOut.h"
+#include "engine/MasterChannelPanel.h"
+#include "engine/Mixer.h"
+#include "engine/MixerPanel.h"
 #include "graph/Module.h"
 #include "graph/PrefabFactory.h"
 #include "project/Project.h"
@@ -106,6 +110,48 @@ juce::ValueTree ProjectSaver::createAudioSideTree()
 
     tree.appendChild (files, nullptr);
     return tree;
+}
+
+void ProjectSaver::appendFXChains (const SynthEditor& editor, juce::ValueTree& patchTree)
+{
+    auto* panel = editor.mixerPanel.get();
+
+    if (panel == nullptr)
+        return;
+
+    if (auto* master = panel->getMasterStrip())
+    {
+        auto chain = master->getFXChainState();
+
+        if (chain.getNumChildren() > 0)
+            patchTree.appendChild (chain, nullptr);
+    }
+
+    juce::ValueTree busChains ("BusFXChains");
+
+    for (auto* strip : panel->strips)
+    {
+        auto* bus = dynamic_cast<BusOut*> (strip->getModule());
+
+        if (bus == nullptr || strip->channel == nullptr || strip->channel->type != Mixer::Channel::bus)
+            continue;
+
+        const auto chain = strip->getFXChainState();
+
+        if (chain.getNumChildren() == 0)
+            continue;
+
+        juce::ValueTree busChain ("BusFXChain");
+        busChain.setProperty ("busModuleIndex", bus->index, nullptr);
+
+        for (const auto& slot : chain)
+            busChain.appendChild (slot.createCopy(), nullptr);
+
+        busChains.appendChild (busChain, nullptr);
+    }
+
+    if (busChains.getNumChildren() > 0)
+        patchTree.appendChild (busChains, nullptr);
 }
 
 juce::Result ProjectSaver::save (SynthEditor& editor, const juce::File& target)

@@ -40,6 +40,11 @@ public:
         snapshot with snapshotVersion 1 and one "File" per audio file entry. */
     static juce::ValueTree createAudioSideTree();
 
+    /** Appends the master strip's chain ("MasterFXChain") and one
+        "BusFXChain" per bus strip with inserts, keyed by the bus module's
+        index, under "BusFXChains"; empty chains are left out. */
+    static void appendFXChains (const SynthEditor& editor, juce::ValueTree& patchTree);
+
     /** Writes the patch and the audio side file for target, marks the editor
         clean only when both were written, binds the project to target and
         names the editor's tab after it. */

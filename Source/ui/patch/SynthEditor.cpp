@@ -732,9 +732,15 @@ void SynthEditor::configureAudioModule (Module* module, juce::ChangeBroadcaster*
     }
     else if (auto* in = dynamic_cast<AudioIn*> (module))
     {
-        stripName = join (panel.audioInputs, in, getDeviceChannelNames (false), "In ");
-        routing = in;
-        type = Mixer::Channel::inputs;
+        // Without a device, or on one without inputs, an input gets no strip.
+        const auto inputNames = getDeviceChannelNames (false);
+
+        if (! inputNames.isEmpty())
+        {
+            stripName = join (panel.audioInputs, in, inputNames, "In ");
+            routing = in;
+            type = Mixer::Channel::inputs;
+        }
     }
     else if (auto* aux = dynamic_cast<AuxOut*> (module))
     {
@@ -751,8 +757,26 @@ void SynthEditor::configureAudioModule (Module* module, juce::ChangeBroadcaster*
 
     if (routing != nullptr)
     {
-        routing->channelId = panel.addChannel (stripName, type);
-        panel.setModule (routing->channelId, routing);
+        const int id = panel.addChannel (stripName, type);
+        routing->channelId = id;
+
+        const auto strips = panel.getChannels();
+        const auto strip = std::find_if (strips.begin(), strips.end(), [id] (auto* s) { return s->id == id; });
+
+        if (strip != strips.end())
+            (*strip)->setVolume (routing->getVolume());
+
+        panel.setModule (id, routing);
+
+        if (routing->channelName.isNotEmpty())
+        {
+            if (strip != strips.end())
+                (*strip)->setStripName (routing->channelName);
+
+            for (auto* channel : Mixer::getInstance()->channels)
+                if (channel->id == id)
+                    channel->name = routing->channelName;
+        }
     }
 
     if (broadcaster != nullptr)
@@ -847,4 +871,16 @@ bool SynthEditor::perform (const InvocationInfo& info)
 void SynthEditor::clearPatch()
 {
     PatchDocument::clearPatch (*this);
+}
+
+void SynthEditor::removeEditorListener (EditorListener* listener)
+{
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void SynthEditor::addVirtualInstrumentTrack (juce::String pluginName)
+{
+    // Tracks are added through the arrangement view, which this editor does
+    // not have yet.
+    juce::ignoreUnused (pluginName);
 }

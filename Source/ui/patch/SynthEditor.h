@@ -62,6 +62,15 @@ public:
     /** Takes the device's rate and block size and hands them to every module. */
     void prepareToPlay (int samplesPerBlockExpected, double newSampleRate);
 
+    /** Removes every entry that is listener. */
+    void removeEditorListener (EditorListener* listener);
+
+    /** Adds an instrument track for the named plug-in as one undoable step.
+        Nothing happens for an empty name or while the editor has no
+        arrangement view, which is always the case until the arrangement view
+        exists. */
+    void addVirtualInstrumentTrack (juce::String pluginName);
+
     bool isDirty() override;
 
     /** Sets the flag, renames the editor's tab ("untitled*", "<name>*",

@@ -4,10 +4,8 @@
 #include "JT1AudioProcessorEditor.h"
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
-#include "Support/TestArtifacts.h"
+#include "../Effects/EditorSnapshot.h"
 #include "../Effects/SignalMeasures.h"
-
-#include <set>
 
 class JT1Editor : public TemporaryHomeTest
 {
@@ -145,18 +143,6 @@ TEST_F (JT1Editor, VisualizerModelsTheCombAndTheSnapshotShowsIt)
     EXPECT_EQ (editor->visualizer.statusText(), "0.40 Hz   |   0% depth   |   0% fb");
 
     wirebank::test::runMessageLoopFor (60);
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    const auto file = getTestArtifactsFolder().getChildFile ("jt1-editor.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 3)
-        for (int x = 0; x < image.getWidth(); x += 3)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 200u);
+    const auto image = EditorSnapshot::take (*editor, "jt1-editor.png");
+    EXPECT_GT (EditorSnapshot::countColours (image), 200u);
 }

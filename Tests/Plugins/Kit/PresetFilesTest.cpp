@@ -39,12 +39,19 @@ class KitPresetFolder : public TemporaryHomeTest {};
 
 TEST_F (KitPresetFolder, LivesUnderTheUsersConfigFolderAndAppearsWithTheFirstWrite)
 {
-    const auto folder = PresetFiles::userPresetFolder ("XY-1");
+    const auto folder = PresetFiles::userPresetFolderLocation ("XY-1");
     EXPECT_EQ (folder, home().getChildFile (".config/XY-1/Presets"));
-    EXPECT_FALSE (home().getChildFile (".config").exists()) << "asking for the folder writes nothing";
+    EXPECT_FALSE (home().getChildFile (".config").exists()) << "asking where the folder is writes nothing";
 
     ASSERT_TRUE (PresetFiles::writeXml (juce::XmlElement ("First"), folder.getChildFile ("a.xml")).wasOk());
     EXPECT_TRUE (folder.getChildFile ("a.xml").existsAsFile());
+}
+
+TEST_F (KitPresetFolder, TheFolderForSavingAndShowingIsCreatedOnRequest)
+{
+    const auto folder = PresetFiles::userPresetFolder ("XY-2");
+    EXPECT_EQ (folder, home().getChildFile (".config/XY-2/Presets"));
+    EXPECT_TRUE (folder.isDirectory());
 }
 
 TEST_F (KitPresetFolder, AFailedWriteLeavesTheOldFile)

@@ -1,5 +1,7 @@
 #include "VelourReverb.h"
 
+#include "Support/ImpulseMeasures.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,6 +10,8 @@
 #include <vector>
 
 // MZ-1's reverb network, measured on rendered impulse responses.
+using namespace wirebank::test;
+
 namespace
 {
     const double sampleRates[] { 44100.0, 48000.0, 96000.0 };
@@ -46,35 +50,6 @@ namespace
         return response;
     }
 
-    /** The decay time from the Schroeder integral's slope between -5 and -25 dB. */
-    double measuredRt60 (const std::vector<float>& response, double rate)
-    {
-        std::vector<double> energy (response.size());
-        double sum = 0.0;
-        for (size_t i = response.size(); i-- > 0;)
-        {
-            sum += (double) response[i] * response[i];
-            energy[i] = sum;
-        }
-        const auto total = energy[0];
-        const auto timeAt = [&] (double decibels)
-        {
-            const auto threshold = total * std::pow (10.0, decibels / 10.0);
-            for (size_t i = 0; i < energy.size(); ++i)
-                if (energy[i] <= threshold)
-                    return (double) i / rate;
-            return (double) energy.size() / rate;
-        };
-        return 3.0 * (timeAt (-25.0) - timeAt (-5.0));
-    }
-
-    int firstSoundAt (const std::vector<float>& response, float threshold = 1.0e-6f)
-    {
-        for (size_t i = 0; i < response.size(); ++i)
-            if (std::abs (response[i]) > threshold)
-                return (int) i;
-        return -1;
-    }
 }
 
 TEST (MZ1Reverb, DecaysInTheTimeItReportsForEveryCharacter)

@@ -2,6 +2,7 @@
 
 #include "Support/AllocationScope.h"
 #include "Support/SignalMeasures.h"
+#include "Support/SoundReference.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +217,23 @@ TEST_F (NB1Sound, ProcessBlockAllocatesNothing)
             set (processor, "source", (float) (block / 50 % 6));
     });
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (NB1Sound, SixteenHeldNotesSoundAsTheReferenceRender)
+{
+    // Eight busy voices and a full pool of long, dense grains, some reversed,
+    // through drive, tone, chorus, reverb and width; half the notes let go.
+    NB1AudioProcessor processor;
+    for (const auto& [id, value] : { std::pair { "density", 160.0f }, { "grainsize", 400.0f }, { "attack", 0.05f }, { "reverse", 0.3f },
+                                     { "drive", 0.4f }, { "tone", 0.7f }, { "pitchspray", 0.2f }, { "movement", 0.6f } })
+        set (processor, id, value);
+    std::vector<Event> events;
+    for (int note = 0; note < 16; ++note)
+    {
+        events.push_back (on (0, 48 + note, 100));
+        if (note % 2 == 0)
+            events.push_back (off (44100, 48 + note));
+    }
+    const auto audio = render (processor, 44100.0, 66150, events);
+    EXPECT_TRUE (SoundReference::matches (audio, juce::File (NB1_REFERENCES_DIR).getChildFile ("sixteen-notes-44k.f32"), 16, 2.0e-5f));
 }

@@ -1,45 +1,20 @@
 #include "OV1AudioProcessorEditor.h"
 #include "OV1Render.h"
 
+#include "Plugins/Kit/SynthEditorTesting.h"
 #include "Support/MessageLoop.h"
-#include "Support/TemporaryHome.h"
 #include "Support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
 using namespace OV1Render;
 
-namespace
-{
-    juce::StringArray itemsOf (juce::ComboBox& combo)
-    {
-        juce::StringArray entries;
-        for (juce::PopupMenu::MenuItemIterator it (*combo.getRootMenu()); it.next();)
-        {
-            const auto& item = it.getItem();
-            entries.add (item.isSectionHeader ? item.text + ":" : juce::String (item.itemID) + "=" + item.text);
-        }
-        return entries;
-    }
-}
+using namespace SynthEditorTesting;
 
-class OV1Editor : public TemporaryHomeTest
+class OV1Editor : public PresetDialogsTest
 {
 protected:
     juce::File folder() const { return home().getChildFile (".config/OV-1/Presets"); }
-
-    void watch (OV1AudioProcessorEditor& editor)
-    {
-        editor.showMessageBox = [this] (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)
-        {
-            shown.add (options.getTitle());
-            pendingAnswer = std::move (onResult);
-        };
-        editor.revealFolder = [this] (const juce::File& revealedFolder) { revealed.add (revealedFolder.getFullPathName()); };
-    }
-
-    juce::StringArray shown, revealed;
-    std::function<void (int)> pendingAnswer;
 };
 
 TEST_F (OV1Editor, LaysOutItsControlsAtTheirBounds)
@@ -121,7 +96,7 @@ TEST_F (OV1Editor, SavesUnderSanitisedFileNamesInsideTheFolder)
 {
     OV1AudioProcessor processor;
     OV1AudioProcessorEditor editor (processor);
-    watch (editor);
+    watch (editor.presetDialogs);
     set (processor, "warmth", 0.123f);
 
     struct Row { const char* typed; const char* file; const char* name; };
@@ -130,7 +105,7 @@ TEST_F (OV1Editor, SavesUnderSanitisedFileNamesInsideTheFolder)
                        { "Für Elise", "Für Elise.xml", "Für Elise" } };
     for (const auto& row : rows)
     {
-        editor.saveTypedName (juce::String::fromUTF8 (row.typed));
+        editor.presetDialogs.saveTypedName (juce::String::fromUTF8 (row.typed));
         const auto file = folder().getChildFile (juce::String::fromUTF8 (row.file));
         ASSERT_TRUE (file.existsAsFile()) << row.file;
         EXPECT_EQ (juce::parseXML (file)->getStringAttribute ("name"), juce::String::fromUTF8 (row.name));
@@ -140,7 +115,7 @@ TEST_F (OV1Editor, SavesUnderSanitisedFileNamesInsideTheFolder)
     EXPECT_NEAR (juce::parseXML (folder().getChildFile ("Night Drive.xml"))->getDoubleAttribute ("warmth"), 0.123, 1.0e-4);
     EXPECT_EQ (home().findChildFiles (juce::File::findFiles, true, "*.xml").size(), 5);
 
-    editor.saveTypedName ("   ");
+    editor.presetDialogs.saveTypedName ("   ");
     EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false).size(), 5);
     EXPECT_TRUE (shown.isEmpty());
 }
@@ -149,13 +124,13 @@ TEST_F (OV1Editor, DeletesOnlyConfirmedUserPresets)
 {
     OV1AudioProcessor processor;
     OV1AudioProcessorEditor editor (processor);
-    watch (editor);
+    watch (editor.presetDialogs);
 
     editor.deleteButton.triggerClick();
     wirebank::test::runMessageLoopFor (20);
     EXPECT_EQ (shown, juce::StringArray { "Cannot delete factory preset" });
 
-    editor.saveTypedName ("Keep Me");
+    editor.presetDialogs.saveTypedName ("Keep Me");
     shown.clear();
     editor.deleteButton.triggerClick();
     wirebank::test::runMessageLoopFor (20);
@@ -177,8 +152,8 @@ TEST_F (OV1Editor, AnAnswerAfterTheEditorClosedDoesNothing)
     std::function<void (int)> answer;
     {
         OV1AudioProcessorEditor editor (processor);
-        editor.showMessageBox = [&answer] (const juce::MessageBoxOptions&, std::function<void (int)> onResult) { answer = std::move (onResult); };
-        editor.saveTypedName ("Stays");
+        editor.presetDialogs.showMessageBox = [&answer] (const juce::MessageBoxOptions&, std::function<void (int)> onResult) { answer = std::move (onResult); };
+        editor.presetDialogs.saveTypedName ("Stays");
         editor.deleteButton.triggerClick();
         wirebank::test::runMessageLoopFor (20);
     }
@@ -191,7 +166,7 @@ TEST_F (OV1Editor, FolderButtonCreatesAndRevealsTheFolder)
 {
     OV1AudioProcessor processor;
     OV1AudioProcessorEditor editor (processor);
-    watch (editor);
+    watch (editor.presetDialogs);
     ASSERT_FALSE (folder().exists());
     editor.folderButton.triggerClick();
     wirebank::test::runMessageLoopFor (20);

@@ -2,6 +2,7 @@
 
 #include "Support/AllocationScope.h"
 #include "Support/SignalMeasures.h"
+#include "Support/SoundReference.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +349,22 @@ TEST_F (OV1Sound, ProcessBlockAllocatesNothing)
             set (processor, "brightness", (float) (block % 7) / 7.0f);   // a parameter refresh inside the block
     });
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (OV1Sound, SixteenHeldNotesSoundAsTheReferenceRender)
+{
+    // "Velvet Pad" with sixteen voices sounding, more drive, echo and a moving
+    // filter; half the notes let go.
+    OV1AudioProcessor processor;
+    for (const auto& [id, value] : { std::pair { "drive", 0.5f }, { "delay", 0.4f }, { "movement", 0.8f }, { "lforate", 3.0f } })
+        set (processor, id, value);
+    std::vector<Event> events;
+    for (int note = 0; note < 16; ++note)
+    {
+        events.push_back (on (0, 40 + 2 * note, 100));
+        if (note % 2 == 0)
+            events.push_back (off (44100, 40 + 2 * note));
+    }
+    const auto audio = render (processor, 44100.0, 66150, events);
+    EXPECT_TRUE (SoundReference::matches (audio, juce::File (OV1_REFERENCES_DIR).getChildFile ("sixteen-notes-44k.f32"), 16, 2.0e-5f));
 }

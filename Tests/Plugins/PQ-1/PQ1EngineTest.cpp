@@ -32,6 +32,9 @@ TEST_F (PQ1Engine, LoadsSamplesAsTwoChannelsCappedAtTenSeconds)
     ASSERT_TRUE (engine.loadPadSample (1, writeWav ("long.wav", 8000.0, 1, 8000 * 30, [] (int, int) { return 0.25f; })));
     EXPECT_EQ (engine.pads[1].getSample()->sample.getNumSamples(), 80000);
     EXPECT_EQ (engine.pads[1].getSample()->sample.getSample (1, 5), engine.pads[1].getSample()->sample.getSample (0, 5));
+    // A level that never crosses zero: each bucket's lowest value is the level itself.
+    EXPECT_FLOAT_EQ (engine.pads[1].getSample()->overviewMin[100], 0.25f);
+    EXPECT_FLOAT_EQ (engine.pads[1].getSample()->overviewMax[100], 0.25f);
 
     // A failed load keeps what the pad had.
     EXPECT_FALSE (engine.loadPadSample (1, home().getChildFile ("missing.wav")));
@@ -163,7 +166,9 @@ TEST_F (PQ1Engine, ClosedHatChokesTheOpenHatWithinFourMilliseconds)
     EXPECT_EQ (activeVoices(), 1);   // 4 ms at 48 kHz = 192 samples: both open hats are gone
     for (const auto& voice : processor.engine.voices)
         if (voice.active)
+        {
             EXPECT_EQ (voice.padIndex, 4);
+        }
 }
 
 TEST_F (PQ1Engine, TheThirtyThirdStartTakesOverVoiceZero)

@@ -162,7 +162,9 @@ TEST_F (PQ1Kit, HostileKitsLoadQuicklyWithTheirBadPadsEmpty)
     EXPECT_FALSE (engine.pads[1].hasSample());
     EXPECT_EQ (engine.pads[2].displayName, "snare (missing)");
     if (engine.pads[3].hasSample())
-        EXPECT_LE (engine.pads[3].getSample()->sample.getNumSamples(), 3840000);
+    {
+        EXPECT_LE (engine.pads[3].getSample()->sample.getNumSamples(), 100);   // the frames the file really holds
+    }
     EXPECT_TRUE (engine.pads[4].hasSample());
     for (int index = 5; index < 16; ++index)
         EXPECT_FALSE (engine.pads[(size_t) index].hasSample());

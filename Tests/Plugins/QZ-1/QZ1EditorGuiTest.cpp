@@ -4,10 +4,8 @@
 #include "QZ1AudioProcessorEditor.h"
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
-#include "Support/TestArtifacts.h"
+#include "../Effects/EditorSnapshot.h"
 #include "../Effects/SignalMeasures.h"
-
-#include <set>
 
 namespace
 {
@@ -123,21 +121,8 @@ TEST_F (QZ1Editor, SnapshotShowsTheCrushedSignal)
     for (int tick = 0; tick < 12; ++tick)
         editor->getScope().update();
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    const auto file = getTestArtifactsFolder().getChildFile ("qz1-editor.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 3)
-        for (int x = 0; x < image.getWidth(); x += 3)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 200u);
+    const auto image = EditorSnapshot::take (*editor, "qz1-editor.png");
+    EXPECT_GT (EditorSnapshot::countColours (image), 200u);
 
     // The bright output trace crosses the middle of the scope somewhere.
     bool traceLit = false;

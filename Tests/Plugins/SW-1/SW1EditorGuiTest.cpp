@@ -5,10 +5,8 @@
 #include "SW1AudioProcessorEditor.h"
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
-#include "Support/TestArtifacts.h"
+#include "../Effects/EditorSnapshot.h"
 #include "../Effects/SignalMeasures.h"
-
-#include <set>
 
 class SW1Editor : public TemporaryHomeTest
 {
@@ -199,21 +197,8 @@ TEST_F (SW1Editor, SnapshotShowsTheResponseAndPanels)
     SignalMeasures::render (*processor, { input });
     wirebank::test::runMessageLoopFor (60);
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    const auto file = getTestArtifactsFolder().getChildFile ("sw1-editor.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 3)
-        for (int x = 0; x < image.getWidth(); x += 3)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 200u);
+    const auto image = EditorSnapshot::take (*editor, "sw1-editor.png");
+    EXPECT_GT (EditorSnapshot::countColours (image), 200u);
 
     // The envelope meter is lit by the tone (the display strip starts at 12, 60).
     EXPECT_GT (image.getPixelAt (12 + 22, 60 + 22).getBlue(), 200);

@@ -4,6 +4,8 @@
 #include "modules/control/KeyboardModule.h"
 #include "modules/control/PadModule.h"
 
+#include "Support/EventRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,17 +13,6 @@
 
 namespace
 {
-    struct EventRecorder : EventListener
-    {
-        void eventReceived (Event* event) override
-        {
-            events.push_back (*event);
-            delete event;
-        }
-
-        std::vector<Event> events;
-    };
-
     // Two receiving pins linked to the module's event output, as cables link them.
     struct GateFixture
     {

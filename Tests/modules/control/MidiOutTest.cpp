@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace
@@ -148,4 +149,47 @@ TEST (MidiOut, DeviceChoiceOutsideTheListIsIgnored)
 
     out.setSelectedMidiOutput (0);
     EXPECT_EQ (out.getSelectedMidiOutput(), 0);
+}
+
+TEST (MidiOut, PendingNoteOffsLeaveBeforeTheDeviceChanges)
+{
+    CapturingMidiOut out;
+    auto* note = new Event();
+    note->type = Event::NOTE;
+    note->value = 64;
+
+    // From a thread that is not the message thread, as the audio thread sends.
+    std::thread sender ([&out, note] { out.eventReceived (note); });
+    sender.join();
+
+    ASSERT_EQ (out.sent.size(), 1u);
+    EXPECT_EQ (out.getNumPendingNoteOffs(), 1);
+
+    out.setSelectedMidiOutput (0);
+    EXPECT_EQ (out.getNumPendingNoteOffs(), 0);
+    ASSERT_EQ (out.sent.size(), 2u);
+    EXPECT_EQ (out.sent[1], (std::vector<juce::uint8> { 0x80, 0x40, 0x00 }));
+
+    // Nothing is sent twice when its time comes.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (out.sent.size(), 2u);
+}
+
+TEST (MidiOut, AFullQueueSendsTheNoteOffAtOnceRatherThanNever)
+{
+    CapturingMidiOut out;
+
+    for (int k = 0; k < MidiOut::maxPendingNoteOffs + 3; ++k)
+    {
+        auto* note = new Event();
+        note->type = Event::NOTE;
+        note->value = k % 128;
+        out.eventReceived (note);
+    }
+
+    EXPECT_EQ (out.getNumPendingNoteOffs(), MidiOut::maxPendingNoteOffs);
+    EXPECT_EQ (out.sent.size(), (size_t) (MidiOut::maxPendingNoteOffs + 3 + 3));
+
+    out.flushPendingNoteOffs();
+    EXPECT_EQ (out.sent.size(), (size_t) (2 * (MidiOut::maxPendingNoteOffs + 3)));
 }

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/MidiInputDevices.h"
+#include "scripting/FastTopic.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Module;
+class SynthEditor;
+
+/** Carries live MIDI into the patch. Messages from the enabled MIDI inputs
+    (MIDI thread), the computer keyboard and the piano roll (message thread)
+    are queued under a short lock; a 2 ms message-thread timer takes the queue
+    in one swap while the engine runs and routes each message to the modules
+    that react to live MIDI, at every depth of the patch. The same timer sends
+    clock ticks to the root's clock modules that follow an outside clock, and
+    once a second compares the MIDI device list and enables new inputs.
+
+    One per main window. The static send operations act on a module and its
+    whole sub-patch; the transport calls them directly. */
+class MidiProcessor : public juce::MidiInputCallback,
+                      private juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 2;
+    static constexpr int deviceListIntervalMs = 1000;
+    static constexpr int lowestRoutedNote = 8;
+
+    /** Registers with the enabled inputs of deviceManager's MIDI devices. */
+    MidiProcessor (SynthEditor* editor, juce::AudioDeviceManager* deviceManager);
+    /** The same over a device list of the caller's (tests). */
+    MidiProcessor (SynthEditor* editor, std::unique_ptr<MidiInputDevices> devices);
+    ~MidiProcessor() override;
+
+    /** Queues a copy of the message. Any thread; the source may be null. */
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    /** Registers the processor exactly once with every enabled input. */
+    void refreshMidiInputs();
+
+    /** Enables and listens to every input not seen at the last check; then
+        remembers the present ones. Returns how many were new. */
+    int checkDeviceList();
+
+    /** Routes everything queued and sends a due clock tick (the timer's work). */
+    void drain();
+
+    int getNumQueued();
+    bool isRunning() const noexcept { return running.load(); }
+
+    std::atomic<int> selectedChannel { 0 };   // the selected track's MIDI channel; 0 matches no gate
+    std::atomic<bool> clockEnabled { true };
+
+    // Sends on a module and, depth first, its whole sub-patch -------------------
+    static void sendNoteMessage (Module* module, int note, int unused = 0);
+    static void sendGateMessage (Module* module, int channel, int velocity, int note, bool on);
+    static void sendControllerMessage (Module* module, int controller, int channel, float value, int unused = 0);
+    static void sendPitchBendMessage (Module* module, int bend, int unused = 0);
+    static void sendMidiStartMessage (Module* module, int unused = 0);
+    static void sendMidiStopMessage (Module* module, int unused = 0);
+
+private:
+    void timerCallback() override;
+    void runningChanged (bool nowRunning);
+    void route (const juce::MidiMessage& message, Module& root);
+    void feedRecorders (const juce::MidiMessage& message, Module& root);
+    void sendOwnClock (Module& root, juce::uint32 now);
+    void subscribeAndRegister();
+    Module* getRoot() const;
+
+    SynthEditor* editor = nullptr;
+    std::unique_ptr<MidiInputDevices> devices;
+    juce::StringArray knownInputs;
+
+    std::mutex queueLock;
+    std::vector<juce::MidiMessage> queue;
+    std::vector<juce::MidiMessage> taken;   // message thread: the queue being routed
+
+    const int clockInterval = 20;            // 60000 / (120 x 24), whole milliseconds
+    juce::uint32 lastClockTime = 0;
+    juce::uint32 lastDeviceCheck = 0;
+    std::atomic<bool> running { true };
+
+    FastTopic<bool>::ScopedSubscription runningSubscription;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiProcessor)
+};

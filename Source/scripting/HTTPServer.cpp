@@ -1,0 +1,420 @@
+#include "scripting/HTTPServer.h"
+
+#include "scripting/MessageBus.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace
+{
+    constexpr int stopTimeoutMs = 2000;
+    constexpr int pollIntervalMs = 20;
+    constexpr int maxJsonDepth = 32;
+
+    juce::String replyWith (const juce::String& headerLines, const juce::String& body)
+    {
+        return "HTTP/1.1 200 OK\r\n" + headerLines + "Content-Length:"
+               + juce::String ((int) body.getNumBytesAsUTF8()) + "\r\n\r\n" + body;
+    }
+
+    const char* const statusPage = "<html><head><title>Wirebank server</title></head><body><h1>Wirebank</h1>"
+                                   "<p>Server is running .</p></body></html>\r\n";
+
+    /** Brackets nest no deeper than the JSON reader's recursion can take. */
+    bool isShallowEnough (const juce::String& json)
+    {
+        int depth = 0;
+        bool inString = false, escaped = false;
+
+        for (auto c : json)
+        {
+            if (inString)
+            {
+                if (escaped)            escaped = false;
+                else if (c == '\\')     escaped = true;
+                else if (c == '"')      inString = false;
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '{' || c == '[')
+            {
+                if (++depth > maxJsonDepth)
+                    return false;
+            }
+            else if (c == '}' || c == ']')
+            {
+                --depth;
+            }
+        }
+
+        return true;
+    }
+
+    /** The host part of "host[:port]" or "[v6]:port", lower-cased. */
+    juce::String hostPart (const juce::String& authority)
+    {
+        if (authority.startsWithChar ('['))
+            return authority.upToFirstOccurrenceOf ("]", true, false).toLowerCase();
+
+        return authority.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+    }
+
+    bool isPortOrEmpty (const juce::String& authority)
+    {
+        const auto afterHost = authority.startsWithChar ('[') ? authority.fromFirstOccurrenceOf ("]", false, false)
+                                                              : authority.fromFirstOccurrenceOf (":", true, false);
+        if (afterHost.isEmpty())
+            return true;
+
+        return afterHost.startsWithChar (':') && afterHost.length() > 1 && afterHost.length() <= 6
+               && afterHost.substring (1).containsOnly ("0123456789");
+    }
+
+    bool isLoopbackAuthority (const juce::String& authority)
+    {
+        const auto host = hostPart (authority);
+        return (host == "localhost" || host == "127.0.0.1" || host == "[::1]") && isPortOrEmpty (authority);
+    }
+}
+
+struct HTTPServer::Connection
+{
+    std::unique_ptr<juce::StreamingSocket> socket;
+    HTTPRequest request;
+    std::string reply;
+    size_t sent = 0;
+    juce::uint32 deadline = 0;
+    bool replying = false;
+    bool finished = false;
+};
+
+HTTPServer::HTTPServer (Options serverOptions)
+    : juce::Thread ("Server"), options (std::move (serverOptions))
+{
+    listener = std::make_unique<juce::StreamingSocket>();
+    listening = listener->createListener (options.port, options.allInterfaces ? juce::String() : "127.0.0.1");
+
+    if (listening)
+    {
+        // Accepting must never block the loop: a client may vanish between poll and accept.
+        const auto handle = listener->getRawSocketHandle();
+        ::fcntl (handle, F_SETFL, ::fcntl (handle, F_GETFL) | O_NONBLOCK);
+        boundPort = listener->getBoundPort();
+    }
+
+    juce::Logger::writeToLog ("Server startup");
+
+    if (! listening)
+        juce::Logger::writeToLog ("Server could not listen on port " + juce::String (options.port)
+                                  + "; remote control is off");
+
+    running = true;
+    startThread();
+}
+
+HTTPServer::~HTTPServer()
+{
+    stop();
+}
+
+void HTTPServer::stop()
+{
+    running = false;
+
+    if (listener != nullptr)
+        listener->close();
+
+    stopThread (stopTimeoutMs);
+    connections.clear();
+}
+
+void HTTPServer::run()
+{
+    std::vector<pollfd> descriptors;
+
+    while (running && ! threadShouldExit())
+    {
+        descriptors.clear();
+
+        if (listening)
+            descriptors.push_back ({ listener->getRawSocketHandle(), POLLIN, 0 });
+
+        for (auto& connection : connections)
+            descriptors.push_back ({ connection->socket->getRawSocketHandle(),
+                                     (short) (connection->replying ? POLLOUT : POLLIN), 0 });
+
+        if (descriptors.empty())
+        {
+            sleep (pollIntervalMs);
+            continue;
+        }
+
+        if (::poll (descriptors.data(), (nfds_t) descriptors.size(), pollIntervalMs) < 0 && errno != EINTR)
+            sleep (pollIntervalMs);
+
+        if (! running)
+            break;
+
+        const auto firstConnection = listening ? 1u : 0u;
+        const auto polledConnections = descriptors.size() - firstConnection;
+
+        for (size_t i = 0; i < polledConnections; ++i)
+            if (descriptors[firstConnection + i].revents != 0)
+                serve (*connections[i]);
+
+        if (listening && (descriptors[0].revents & POLLIN) != 0)
+            acceptPending();
+
+        const auto now = juce::Time::getMillisecondCounter();
+
+        connections.erase (std::remove_if (connections.begin(), connections.end(), [now] (const auto& c)
+                           {
+                               return c->finished || (juce::int32) (now - c->deadline) >= 0;
+                           }),
+                           connections.end());
+    }
+
+    connections.clear();
+}
+
+void HTTPServer::acceptPending()
+{
+    for (;;)
+    {
+        std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
+
+        if (socket == nullptr)
+            return;
+
+        // At the cap the oldest connection goes: it has waited longest and is
+        // the one most likely to be a stalled client.
+        if ((int) connections.size() >= options.maxConnections)
+            connections.erase (connections.begin());
+
+        auto connection = std::make_unique<Connection>();
+        connection->socket = std::move (socket);
+        connection->deadline = juce::Time::getMillisecondCounter() + (juce::uint32) options.requestDeadlineMs;
+        connections.push_back (std::move (connection));
+    }
+}
+
+void HTTPServer::serve (Connection& connection)
+{
+    const auto handle = connection.socket->getRawSocketHandle();
+
+    if (! connection.replying)
+    {
+        char received[4096];
+        const auto count = ::recv (handle, received, sizeof (received), MSG_DONTWAIT);
+
+        HTTPRequest::State state;
+
+        if (count > 0)
+            state = connection.request.append (received, (size_t) count);
+        else if (count == 0)
+            state = connection.request.finishAtEndOfStream();
+        else
+            state = (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? HTTPRequest::State::incomplete
+                                                                                 : HTTPRequest::State::invalid;
+
+        if (state == HTTPRequest::State::invalid)
+        {
+            connection.finished = true;
+            return;
+        }
+
+        if (state != HTTPRequest::State::complete)
+            return;
+
+        auto reply = respond (connection.request);
+
+        if (! reply.has_value())
+        {
+            connection.finished = true;
+            return;
+        }
+
+        connection.reply = std::move (*reply);
+        connection.replying = true;
+    }
+
+    // Sends what the socket takes now; the rest when poll says it can take more.
+    while (connection.sent < connection.reply.size())
+    {
+        const auto count = ::send (handle, connection.reply.data() + connection.sent,
+                                   connection.reply.size() - connection.sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (count > 0)
+        {
+            connection.sent += (size_t) count;
+            continue;
+        }
+
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+
+        connection.finished = true;
+        return;
+    }
+
+    // Unread input left behind would make closing reset the connection and
+    // could destroy the reply on its way, so the write side is shut first and
+    // what is left is read away.
+    ::shutdown (handle, SHUT_WR);
+    char discarded[1024];
+
+    while (::recv (handle, discarded, sizeof (discarded), MSG_DONTWAIT) > 0) {}
+
+    connection.finished = true;
+}
+
+bool HTTPServer::isAllowedOrigin (const juce::String& origin) const
+{
+    const auto trimmed = origin.trim().trimCharactersAtEnd ("/");
+
+    for (auto& listed : options.allowedOrigins)
+        if (trimmed.equalsIgnoreCase (listed.trim().trimCharactersAtEnd ("/")))
+            return true;
+
+    return trimmed.startsWithIgnoreCase ("http://") && isLoopbackAuthority (trimmed.substring (7));
+}
+
+bool HTTPServer::isAllowedBrowserRequest (const HTTPRequest& request) const
+{
+    if (request.hasHeader ("Origin") && ! isAllowedOrigin (request.getHeader ("Origin")))
+        return false;
+
+    // A host name rebound to 127.0.0.1 arrives with its own name here.
+    if (! options.allInterfaces && ! isLoopbackAuthority (request.getHeader ("Host")))
+        return false;
+
+    return true;
+}
+
+float HTTPServer::readTopicValue (const juce::String& name)
+{
+    auto* bus = MessageBus::getInstance();
+
+    if (auto* topic = bus->findTopic (name))
+        return topic->getValue();
+
+    // Past the cap a read answers as for a new topic without making one.
+    if (createdTopics >= options.maxCreatedTopics)
+        return 0.0f;
+
+    ++createdTopics;
+    return bus->getTopic (name)->getValue();
+}
+
+std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
+{
+    const auto text = request.getText();
+    const auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false).trimCharactersAtEnd ("\r");
+
+    juce::Logger::writeToLog ("Server request: " + firstLine);
+
+    juce::StringArray words;
+    words.addTokens (firstLine, " ", {});
+
+    if (words.size() < 2)
+        return std::nullopt;
+
+    const auto& method = words[0];
+    const auto& path = words[1];
+    const bool isGet = method.equalsIgnoreCase ("GET");
+    const bool isOptions = method.equalsIgnoreCase ("OPTIONS");
+    const bool isPut = method.equalsIgnoreCase ("PUT");
+
+    if (! (isGet || isOptions || isPut))
+        return std::nullopt;
+
+    if (! isAllowedBrowserRequest (request))
+        return std::string ("HTTP/1.1 403 Forbidden\r\nContent-Length:0\r\n\r\n");
+
+    juce::String reply;
+
+    if (isGet)
+    {
+        juce::StringArray pathParts;
+        pathParts.addTokens (path, "/", {});
+
+        if (! path.startsWith ("/topics"))
+        {
+            reply = replyWith ("Content-Type:text/html\r\n", statusPage);
+        }
+        else if (path.endsWith ("/topics"))
+        {
+            juce::Array<juce::var> names;
+
+            for (auto& name : MessageBus::getInstance()->getTopicNames())
+                names.add (name);
+
+            reply = replyWith ("Content-Type:text/json\r\n", juce::JSON::toString (juce::var (names)));
+        }
+        else if (pathParts.size() < 3)
+        {
+            // "/topicsfoo": no topic named; the status page answers.
+            reply = replyWith ("Content-Type:text/html\r\n", statusPage);
+        }
+        else
+        {
+            const auto name = pathParts[2];
+            auto object = std::make_unique<juce::DynamicObject>();
+            object->setProperty (name, (double) readTopicValue (name));
+
+            juce::MemoryOutputStream body;
+            object->writeAsJSON (body, 4, false, 15);
+            reply = replyWith ("Content-Type:text/json\r\n", body.toString());
+        }
+    }
+    else if (isOptions)
+    {
+        reply = replyWith ("Content-Type:application/json\r\n"
+                           "Access-Control-Allow-Origin: *\r\n"
+                           "Access-Control-Allow-Methods: PUT, OPTIONS\r\n"
+                           "Access-Control-Allow-Headers: Content-Type\r\n"
+                           "Access-Control-Request-Method: PUT\r\n"
+                           "Access-Control-Request-Headers:X-PINGOTHER, Content-Type\r\n"
+                           "Access-Control-Max-Age: 1728000\r\n"
+                           "Connection: keep-alive\r\n",
+                           {});
+    }
+    else
+    {
+        if (! path.startsWith ("/topics"))
+            return std::nullopt;
+
+        const auto body = text.fromLastOccurrenceOf ("\n", false, false);
+        juce::var parsed;
+
+        // Anything but an object changes nothing and gets no reply.
+        if (! isShallowEnough (body) || juce::JSON::parse (body, parsed).failed() || parsed.getDynamicObject() == nullptr)
+            return std::nullopt;
+
+        const auto& properties = parsed.getDynamicObject()->getProperties();
+        const auto name = properties.size() > 0 ? properties.getName (0).toString() : juce::String();
+        const auto value = properties.size() > 0 ? properties.getValueAt (0).toString().getDoubleValue() : 0.0;
+
+        auto* bus = MessageBus::getInstance();
+
+        if (bus->findTopic (name) != nullptr || createdTopics < options.maxCreatedTopics)
+        {
+            if (bus->findTopic (name) == nullptr)
+                ++createdTopics;
+
+            bus->updateTopic (name, (float) value);
+        }
+
+        reply = replyWith ("Content-Type:application/json\r\n"
+                           "Access-Control-Allow-Origin: *\r\n"
+                           "Access-Control-Allow-Methods: PUT\r\n"
+                           "Access-Control-Allow-Headers: Content-Type\r\n"
+                           "Access-Control-Max-Age: 1728000\r\n",
+                           body);
+    }
+
+    return reply.toStdString();
+}

@@ -1,0 +1,96 @@
+#include "PQ1HostedKit.h"
+#include "Plugins/DrumSynthTesting/DrumSynthHosting.h"
+#include "Support/TemporaryHome.h"
+
+using namespace HostedPluginFormats;
+
+// PQ-1's built VST3 and LV2 bundles, loaded through JUCE's hosting formats.
+class PQ1Hosting : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+    {
+        format = GetParam().createFormat();
+        return load (*format, GetParam().identifier (*format));
+    }
+
+    ScopedTemporaryHome temporaryHome;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+};
+
+TEST_P (PQ1Hosting, ShowsAStereoInstrumentWithoutHostParameters)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "PQ-1");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+    EXPECT_LE (plugin->getNumPrograms(), 1);
+    if (std::string (GetParam().name) == "VST3")
+    {
+        EXPECT_NEAR (plugin->getTailLengthSeconds(), 5.0, 0.01);   // JUCE's LV2 host shows no tail
+    }
+
+    // The kit is the state; every parameter a host sees is its wrapper's own
+    // (LV2 a bypass, VST3 an instrument's MIDI controllers).
+    for (auto* parameter : plugin->getParameters())
+    {
+        const auto name = parameter->getName (64);
+        EXPECT_TRUE (name.containsIgnoreCase ("bypass") || name.startsWith ("MIDI CC")) << name;
+    }
+}
+
+TEST_P (PQ1Hosting, AKitWithASampleRoundTripsByteForByteAndPlays)
+{
+    PQ1HostedKit::ScratchFolder scratch;
+    const auto sample = scratch.folder.getChildFile ("kick.wav");
+    ASSERT_TRUE (PQ1HostedKit::writeSineWav (sample));
+    const auto kit = PQ1HostedKit::stateWithKick (sample);
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (DrumSynthHosting::peakOfANote (*plugin), 0.0f);   // Init: no samples, exact silence
+    const auto initState = stateOf (*plugin);
+
+    const auto wrappedKit = PQ1HostedKit::withPluginState (GetParam().name, initState, kit);
+    ASSERT_GT (wrappedKit.getSize(), 0u);
+    plugin->setStateInformation (wrappedKit.getData(), (int) wrappedKit.getSize());
+    const auto state = stateOf (*plugin);
+    EXPECT_NE (state, initState);
+
+    auto fresh = loadPlugin();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (stateOf (*fresh), state);
+
+    const auto peak = DrumSynthHosting::peakOfANote (*fresh);
+    EXPECT_GT (peak, 0.3f);
+    EXPECT_LT (peak, 1.2f);   // the soft clip's ceiling
+    EXPECT_TRUE (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+}
+
+TEST_P (PQ1Hosting, AStateOfAnotherPlugInChangesNothing)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto before = stateOf (*plugin);
+
+    juce::MemoryBlock foreign;
+    juce::XmlElement otherRoot ("TK1State");
+    otherRoot.setAttribute ("currentPreset", "Not Mine");
+    juce::AudioProcessor::copyXmlToBinary (otherRoot, foreign);
+    const juce::MemoryBlock garbage ("not a state at all", 18);
+    for (const auto& ours : { foreign, garbage })
+    {
+        const auto wrapped = PQ1HostedKit::withPluginState (GetParam().name, before, ours);
+        ASSERT_GT (wrapped.getSize(), 0u);
+        plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        EXPECT_EQ (stateOf (*plugin), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, PQ1Hosting, ::testing::ValuesIn (bothFormats (PQ1_VST3_BUNDLE, PQ1_LV2_BUNDLE, PQ1_LV2_URI)),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

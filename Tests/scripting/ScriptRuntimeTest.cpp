@@ -1,0 +1,193 @@
+#include "scripting/JavaScriptEditorComponent.h"
+
+#include "Support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    using Output = JavaScriptEditorComponent::OutputRun;
+
+    const auto blue = juce::Colours::cornflowerblue;
+    const auto grey = juce::Colours::lightgrey;
+    const auto red = juce::Colours::tomato;
+    const auto green = juce::Colours::lightgreen;
+
+    /** The runs between the start and end lines, after checking those two. */
+    std::vector<Output> bodyOf (const JavaScriptEditorComponent& panel, const juce::String& name = "script")
+    {
+        auto runs = panel.getOutputRuns();
+
+        if (runs.size() < 2)
+        {
+            ADD_FAILURE() << "no start and end line";
+            return {};
+        }
+
+        EXPECT_EQ (runs.front().text, "--- Running " + name + " ---\n");
+        EXPECT_EQ (runs.front().colour, blue);
+        EXPECT_EQ (runs.back().text, "--- Done ---\n");
+        EXPECT_EQ (runs.back().colour, blue);
+        return { runs.begin() + 1, runs.end() - 1 };
+    }
+
+    std::string describe (const std::vector<Output>& runs)
+    {
+        std::string text;
+
+        for (auto& run : runs)
+            text += "[" + run.colour.toDisplayString (true).toStdString() + "]" + run.text.toStdString();
+
+        return text;
+    }
+
+    std::string describe (std::initializer_list<Output> runs) { return describe (std::vector<Output> (runs)); }
+}
+
+TEST (ScriptRuntime, RunsScriptsAndShowsTheirOutputInItsColours)
+{
+    struct Case
+    {
+        const char* code;
+        bool succeeds;
+        std::initializer_list<Output> body;
+    };
+
+    const Case cases[] = {
+        { "", true, {} },
+        { "1+1", true, { { "=> 2\n", green } } },
+        { "var x = 1;", true, {} },
+        { "null", true, { { "=> null\n", green } } },
+        { "print('a', 1, true); print()", true, { { "a 1 true\n", grey }, { "\n", grey } } },
+        { "console.log('l'); console.error('e', 2)", true, { { "l\n", grey }, { "e 2\n", red } } },
+        { "throw new Error('x')", false, { { "Error: Error: x\n", red } } },
+        { "missing + 1", false, { { "Error: ReferenceError: identifier 'missing' undefined\n", red } } },
+        { "print(", false, { { "Error: SyntaxError: parse error (line 1, end of input)\n", red } } },
+        { "print({ toString: function () { throw new Error('boom'); } })", true, { { "Error: boom\n", grey } } },
+        { "'ü' + 'ß'", true, { { juce::String::fromUTF8 ("=> üß\n"), green } } },
+    };
+
+    for (auto& c : cases)
+    {
+        JavaScriptEditorComponent panel;
+        EXPECT_EQ (panel.runScriptText (juce::String::fromUTF8 (c.code), "script"), c.succeeds) << c.code;
+        EXPECT_EQ (describe (bodyOf (panel)), describe (c.body)) << c.code;
+    }
+}
+
+TEST (ScriptRuntime, EveryRunStartsWithAFreshHeap)
+{
+    JavaScriptEditorComponent panel;
+    ASSERT_TRUE (panel.runScriptText ("var kept = 5; function f() {}", "first"));
+    panel.clearOutput();
+
+    ASSERT_TRUE (panel.runScriptText ("typeof kept + ' ' + typeof f", "second"));
+    EXPECT_EQ (describe (bodyOf (panel, "second")), describe ({ { "=> undefined undefined\n", green } }));
+}
+
+TEST (ScriptRuntime, LimitsEndEndlessAndGreedyScriptsAndThePanelStaysUsable)
+{
+    struct Case { const char* what; const char* code; const char* errorStart; };
+
+    const Case cases[] = {
+        { "endless loop", "for (;;) {}", "Error: RangeError: execution timeout" },
+        { "loop that catches everything", "for (;;) { try { for (;;) {} } catch (e) {} }", "Error: RangeError: execution timeout" },
+        { "memory hog", "var s = 'x'; for (;;) s = s + s + 'y';", "Error: Error: alloc failed" },
+    };
+
+    for (auto& c : cases)
+    {
+        JavaScriptEditorComponent panel;
+        panel.scriptLimits.timeLimitMs = 300;
+        panel.scriptLimits.memoryLimitBytes = 32 * 1024 * 1024;
+
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (panel.runScriptText (c.code, "script")) << c.what;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << c.what;
+
+        const auto body = bodyOf (panel);
+        ASSERT_EQ (body.size(), 1u) << c.what;
+        EXPECT_TRUE (body[0].text.startsWith (c.errorStart)) << c.what << ": " << body[0].text;
+        EXPECT_EQ (body[0].colour, red);
+
+        panel.clearOutput();
+        EXPECT_TRUE (panel.runScriptText ("1+1", "script")) << c.what;
+    }
+}
+
+TEST (ScriptRuntime, TestNativesFailOnlyByThrowing)
+{
+    struct Case { const char* code; const char* error; };
+
+    const Case cases[] = {
+        { "wirebank.test.assert(1 === 1)", nullptr },
+        { "wirebank.test.assert(false)", "Error: Error: assertion failed\n" },
+        { "wirebank.test.assert(0, 'checked')", "Error: Error: checked\n" },
+        { "wirebank.test.assertEquals('a', 'a'); wirebank.test.assertEquals(0, -0)", nullptr },
+        { "wirebank.test.assertEquals(1, '1')", "Error: Error: assertEquals failed: expected 1 but got 1\n" },
+        { "wirebank.test.assertEquals([], [], 'arrays')", "Error: Error: arrays: expected  but got \n" },
+        { "wirebank.test.assertEquals(NaN, NaN)", "Error: Error: assertEquals failed: expected NaN but got NaN\n" },
+        { "wirebank.test.assertEquals(null, undefined)", "Error: Error: assertEquals failed: expected undefined but got null\n" },
+        { "wirebank.test.assertThrows(function () { throw 1; })", nullptr },
+        { "wirebank.test.assertThrows(5)", "Error: TypeError: assertThrows: first argument must be a function\n" },
+        { "wirebank.test.assertThrows(function () {})", "Error: Error: assertThrows: function did not throw\n" },
+        { "wirebank.test.assertThrows(function () {}, 'must throw')", "Error: Error: must throw\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        JavaScriptEditorComponent panel;
+        EXPECT_EQ (panel.runScriptText (c.code, "script"), c.error == nullptr) << c.code;
+
+        const auto body = bodyOf (panel);
+
+        if (c.error == nullptr)
+            EXPECT_TRUE (body.empty()) << c.code << describe (body);
+        else
+            EXPECT_EQ (describe (body), describe ({ { c.error, red } })) << c.code;
+    }
+}
+
+TEST (ScriptRuntime, RunsFilesByNameAndRefusesFoldersAndMissingFiles)
+{
+    const juce::TemporaryFile temporary (".js");
+    const auto file = temporary.getFile();
+    ASSERT_TRUE (file.replaceWithText ("print('from file');\r\n6 * 7\r\n"));
+
+    JavaScriptEditorComponent panel;
+    EXPECT_TRUE (panel.runFile (file));
+    EXPECT_EQ (describe (bodyOf (panel, file.getFileName())),
+               describe ({ { "from file\n", grey }, { "=> 42\n", green } }));
+
+    for (auto& notAFile : { file.getParentDirectory(), file.getSiblingFile ("missing-macro.js") })
+    {
+        panel.clearOutput();
+        EXPECT_FALSE (panel.runFile (notAFile));
+        EXPECT_EQ (describe (panel.getOutputRuns()),
+                   describe ({ { "Macro file not found: " + notAFile.getFullPathName() + "\n", red } }));
+    }
+}
+
+TEST (ScriptRuntime, OutputFromAnotherThreadArrivesOnTheMessageThread)
+{
+    JavaScriptEditorComponent panel;
+
+    std::thread other ([&panel] { panel.appendOutput ("from a worker\n", grey); });
+    other.join();
+
+    EXPECT_TRUE (panel.getOutputRuns().empty());
+    wirebank::test::runMessageLoopFor (100);
+
+    EXPECT_EQ (describe (panel.getOutputRuns()), describe ({ { "from a worker\n", grey } }));
+    EXPECT_TRUE (panel.getOutputPane().getText().contains ("from a worker"));
+}
+
+TEST (ScriptRuntime, NoPanelIsCurrentOutsideARun)
+{
+    JavaScriptEditorComponent panel;
+    EXPECT_EQ (JavaScriptEditorComponent::getCurrentEditor(), nullptr);
+    EXPECT_TRUE (panel.runScriptText ("1", "script"));
+    EXPECT_EQ (JavaScriptEditorComponent::getCurrentEditor(), nullptr);
+}
