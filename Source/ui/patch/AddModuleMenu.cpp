@@ -1,8 +1,9 @@
 #include "ui/patch/AddModuleMenu.h"
 
 #include "graph/PrefabFactory.h"
+#include "ui/patch/UserModulesMenu.h"
 
-juce::PopupMenu AddModuleMenu::create (bool isRootEditor)
+juce::PopupMenu AddModuleMenu::create (bool isRootEditor, std::vector<juce::File>* userModuleFiles)
 {
     juce::PopupMenu menu;
     auto& catalogue = *PrefabFactory::getInstance();
@@ -31,6 +32,19 @@ juce::PopupMenu AddModuleMenu::create (bool isRootEditor)
         }
 
         menu.addSubMenu (category, submenu);
+    }
+
+    if (userModuleFiles != nullptr)
+    {
+        userModuleFiles->clear();
+        juce::PopupMenu userModules;
+        UserModulesMenu::build (UserModulesMenu::getFolder(), userModules, *userModuleFiles);
+
+        if (! userModuleFiles->empty())
+        {
+            menu.addSeparator();
+            menu.addSubMenu ("User Modules", userModules);
+        }
     }
 
     return menu;

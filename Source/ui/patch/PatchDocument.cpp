@@ -13,6 +13,7 @@
 #include "project/Project.h"
 #include "ui/patch/ProjectOpener.h"
 #include "ui/patch/ProjectSaver.h"
+#include "ui/patch/RootLevelControls.h"
 #include "ui/patch/SynthEditor.h"
 
 juce::Result PatchDocument::writeXml (const juce::ValueTree& tree, const juce::File& file)
@@ -72,6 +73,10 @@ juce::Result PatchDocument::saveModule (Module* module, const juce::File& file)
 
 void PatchDocument::clearPatch (SynthEditor& editor)
 {
+    // Lifted controls go home before their modules are deleted.
+    if (editor.rootLevelControls != nullptr)
+        editor.rootLevelControls->tearDown();
+
     if (auto* project = Project::getInstance())
         if (auto* undoManager = project->getUndoManager())
             undoManager->clearUndoHistory();

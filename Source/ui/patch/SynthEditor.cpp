@@ -22,13 +22,17 @@
 #include "scripting/FastBus.h"
 #include "ui/patch/AddModuleMenu.h"
 #include "ui/patch/CableGeometry.h"
+#include "ui/patch/CanvasContextMenu.h"
 #include "ui/patch/CanvasLayers.h"
 #include "ui/patch/EditorCommands.h"
 #include "ui/patch/ModuleEditorTabs.h"
 #include "ui/patch/PatchDocument.h"
 #include "ui/patch/ProjectOpener.h"
 #include "ui/patch/ProjectSaver.h"
+#include "ui/patch/ModuleFileLoader.h"
 #include "ui/patch/PinActivityMeter.h"
+#include "ui/patch/RootLevelControls.h"
+#include "ui/patch/UserModulesMenu.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 #include "ui/widgets/ExtendedFileBrowser.h"
 
@@ -36,8 +40,6 @@
 
 namespace
 {
-    constexpr int userModuleIdBase = 100000;
-
     juce::UndoManager* undoManager()
     {
         auto* project = Project::getInstance();
@@ -218,8 +220,15 @@ float SynthEditor::getBufferSize()
 //==============================================================================
 void SynthEditor::setCurrentLayer (int layer)
 {
+    if (rootLevelControls == nullptr)
+        rootLevelControls = std::make_unique<RootLevelControls>();
+
+    rootLevelControls->tearDown();
     currentLayer = juce::jlimit (0, CanvasLayers::numLayers - 1, layer);
     CanvasLayers::showLayer (selection, currentLayer);
+
+    if (currentLayer == Module::CONTROLS && selection.root != nullptr)
+        rootLevelControls->build (*this, selection.root, locked);
     repaint();
     resized();
 }
@@ -228,6 +237,9 @@ void SynthEditor::setLocked (bool shouldBeLocked)
 {
     locked = shouldBeLocked;
     CanvasLayers::lock (root.get(), selection, shouldBeLocked);
+
+    if (rootLevelControls != nullptr)
+        rootLevelControls->setLocked (shouldBeLocked);
     repaint();
 }
 
@@ -249,6 +261,11 @@ void SynthEditor::performTransaction (juce::UndoableAction* action)
         std::unique_ptr<juce::UndoableAction> owned (action);
         owned->perform();
     }
+}
+
+void SynthEditor::showCommonContextMenu (juce::Point<int> position)
+{
+    CanvasContextMenu::show (*this, position);
 }
 
 void SynthEditor::duplicateSelected()
@@ -318,17 +335,44 @@ void SynthEditor::removeConnection (Connection* connection)
     repaint();
 }
 
-juce::PopupMenu SynthEditor::createAddModuleMenu() const
+juce::PopupMenu SynthEditor::createAddModuleMenu()
 {
-    return AddModuleMenu::create (isRootEditor);
+    return AddModuleMenu::create (isRootEditor, &userModuleFiles);
 }
 
 void SynthEditor::addModuleFromMenu (int result, juce::Point<int> position)
 {
-    if (result <= 0 || result >= userModuleIdBase)
+    if (result <= 0)
         return;
 
-    performTransaction (new AddModuleAction (this, position, result));
+    if (result < UserModulesMenu::firstId)
+    {
+        performTransaction (new AddModuleAction (this, position, result));
+        return;
+    }
+
+    const auto listed = (size_t) (result - UserModulesMenu::firstId);
+
+    if (listed >= userModuleFiles.size() || root == nullptr)
+        return;
+
+    const auto text = userModuleFiles[listed].loadFileAsString();
+    setRunning (false);
+
+    {
+        const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+        ModuleFileLoader::Loaded loaded;
+
+        if (ModuleFileLoader::load (text, *root, this, "user-module", loaded).wasOk())
+        {
+            if (loaded.renumbered > 0)
+                setDirty (true);
+
+            performTransaction (new AddModuleAction (this, position, 1, loaded.module.release()));
+        }
+    }
+
+    setRunning (true);
 }
 
 void SynthEditor::showAddModuleMenu()
@@ -410,7 +454,7 @@ void SynthEditor::mouseDown (const juce::MouseEvent& e)
     else if (mods.isRightButtonDown())
     {
         notifySelection (gesture.pressRight (position, shift));
-        // The canvas, module and pin menus come with the context-menu work.
+        showCommonContextMenu (position);
     }
 
     if (root != nullptr && ! root->modules->empty())
@@ -832,8 +876,7 @@ juce::Result SynthEditor::saveModule (Module* module, const juce::File& file)
 
 juce::Result SynthEditor::saveModule (Module* module)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".Wirebank").getChildFile ("modules");
-    folder.createDirectory();
+    const auto folder = UserModulesMenu::getFolder();
     const auto name = module != nullptr && module->getName().isNotEmpty() ? module->getName() + ".wrk" : juce::String ("module.wrk");
     const auto file = askForFile ("Select target file...", folder.getChildFile (name), "*.wrk", true);
 
@@ -843,7 +886,13 @@ juce::Result SynthEditor::saveModule (Module* module)
     const auto result = saveModule (module, file);
 
     if (result.failed())
+    {
         juce::Logger::writeToLog (result.getErrorMessage());
+
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save module",
+                                                    result.getErrorMessage());
+    }
 
     return result;
 }

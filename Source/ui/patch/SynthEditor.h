@@ -14,6 +14,7 @@
 
 class Connection;
 class MixerPanel;
+class RootLevelControls;
 class Module;
 class TrackNavigator;
 
@@ -82,7 +83,9 @@ public:
 
     //==============================================================================
     /** Switches the editing layer (0 "All", 1 "Controls only", 2 "Modules",
-        3 "Connections"). */
+        3 "Connections"). Lifted root-level controls go home first; on layer 1
+        the controls flagged "display at root" inside sub-patches are lifted
+        into one group per sub-patch. */
     void setCurrentLayer (int layer);
 
     /** Locks or unlocks the editor and every module of the patch; empties the selection. */
@@ -109,10 +112,13 @@ public:
     void removeConnection (Connection* connection);
 
     /** The add-module menu: one submenu per catalogue category, prefab ids as
-        item ids; "Audio In" and "Audio Out" only in the root editor. */
-    juce::PopupMenu createAddModuleMenu() const;
+        item ids; "Audio In" and "Audio Out" only in the root editor; then the
+        "User Modules" submenu when there are any. */
+    juce::PopupMenu createAddModuleMenu();
 
-    /** Adds the module the add-module menu returned (0 or less: nothing). */
+    /** Adds the module the add-module menu returned (0 or less: nothing): a
+        catalogue module by prefab id, or the user module file listed under
+        that id as one undo step (a file that does not parse adds nothing). */
     void addModuleFromMenu (int result, juce::Point<int> position);
 
     /** Opens the nested editor of a composite module in a tab of tabs, or
@@ -145,7 +151,16 @@ public:
         when cancelled. Goes to chooseFile when that is set. */
     juce::File askForFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, bool save);
 
+    /** The right-click menu for the current selection (pin, module or
+        canvas menu), performed as soon as it closes. */
+    void showCommonContextMenu (juce::Point<int> position);
+
+    /** Performs action as one new transaction of the project's undo manager
+        (performed and dropped without one). */
+    void performTransaction (juce::UndoableAction* action);
+
     // Replace the modal questions (tests, scripts); empty: the dialogs ask.
+    std::function<int (const juce::PopupMenu& menu)> chooseMenuItem;
     std::function<bool()> askToDiscard;
     std::function<juce::File (const juce::String& title, const juce::File& initial,
                               const juce::String& patterns, bool save)> chooseFile;
@@ -248,6 +263,12 @@ public:
     std::vector<juce::Viewport*> nestedViews;  // owned, each owning its nested editor
     std::vector<EditorListener*> listeners;    // not owned, in registration order
 
+    // Controls of sub-patches lifted onto the canvas while layer 1 is shown.
+    std::unique_ptr<RootLevelControls> rootLevelControls;
+
+    // The user module files of the add-module menu last built, by item id order.
+    std::vector<juce::File> userModuleFiles;
+
     // Shared by the root editor with its nested editors and read by the
     // audio engine at the start of every block.
     std::shared_ptr<EnginePause> enginePause = std::make_shared<EnginePause>();
@@ -257,7 +278,6 @@ public:
 
 private:
     void notifySelection (Module* selected);
-    void performTransaction (juce::UndoableAction* action);
     void openModuleEditor (Module& module);
     void showAddModuleMenu();
     void selectAll();
