@@ -263,6 +263,13 @@ bool AudioEngine::renderBlock (const juce::AudioSourceChannelInfo& info)
     if (! engineRunning.load())
         return false;
 
+    // While the patch editor has paused the engine the graph is skipped and
+    // the block stays silent; the callback never waits for the editor.
+    const EnginePause::ScopedBlock pauseGuard (patchEditor != nullptr ? patchEditor->enginePause.get() : nullptr);
+
+    if (! pauseGuard.mayRun())
+        return false;
+
     const juce::ScopedTryLock engineLock (audioManager->getEngineLock());
 
     if (! engineLock.isLocked())
