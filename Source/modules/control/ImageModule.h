@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graph/Module.h"
-#include "modules/control/ValueCallback.h"
+#include "project/ValueCallback.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "graph/Module.h"
 #include "modules/control/SwappableText.h"
-#include "modules/control/ValueCallback.h"
+#include "project/ValueCallback.h"
 
 #include <memory>
 
