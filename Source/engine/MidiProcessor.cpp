@@ -325,7 +325,7 @@ void MidiProcessor::sendControllerMessage (Module* module, int controller, int c
     {
         if (auto* knob = dynamic_cast<Knob*> (&m))
         {
-            knob->liveController (controller, value);
+            knob->handleController (controller, value);
         }
         else if (auto* plugin = dynamic_cast<PluginModule*> (&m))
         {

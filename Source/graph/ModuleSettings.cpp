@@ -7,6 +7,7 @@
 #include "engine/VolumeAdjustable.h"
 #include "graph/Module.h"
 #include "graph/ModuleUtils.h"
+#include "modules/control/BinaryCounterModule.h"
 #include "modules/control/CompareModule.h"
 #include "modules/control/Constant.h"
 #include "modules/control/ImageModule.h"
@@ -16,6 +17,7 @@
 #include "modules/control/PadModule.h"
 #include "modules/control/PublisherModule.h"
 #include "modules/control/RadioGroupModule.h"
+#include "modules/control/SequentialSwitchModule.h"
 #include "modules/control/SubscriberModule.h"
 #include "modules/control/TriggerScriptModule.h"
 #include "modules/control/Knob.h"
@@ -301,6 +303,13 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
     else if (auto* stereoMixer = dynamic_cast<StereoMixerModule*> (&module))
         e.setProperty ("channels", stereoMixer->getChannelCount(), nullptr);
 
+    // Grown counters and switches keep their size, so cables to their upper
+    // outputs find their pins again; older files load with the defaults.
+    if (auto* counter = dynamic_cast<BinaryCounterModule*> (&module))
+        e.setProperty ("numBits", counter->getNumBits(), nullptr);
+    else if (auto* seqSwitch = dynamic_cast<SequentialSwitchModule*> (&module))
+        e.setProperty ("numOutputs", seqSwitch->getNumOutputs(), nullptr);
+
     if (auto* superSaw = dynamic_cast<SuperSawModule*> (&module))
     {
         e.setProperty ("mono", superSaw->isMono() ? 1 : 0, nullptr);
@@ -384,6 +393,12 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
         keyboard->setChannel (std::max (1, intOf (e, "channel")));
         keyboard->setSize (juce::jlimit (0, 16384, intOf (e, "width")), juce::jlimit (0, 16384, intOf (e, "height")));
     }
+
+    // Grown outputs must exist before the stored pin numbers are given out.
+    if (auto* counter = dynamic_cast<BinaryCounterModule*> (&module); counter != nullptr && e.hasProperty ("numBits"))
+        counter->setNumBits (intOf (e, "numBits"));
+    else if (auto* seqSwitch = dynamic_cast<SequentialSwitchModule*> (&module); seqSwitch != nullptr && e.hasProperty ("numOutputs"))
+        seqSwitch->setNumOutputs (intOf (e, "numOutputs"));
 
     // A mixer's channels must exist before the stored pin numbers are given
     // out by position, or cables to channels beyond the first three are lost.

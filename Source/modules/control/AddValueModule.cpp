@@ -1,6 +1,7 @@
 #include "modules/control/AddValueModule.h"
 
 #include "modules/control/ControlPins.h"
+#include "modules/control/ControlIcon.h"
 
 void AddValueModule::configurePins()
 {
@@ -10,3 +11,17 @@ void AddValueModule::configurePins()
 }
 
 juce::String AddValueModule::getCategory()   { return "Math"; }
+
+void AddValueModule::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    ControlIcon::draw (*this, g);
+}
+
+void AddValueModule::process()
+{
+    if (pins.size() < 3)
+        return;
+
+    ControlPins::write (pins[2], ControlPins::readFirst (pins[0]) + ControlPins::readFirst (pins[1]));
+}

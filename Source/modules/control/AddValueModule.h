@@ -10,6 +10,8 @@ class AddValueModule : public Module
 public:
     AddValueModule() = default;
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

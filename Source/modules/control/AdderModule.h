@@ -10,6 +10,8 @@ class AdderModule : public Module
 public:
     AdderModule() = default;
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -9,6 +9,8 @@ class AndModule : public Module
 public:
     AndModule();
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -17,3 +17,20 @@ void AttenuverterModule::configurePins()
 }
 
 juce::String AttenuverterModule::getCategory()   { return "Math"; }
+
+juce::String AttenuverterModule::getDescription()
+{
+    return "Attenuverter: out = in * scale + offset. Scale ist signed (negative Werte invertieren), Offset additiv. "
+           "Standard-CV-Util zum Anpassen von Modulationsamplitude/Bias.";
+}
+
+void AttenuverterModule::process()
+{
+    if (pins.size() < 4)
+        return;
+
+    const auto in = ControlPins::readSingle (pins[0], 0.0f);
+    const auto scale = ControlPins::readSingle (pins[1], 1.0f);
+    const auto offset = ControlPins::readSingle (pins[2], 0.0f);
+    ControlPins::write (pins[3], in * scale + offset);
+}

@@ -9,6 +9,8 @@ class AttenuverterModule : public Module
 public:
     AttenuverterModule();
 
+    void process() override;
+    juce::String getDescription() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -9,11 +9,16 @@ class ClockDividerModule : public Module
 public:
     ClockDividerModule();
 
-    /** Takes the event over and, doing nothing with it yet, deletes it. */
+    /** Handles a trigger and frees the event; runs on the sender's thread. */
     void eventReceived (Event* event) override;
 
+    /** Does nothing: the divider works on events alone. */
+    void process() override;
+    juce::String getDescription() override;
     void configurePins() override;
     juce::String getCategory() override;
+
+    std::atomic<int> count { 0 };  // accepted events since the last one passed
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClockDividerModule)

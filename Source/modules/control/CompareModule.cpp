@@ -41,3 +41,25 @@ void CompareModule::configurePins()
 }
 
 juce::String CompareModule::getCategory()   { return "Math"; }
+
+void CompareModule::process()
+{
+    if (pins.size() < 3)
+        return;
+
+    const auto a = ControlPins::readFirst (pins[0]);
+    const auto b = ControlPins::readFirst (pins[1]);
+    bool result = false;
+
+    // The mode is the atomic copy of the box's selection, so the audio thread
+    // never touches the component. Comparisons with a NaN are false.
+    switch (mode.load (std::memory_order_relaxed))
+    {
+        case 1:  result = a == b; break;
+        case 2:  result = a > b; break;
+        case 3:  result = a < b; break;
+        default: break;
+    }
+
+    ControlPins::write (pins[2], result ? 1.0f : 0.0f);
+}

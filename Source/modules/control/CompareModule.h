@@ -15,6 +15,7 @@ public:
     /** Stores the mode and selects its item in the box (asynchronous notification). */
     void setMode (int newMode);
 
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -9,6 +9,31 @@ Constant::Constant()
     PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 30);
     nameLabel->setJustificationType (juce::Justification::left);
     nameLabel->setTopLeftPosition (2, 2);
+    createProperties();
+}
+
+Constant::~Constant()
+{
+    valueListener.reset();
+}
+
+void Constant::createProperties()
+{
+    if (valueListener != nullptr)
+        return;
+
+    // Text that is not a number sets 0.
+    valueListener = std::make_unique<ValueCallback> (valueValue, [this] (juce::Value& v)
+    {
+        setValue (static_cast<float> (v.toString().getDoubleValue()));
+    });
+}
+
+juce::Array<juce::PropertyComponent*>* Constant::getProperties()
+{
+    properties.clear();
+    properties.add (new juce::SliderPropertyComponent (valueValue, "Value", -65535.0, 65535.0, 0.1));
+    return &properties;
 }
 
 void Constant::setValue (float newValue)

@@ -4,6 +4,7 @@
 #include "graph/Module.h"
 #include "graph/Pin.h"
 
+#include <cmath>
 #include <initializer_list>
 
 /** How the control, logic, MIDI and display modules make their pins and send
@@ -47,6 +48,67 @@ struct ControlPins
     static Pin* at (Module& module, size_t position) noexcept
     {
         return position < module.pins.size() ? module.pins[position] : nullptr;
+    }
+
+    /** A value input that counts as connected with any connection: the value
+        of its first source (through terminal links), otherwise fallback. */
+    static float readFirst (const Pin* input, float fallback = 0.0f) noexcept
+    {
+        return input != nullptr && ! input->connections.empty() && input->connections.front() != nullptr
+                   ? input->connections.front()->getValue() : fallback;
+    }
+
+    /** A value input that counts as connected only with exactly one connection. */
+    static float readSingle (const Pin* input, float fallback) noexcept
+    {
+        return input != nullptr && input->connections.size() == 1 && input->connections.front() != nullptr
+                   ? input->connections.front()->getValue() : fallback;
+    }
+
+    static bool hasSingleSource (const Pin* input) noexcept
+    {
+        return input != nullptr && input->connections.size() == 1 && input->connections.front() != nullptr;
+    }
+
+    /** Writes v into output, or into the last pin of its terminal-link chain. */
+    static void write (Pin* output, float v) noexcept
+    {
+        if (output == nullptr)
+            return;
+
+        for (int hop = 0; hop < Pin::maxTerminalLinkHops && output->terminalLink != nullptr; ++hop)
+            output = output->terminalLink;
+
+        output->value = v;
+    }
+
+    /** A trigger: a clock event, or a gate whose velocity is above 0. */
+    static bool isTrigger (const Event& event) noexcept
+    {
+        return event.type == Event::CLOCK || (event.type == Event::GATE && event.value > 0);
+    }
+
+    /** Rounds halves away from zero into lowest...highest. A NaN gives
+        lowest and infinities the nearer end, so no float reaches an integer
+        conversion outside its range. */
+    static int roundClamped (float x, int lowest, int highest) noexcept
+    {
+        if (std::isnan (x))
+            return lowest;
+
+        const auto limited = juce::jlimit (static_cast<double> (lowest), static_cast<double> (highest), static_cast<double> (x));
+        return static_cast<int> (std::round (limited));
+    }
+
+    /** Sends a copy of event to every pin linked to output (each receiver owns its copy). */
+    static void sendToAll (Pin* output, const Event& event)
+    {
+        if (output == nullptr)
+            return;
+
+        for (size_t i = 0; i < output->connections.size(); ++i)
+            if (auto* target = output->connections[i])
+                target->sendEvent (new Event (event));
     }
 
     /** The naming of a one-line module: the component name and the "Name"

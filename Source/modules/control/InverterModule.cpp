@@ -1,6 +1,7 @@
 #include "modules/control/InverterModule.h"
 
 #include "modules/control/ControlPins.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/sound/PrefabSetup.h"
 
 InverterModule::InverterModule()
@@ -15,3 +16,19 @@ void InverterModule::configurePins()
 }
 
 juce::String InverterModule::getCategory()   { return "Math"; }
+
+void InverterModule::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    ControlIcon::draw (*this, g);
+}
+
+void InverterModule::process()
+{
+    if (pins.size() < 2)
+        return;
+
+    // 1/0 is +infinity (and 1/-0 -infinity), as IEEE division gives; readers
+    // that turn values into integers guard against it.
+    ControlPins::write (pins[1], 1.0f / ControlPins::readFirst (pins[0], 1.0f));
+}

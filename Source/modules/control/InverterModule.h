@@ -9,6 +9,8 @@ class InverterModule : public Module
 public:
     InverterModule();
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

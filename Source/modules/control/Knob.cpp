@@ -1,102 +1,36 @@
 #include "modules/control/Knob.h"
 
 #include "modules/control/ControlPins.h"
-#include "modules/sound/PrefabSetup.h"
-#include "modules/sound/SoundPins.h"
 
 Knob::Knob()
-    : dial ("knob")
+    : DialModule ("knob", juce::Slider::RotaryVerticalDrag, 90, 90, 70, 70)
 {
-    PrefabSetup::apply (*this, sampleRate, bufferSize, 90, 30);
-
-    dial.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    dial.setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-    dial.setRange (minimum, maximum, stepSize);
-    dial.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::darkgrey);
-    dial.setColour (juce::Slider::thumbColourId, juce::Colours::orange);
-    dial.setBounds (2, 2, 26, 26);
+    dial.addMouseListener (this, true);
+    setCurrentLayer (ALL);
     dial.setEnabled (false);
-    addAndMakeVisible (dial);
-
-    nameLabel->setJustificationType (juce::Justification::left);
-    nameLabel->setTopLeftPosition (30, 2);
-
-    minimumValue = minimum;
-    maximumValue = maximum;
-    stepSizeValue = stepSize;
 }
 
-Knob::~Knob() = default;
-
-void Knob::setMinimum (float newMinimum)
+Knob::~Knob()
 {
-    minimum = newMinimum;
-    minimumValue = static_cast<double> (newMinimum);
-    updateDialRange();
+    dial.removeMouseListener (this);
 }
 
-void Knob::setMaximum (float newMaximum)
+void Knob::handleController (int number, float controllerValue)
 {
-    maximum = newMaximum;
-    maximumValue = static_cast<double> (newMaximum);
-    updateDialRange();
-}
-
-void Knob::setStepSize (float newStepSize)
-{
-    stepSize = newStepSize;
-    stepSizeValue = static_cast<double> (newStepSize);
-    updateDialRange();
-}
-
-void Knob::updateDialRange()
-{
-    // A patch file may bring an empty or reversed range for a moment (the
-    // maximum is restored before the minimum); the dial keeps its last valid one.
-    if (maximum > minimum && stepSize > 0.0f)
-        dial.setRange (minimum, maximum, stepSize);
-}
-
-void Knob::setValue (float v)
-{
-    if (isController)
-        v = v * (maximum - minimum) / 127.0f + minimum;
-
-    value = v;
-
-    if (auto* output = ControlPins::at (*this, 0))
-        SoundPins::writeValue (output, v);
-
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Knob> (this), v]
-    {
-        if (safeThis != nullptr)
-            safeThis->dial.setValue (v, juce::dontSendNotification);
-    });
-}
-
-void Knob::liveController (int controller, float v)
-{
-    if (learning)
+    if (midiLearn)
     {
         setController (true);
-        setControllerNumber (controller);
-        learning = false;
+        setControllerNumber (number);
+        midiLearn = false;
     }
 
-    if (controller == controllerNumber)
-        setValue (v);
+    if (controllerNumber == number)
+        setValue (controllerValue);
 }
 
-void Knob::setController (bool shouldFollowController)
+void Knob::controllerNumberTyped (int number)
 {
-    isController = shouldFollowController;
-    isControllerValue = shouldFollowController;
-}
-
-void Knob::setControllerNumber (int number)
-{
-    controllerNumber = number;
-    controllerNumberValue = number;
+    setControllerNumber (number);
 }
 
 void Knob::configurePins()
@@ -104,8 +38,12 @@ void Knob::configurePins()
     ControlPins::add (*this, { { Terminal::OUT, Terminal::VALUE, "V" } });
 }
 
-juce::String Knob::getCategory()      { return "Controls"; }
-Module::Layer Knob::getLayer()        { return CONTROLS; }
+juce::Array<juce::PropertyComponent*>* Knob::getProperties()
+{
+    Module::getProperties();
+    appendDialProperties();
+    return &properties;
+}
 
 void Knob::setLocked (bool isLocked)
 {
@@ -124,13 +62,22 @@ void Knob::setCurrentLayer (Layer layer)
         setSize (90, 30);
         dial.setBounds (2, 2, 26, 26);
         nameLabel->setTopLeftPosition (30, 2);
+        valueLabel.setVisible (false);
     }
     else
     {
         setSize (90, 90);
         dial.setBounds (10, 18, 70, 70);
         nameLabel->setBounds (2, 0, 86, 14);
+        valueLabel.setVisible (true);
     }
 
     setInterceptsMouseClicks (false, false);
 }
+
+// Gestures on the knob's body turn the dial as well; the dial's own run with
+// the same event gives the same value, since its drag is measured from the press.
+void Knob::mouseMove (const juce::MouseEvent& e)   { dial.mouseMove (e.getEventRelativeTo (&dial)); }
+void Knob::mouseDown (const juce::MouseEvent& e)   { dial.mouseDown (e.getEventRelativeTo (&dial)); }
+void Knob::mouseDrag (const juce::MouseEvent& e)   { dial.mouseDrag (e.getEventRelativeTo (&dial)); }
+void Knob::mouseUp (const juce::MouseEvent& e)     { dial.mouseUp (e.getEventRelativeTo (&dial)); }

@@ -1,44 +1,27 @@
 #pragma once
 
-#include "graph/Module.h"
+#include "modules/control/DialModule.h"
 
 /** A hand-set value on a rotary dial, on the patch and on the control
-    surface; it can follow a MIDI controller, whose 0...127 it then maps onto
-    the knob's range. Setters run on the message thread, except setValue,
-    which the MIDI input may call from any thread: the dial follows it
-    asynchronously on the message thread. */
-class Knob : public Module
+    surface; it can follow a MIDI controller, chosen by number or learnt from
+    the next controller message, and then maps the controller's 0...127 onto
+    its range. Message thread (the MIDI input router calls it from its timer). */
+class Knob : public DialModule
 {
 public:
     Knob();
     ~Knob() override;
 
-    /** Stores the bound and its property value and updates the dial's range. */
-    void setMinimum (float newMinimum);
-    void setMaximum (float newMaximum);
-
-    /** Stores the step and its property value and updates the dial's range. */
-    void setStepSize (float newStepSize);
-
-    /** With isController set, v is first mapped from 0...127 onto
-        minimum...maximum; then stored, written to the output and shown on the
-        dial (asynchronously, on the message thread). */
-    void setValue (float v);
-
-    /** A live controller message: a knob in learn mode becomes a controller
-        knob of that number first; then a matching number sets the value.
-        Message thread. */
-    void liveController (int controller, float v);
-
-    /** Stores the flag and its property value. */
-    void setController (bool shouldFollowController);
-
-    /** Stores the controller number and its property value. */
-    void setControllerNumber (int number);
+    /** One controller message from the MIDI input, whatever its channel: a
+        pending "MIDI learn" first binds the knob to this controller (and makes
+        it scale), then a matching number sets the value. */
+    void handleController (int number, float controllerValue);
 
     void configurePins() override;
-    juce::String getCategory() override;
-    Layer getLayer() override;
+
+    /** The common properties, then "Value", "Minimum", "Maximum", "Stepsize",
+        "isController" and "Controller number". */
+    juce::Array<juce::PropertyComponent*>* getProperties() override;
 
     /** The dial takes the mouse only while the patch is locked. */
     void setLocked (bool isLocked) override;
@@ -47,19 +30,15 @@ public:
         no clicks until the next lock. */
     void setCurrentLayer (Layer layer) override;
 
-    std::atomic<float> value { 0.0f };
-    float minimum = 0.0f;
-    float maximum = 127.0f;
-    float stepSize = 1.0f;
-    std::atomic<bool> isController { false };
-    int controllerNumber = 1;
-    bool learning = false;  // set from the patch editor's context menu; message thread
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
-    juce::Slider dial;
-    juce::Value valueValue, minimumValue, maximumValue, stepSizeValue, isControllerValue, controllerNumberValue;
+    bool midiLearn = false;  // set by the editor's "MIDI learn"; the next controller message binds the knob
 
 private:
-    void updateDialRange();
+    void controllerNumberTyped (int number) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -10,8 +10,12 @@ class MagnitudeModule : public Module
 public:
     MagnitudeModule() = default;
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
+
+    float magnitude = 0.0f;  // the last measured peak (audio thread)
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MagnitudeModule)

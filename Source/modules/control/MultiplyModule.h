@@ -10,6 +10,8 @@ class MultiplyModule : public Module
 public:
     MultiplyModule() = default;
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

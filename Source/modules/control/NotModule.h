@@ -9,6 +9,8 @@ class NotModule : public Module
 public:
     NotModule();
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

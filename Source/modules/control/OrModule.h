@@ -9,6 +9,8 @@ class OrModule : public Module
 public:
     OrModule();
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

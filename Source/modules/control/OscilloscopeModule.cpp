@@ -3,11 +3,25 @@
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 
+#include <cmath>
+
 OscilloscopeModule::OscilloscopeModule (double sampleRateToUse, int bufferSizeToUse)
 {
     PrefabSetup::apply (*this, sampleRateToUse, bufferSizeToUse, 320, 200, "Scope");
     PrefabSetup::labelAtTopLeft (*this);
+
+    for (auto& sample : samples)
+        sample.store (0.0f, std::memory_order_relaxed);
+
+    startTimer (100);
+    setResizable (true);
     setInterceptsMouseClicks (false, true);
+    resized();
+}
+
+OscilloscopeModule::~OscilloscopeModule()
+{
+    stopTimer();
 }
 
 void OscilloscopeModule::configurePins()
@@ -16,6 +30,98 @@ void OscilloscopeModule::configurePins()
                                { Terminal::IN, Terminal::VALUE, "P", "", true },
                                { Terminal::IN, Terminal::VALUE, "Xs", "", true },
                                { Terminal::IN, Terminal::VALUE, "Ys", "", true } });
+}
+
+void OscilloscopeModule::process()
+{
+    if (pins.size() < 4)
+        return;
+
+    const auto n = juce::jlimit (0, ringSize, bufferSize);
+    const auto* source = ControlPins::hasSingleSource (pins[0]) ? pins[0]->connections.front() : nullptr;
+
+    if (source != nullptr && source->buffer != nullptr && source->buffer->getNumChannels() > 0)
+    {
+        const auto* input = source->buffer->getReadPointer (0);
+        const auto frames = juce::jmin (n, source->buffer->getNumSamples());
+
+        for (int j = 0; j < frames; ++j)
+        {
+            if (getSample (writeIndex) >= triggerLevel)
+                triggered = true;
+
+            // A frame always begins at ring position 0; the rest of this block is dropped.
+            if (writeIndex >= n && triggered)
+            {
+                writeIndex = 0;
+                triggered = false;
+                return;
+            }
+
+            samples[(size_t) writeIndex].store (input[j], std::memory_order_relaxed);
+            writeIndex = (writeIndex + 1) % ringSize;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            samples[(size_t) writeIndex].store (0.0f, std::memory_order_relaxed);
+            writeIndex = (writeIndex + 1) % ringSize;
+        }
+    }
+
+    if (ControlPins::hasSingleSource (pins[1])) periods = ControlPins::readSingle (pins[1], 1.0f);
+    if (ControlPins::hasSingleSource (pins[2])) xScale = ControlPins::readSingle (pins[2], 1.0f);
+    if (ControlPins::hasSingleSource (pins[3])) yScale = ControlPins::readSingle (pins[3], 20.0f);
+}
+
+int OscilloscopeModule::getStrokeCount() const noexcept
+{
+    const auto count = static_cast<double> (juce::jlimit (0, ringSize, bufferSize)) * static_cast<double> (periods.load());
+
+    if (! std::isfinite (count) || count - 1.0 <= 0.0)
+        return 0;
+
+    return (int) juce::jmin (static_cast<double> (maxStrokes), std::ceil (count) - 1.0);
+}
+
+void OscilloscopeModule::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    g.setColour (juce::Colours::black);
+    g.fillRect (25, 25, getWidth() - 45, getHeight() - 45);
+
+    const auto n = juce::jlimit (1, ringSize, bufferSize);
+    const auto strokes = getStrokeCount();
+
+    if (strokes <= 0)
+        return;
+
+    g.setColour (juce::Colours::green);
+    const auto count = static_cast<float> (n) * periods.load();
+    const auto dx = static_cast<float> (getWidth() - 45) / count;
+    const auto mid = static_cast<float> (getHeight() / 2);
+    const auto scale = yScale.load();
+    auto x = 25.0f;
+
+    for (int i = 1; i <= strokes; ++i)
+    {
+        const auto k = (i - 1) % n;
+        x += dx;
+        g.drawLine (x, getSample (k) * scale + mid, x, getSample (k + 1) * scale + mid, 2.0f);
+    }
+}
+
+void OscilloscopeModule::timerCallback()
+{
+    repaint();
+}
+
+void OscilloscopeModule::resized()
+{
+    if (resizer != nullptr)
+        resizer->setTopLeftPosition (getWidth() - resizer->getWidth(), getHeight() - resizer->getHeight());
 }
 
 void OscilloscopeModule::eventReceived (Event* event)   { delete event; }
@@ -28,6 +134,7 @@ void OscilloscopeModule::setLocked (bool isLocked)
 {
     Module::setLocked (isLocked);
     setInterceptsMouseClicks (isLocked, isLocked);
+    repaint();
 }
 
 void OscilloscopeModule::setCurrentLayer (Layer layer)

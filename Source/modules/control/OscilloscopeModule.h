@@ -2,16 +2,31 @@
 
 #include "graph/Module.h"
 
-/** Draws the audio signal at its input on the patch and the control surface.
-    Message thread, except process() on the audio thread. */
-class OscilloscopeModule : public Module
+#include <array>
+#include <atomic>
+
+/** Draws the audio signal at its input as a triggered trace on the patch and
+    the control surface. process() on the audio thread writes a 1024-sample
+    ring and the scales as atomics; a 100 ms message-thread timer repaints
+    from them, so a repaint may show parts of two frames but never waits. */
+class OscilloscopeModule : public Module,
+                           private juce::Timer
 {
 public:
+    static constexpr int ringSize = 1024;
+
+    /** The most strokes one repaint draws, whatever "P" asks for: a patch is
+        outside input and a huge P must not hang painting. */
+    static constexpr int maxStrokes = 16 * ringSize;
+
     OscilloscopeModule (double sampleRateToUse, int bufferSizeToUse);
+    ~OscilloscopeModule() override;
 
-    /** Takes the event over and, doing nothing with it yet, deletes it. */
+    /** Ignores every event. */
     void eventReceived (Event* event) override;
-
+    void process() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
     void configurePins() override;
     juce::String getCategory() override;
     juce::String getDescription() override;
@@ -23,6 +38,23 @@ public:
     /** Takes no clicks until the next lock. */
     void setCurrentLayer (Layer layer) override;
 
+    /** The strokes the next repaint draws: n x P - 1, limited to maxStrokes, 0 for a non-finite P. */
+    int getStrokeCount() const noexcept;
+
+    float getSample (int position) const noexcept { return samples[(size_t) (position & (ringSize - 1))].load (std::memory_order_relaxed); }
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+    std::atomic<float> periods { 1.0f };
+    std::atomic<float> xScale { 1.0f };  // taken from "Xs"; the drawing does not use it
+    std::atomic<float> yScale { 20.0f };  // pixels per unit of signal
+    float triggerLevel = 0.0f;
+
 private:
+    void timerCallback() override;
+
+    std::array<std::atomic<float>, ringSize> samples {};
+    int writeIndex = 0;       // audio thread
+    bool triggered = false;   // audio thread
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeModule)
 };

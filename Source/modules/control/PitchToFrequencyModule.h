@@ -10,6 +10,8 @@ class PitchToFrequencyModule : public Module
 public:
     PitchToFrequencyModule() = default;
 
+    void paint (juce::Graphics& g) override;
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -66,6 +66,27 @@ void RadioGroupModule::setSelection (int buttonIndex)
 
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->setToggleState (i == selection, juce::dontSendNotification);
+
+    publishOutput();
+}
+
+void RadioGroupModule::buttonClicked (juce::Button* button)
+{
+    if (const auto clicked = buttons.indexOf (dynamic_cast<juce::TextButton*> (button)); clicked >= 0)
+        setSelection (clicked);
+    else
+        setSelection (selection);
+}
+
+void RadioGroupModule::publishOutput()
+{
+    outputValue = juce::isPositiveAndBelow (selection, (int) values.size()) ? values[(size_t) selection]
+                                                                          : static_cast<float> (selection);
+}
+
+void RadioGroupModule::process()
+{
+    ControlPins::write (ControlPins::at (*this, 0), outputValue.load());
 }
 
 juce::String RadioGroupModule::labelsCsv() const
@@ -108,6 +129,7 @@ void RadioGroupModule::rebuildButtons()
         button->setClickingTogglesState (true);
         button->setRadioGroupId (radioGroupId, juce::dontSendNotification);
         button->setToggleState (i == selection, juce::dontSendNotification);
+        button->addListener (this);
         button->setBounds (2, 2 + 20 * i, getWidth() - 4, 18);
         addChildComponent (button);
         button->setVisible (currentLayer == CONTROLS);
@@ -121,6 +143,7 @@ void RadioGroupModule::updatePropertyValues()
     countValue = numButtons;
     labelsValue = labelsCsv();
     valuesValue = valuesCsv();
+    publishOutput();
 }
 
 void RadioGroupModule::configurePins()

@@ -2,12 +2,16 @@
 
 #include "graph/Module.h"
 
+#include <atomic>
 #include <vector>
 
 /** One of up to 16 choices on the control surface, each button with a label
     and a value. Labels and values are edited and stored as comma-separated
-    text. Message thread. */
-class RadioGroupModule : public Module
+    text. Message thread, except process() on the audio thread, which only
+    reads the output value that every change on the message thread publishes,
+    so it never sees the lists in the middle of a rebuild. */
+class RadioGroupModule : public Module,
+                         private juce::Button::Listener
 {
 public:
     static constexpr int maxButtons = 16;
@@ -40,6 +44,10 @@ public:
     const std::vector<juce::String>& getLabels() const     { return labels; }
     const std::vector<float>& getValues() const            { return values; }
 
+    /** Writes the published value of the chosen button. Audio thread. */
+    void process() override;
+    float getOutputValue() const noexcept { return outputValue.load(); }
+
     void configurePins() override;
     juce::String getCategory() override;
     Layer getLayer() override;
@@ -51,13 +59,16 @@ public:
     juce::OwnedArray<juce::TextButton> buttons;
 
 private:
+    void buttonClicked (juce::Button* button) override;
     void rebuildButtons();
+    void publishOutput();
     void updatePropertyValues();
 
     int numButtons = 3;
     int selection = 0;
     std::vector<juce::String> labels;
     std::vector<float> values;
+    std::atomic<float> outputValue { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadioGroupModule)
 };

@@ -15,5 +15,29 @@ void SampleAndHoldModule::configurePins()
                                { Terminal::OUT, Terminal::VALUE, "Out", "Zuletzt gesampelter Wert (gehalten)." } });
 }
 
-void SampleAndHoldModule::eventReceived (Event* event)   { delete event; }
 juce::String SampleAndHoldModule::getCategory()   { return "Math"; }
+
+juce::String SampleAndHoldModule::getDescription()
+{
+    return "Sample & Hold. Sampelt den In-Wert auf jedes Gate-Event am Trigger-Pin und haelt ihn am Out-Pin. "
+           "Klassisch: Noise + Clock fuer Random-Melodien.";
+}
+
+void SampleAndHoldModule::eventReceived (Event* event)
+{
+    const std::unique_ptr<Event> owned (event);
+
+    if (owned == nullptr || pins.size() < 3 || ! ControlPins::isTrigger (*owned))
+        return;
+
+    if (ControlPins::hasSingleSource (pins[0]))
+        heldValue = ControlPins::readSingle (pins[0], 0.0f);
+
+    ControlPins::write (pins[2], heldValue);
+}
+
+void SampleAndHoldModule::process()
+{
+    if (pins.size() >= 3)
+        ControlPins::write (pins[2], heldValue);
+}

@@ -9,11 +9,15 @@ class SampleAndHoldModule : public Module
 public:
     SampleAndHoldModule();
 
-    /** Takes the event over and, doing nothing with it yet, deletes it. */
+    /** Handles a trigger and frees the event; runs on the sender's thread. */
     void eventReceived (Event* event) override;
 
+    void process() override;
+    juce::String getDescription() override;
     void configurePins() override;
     juce::String getCategory() override;
+
+    std::atomic<float> heldValue { 0.0f };  // written by the trigger's thread
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleAndHoldModule)

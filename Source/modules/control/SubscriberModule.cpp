@@ -11,12 +11,30 @@ SubscriberModule::SubscriberModule()
     PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 30);
     nameLabel->setJustificationType (juce::Justification::left);
     nameLabel->setTopLeftPosition (2, 2);
+    createProperties();
 }
 
 SubscriberModule::~SubscriberModule()
 {
     if (auto* bus = MessageBus::getInstanceWithoutCreating())
         bus->removeListener (this);
+
+    topicListener.reset();
+}
+
+void SubscriberModule::createProperties()
+{
+    if (topicListener != nullptr)
+        return;
+
+    topicListener = std::make_unique<ValueCallback> (topicValue, [this] (juce::Value& v) { setTopic (v.toString()); });
+}
+
+juce::Array<juce::PropertyComponent*>* SubscriberModule::getProperties()
+{
+    properties.clear();
+    properties.add (new juce::TextPropertyComponent (topicValue, "Topic", 16, false));
+    return &properties;
 }
 
 void SubscriberModule::setTopic (juce::String newTopic)

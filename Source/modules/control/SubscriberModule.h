@@ -1,7 +1,10 @@
 #pragma once
 
 #include "graph/Module.h"
+#include "project/ValueCallback.h"
 #include "scripting/BusListener.h"
+
+#include <memory>
 
 /** Puts each new value of a message-bus topic on its value output. A
     one-line module whose caption reads "name = topic". setTopic runs on the
@@ -31,6 +34,8 @@ public:
     /** Does nothing: the topic is edited in place through the property panel. */
     void setEditing (bool shouldEdit) override;
 
+    juce::Array<juce::PropertyComponent*>* getProperties() override;
+    void createProperties() override;
     void configurePins() override;
     juce::String getCategory() override;
 
@@ -46,6 +51,7 @@ private:
     // only for an assignment or a comparison; the notifying thread tries it
     // and skips an update that races with a change of topic.
     mutable juce::SpinLock topicLock;
+    std::unique_ptr<ValueCallback> topicListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubscriberModule)
 };

@@ -9,12 +9,20 @@ class TFlipFlopModule : public Module
 public:
     TFlipFlopModule();
 
-    /** Takes the event over and, doing nothing with it yet, deletes it. */
+    /** Handles a trigger and frees the event; runs on the sender's thread. */
     void eventReceived (Event* event) override;
 
+    void process() override;
+    juce::String getDescription() override;
     void configurePins() override;
     juce::String getCategory() override;
 
+    std::atomic<bool> q { false };
+    float lastToggleValue = 0.0f;  // Tv as read in the previous block (audio thread)
+    float lastResetValue = 0.0f;   // Rv likewise
+
 private:
+    void toggle() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TFlipFlopModule)
 };

@@ -160,14 +160,14 @@ TEST_F (MidiRouting, ControllersReachKnobsAtAnyDepthAndLearnTakesTheFirstNumber)
     root().modules->push_back (container);
     auto* inner = addTo<Knob> (*container);
     auto* learner = addTo<Knob> (*container);
-    learner->learning = true;
+    learner->midiLearn = true;
 
     play ({ juce::MidiMessage::controllerEvent (5, 1, 64) });
     EXPECT_FLOAT_EQ (outer->value.load(), 64.0f);
     EXPECT_FLOAT_EQ (inner->value.load(), 64.0f);
 
     // The learning knob became controller 1 and took this very value, mapped onto 0..127.
-    EXPECT_FALSE (learner->learning);
+    EXPECT_FALSE (learner->midiLearn);
     EXPECT_TRUE (learner->isController.load());
     EXPECT_EQ (learner->controllerNumber, 1);
     EXPECT_FLOAT_EQ (learner->value.load(), 64.0f);

@@ -2,10 +2,12 @@
 
 #include "engine/AudioOut.h"
 #include "engine/MixerModule.h"
+#include "modules/control/BinaryCounterModule.h"
 #include "modules/control/Knob.h"
 #include "modules/control/MidiOut.h"
 #include "modules/control/PadModule.h"
 #include "modules/control/RadioGroupModule.h"
+#include "modules/control/SequentialSwitchModule.h"
 #include "modules/control/SubscriberModule.h"
 #include "engine/TerminalModule.h"
 #include "modules/sound/FeedbackModule.h"
@@ -226,6 +228,57 @@ TEST (PatchRoundTrip, CablesToMixerChannelsBeyondTheThirdSurvive)
     EXPECT_EQ (dynamic_cast<MixerModule*> (reloaded.modules()[1])->getChannelCount(), 12);
     ASSERT_EQ (reloaded.cables().size(), 1u);
     EXPECT_EQ (reloaded.cables()[0]->targetPin->index, lastInput->index);
+}
+
+TEST (PatchRoundTrip, CablesOnTheTopPinsOfGrownCountersAndSwitchesSurvive)
+{
+    freshCatalogue();
+    PatchRoot patch;
+
+    auto* counter = dynamic_cast<BinaryCounterModule*> (addPrefab (patch.modules(), 116, 0, 0));
+    auto* seqSwitch = dynamic_cast<SequentialSwitchModule*> (addPrefab (patch.modules(), 111, 0, 200));
+    auto* sum = addPrefab (patch.modules(), 59, 200, 0);
+    auto* adder = addPrefab (patch.modules(), 60, 200, 200);
+    ASSERT_NE (counter, nullptr);
+    ASSERT_NE (seqSwitch, nullptr);
+
+    counter->setNumBits (9);
+    seqSwitch->setNumOutputs (11);
+    auto* topBit = counter->pins.back();
+    auto* topOutput = seqSwitch->pins.back();
+    ASSERT_EQ (topBit->name, "B8");
+    ASSERT_EQ (topOutput->name, "O11");
+
+    ModuleUtils::addConnection (counter, topBit, sum, firstPin (*sum, Terminal::IN, Terminal::VALUE), &patch.cables());
+    ModuleUtils::addConnection (seqSwitch, topOutput, adder, firstPin (*adder, Terminal::IN, Terminal::AUDIO), &patch.cables());
+
+    PatchRoot reloaded;
+    reloaded.load (patch.save());
+    runMessages();
+
+    ASSERT_EQ (reloaded.modules().size(), 4u);
+    EXPECT_EQ (dynamic_cast<BinaryCounterModule*> (reloaded.modules()[0])->getNumBits(), 9);
+    EXPECT_EQ (dynamic_cast<SequentialSwitchModule*> (reloaded.modules()[1])->getNumOutputs(), 11);
+    ASSERT_EQ (reloaded.cables().size(), 2u);
+    EXPECT_EQ (reloaded.cables()[0]->sourcePin->name, "B8");
+    EXPECT_EQ (reloaded.cables()[1]->sourcePin->name, "O11");
+}
+
+TEST (PatchRoundTrip, OlderCountersAndSwitchesLoadWithTheirDefaultSizes)
+{
+    freshCatalogue();
+    PatchRoot patch;
+    patch.load (juce::ValueTree::fromXml (R"(<Synth><Modules>
+        <Module name="Bin Cnt" index="1" isPrefab="1" prefabId="116"><Pins/><Modules/><Connections/></Module>
+        <Module name="Seq Switch" index="2" isPrefab="1" prefabId="111"><Pins/><Modules/><Connections/></Module>
+        </Modules><Connections/></Synth>)"));
+    runMessages();
+
+    ASSERT_EQ (patch.modules().size(), 2u);
+    EXPECT_EQ (dynamic_cast<BinaryCounterModule*> (patch.modules()[0])->getNumBits(), 4);
+    EXPECT_EQ (patch.modules()[0]->pins.size(), 7u);
+    EXPECT_EQ (dynamic_cast<SequentialSwitchModule*> (patch.modules()[1])->getNumOutputs(), 4);
+    EXPECT_EQ (patch.modules()[1]->pins.size(), 8u);
 }
 
 TEST (PatchRoundTrip, ControlSettingsComeBack)
