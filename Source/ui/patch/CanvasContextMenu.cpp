@@ -296,7 +296,7 @@ void CanvasContextMenu::performModuleItem (SynthEditor& editor, int item, Module
 
         case midiLearn:
             if (auto* knob = dynamic_cast<Knob*> (&selected))
-                knob->learning = true;
+                knob->midiLearn = true;
             break;
 
         default:
