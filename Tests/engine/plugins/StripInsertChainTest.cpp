@@ -347,6 +347,16 @@ TEST_F (StripInserts, BlocksRunWhileTheMessageThreadEditsChainsStripsAndSends)
         }
     });
 
+    // The edits must overlap running blocks: on busy cores the thread may not
+    // have been scheduled yet when they start.
+    const auto waitForBlocks = [&blocks] (int atLeast)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (blocks.load() < atLeast && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+    };
+    waitForBlocks (1);
+
     for (int round = 0; round < 6; ++round)
     {
         master->insertFX (round % 4, gainName);
@@ -371,8 +381,11 @@ TEST_F (StripInserts, BlocksRunWhileTheMessageThreadEditsChainsStripsAndSends)
         }
     }
 
+    const auto blocksDuringEdits = blocks.load();
+    waitForBlocks (blocksDuringEdits + 1);
     stop = true;
     audio.join();
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (blocksDuringEdits, 0);
+    EXPECT_GT (blocks.load(), blocksDuringEdits) << "no block ran after the edits";
     EXPECT_EQ (track.getNumSends(), 3);
 }
