@@ -38,18 +38,7 @@ FadeRegionAction::FadeRegionAction (TrackNavigator* view) : navigator (view)
 
     launchDialog = [view] (std::unique_ptr<FadeDialog> dialog)
     {
-        juce::DialogWindow::LaunchOptions options;
-        options.dialogTitle = "Fade In/Out";
-        options.dialogBackgroundColour = juce::Colour (0xff222222);
-        options.content.setOwned (dialog.release());
-        options.componentToCentreAround = view != nullptr ? view->getTopLevelComponent() : nullptr;
-        options.escapeKeyTriggersCloseButton = true;
-        options.useNativeTitleBar = true;
-        options.resizable = false;
-
-        if (auto* window = options.launchAsync())
-            if (auto* project = Project::getInstance())
-                project->dialogs.push_back (window);
+        Project::launchDialog (std::move (dialog), "Fade In/Out", view != nullptr ? view->getTopLevelComponent() : nullptr);
     };
 }
 

@@ -188,18 +188,7 @@ void MainComponent::showBounceDialog()
         close();
     };
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Export Audio";
-    options.dialogBackgroundColour = juce::Colour (0xff222222);
-    options.content.setOwned (dialog.release());
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-
-    if (auto* window = options.launchAsync())
-        if (auto* project = Project::getInstance())
-            project->dialogs.push_back (window);
+    Project::launchDialog (std::move (dialog), "Export Audio", this);
 }
 
 void MainComponent::startBounce (const juce::File& file, double seconds, bool exportMp3, bool exportOgg,
