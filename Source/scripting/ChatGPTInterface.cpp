@@ -79,10 +79,15 @@ bool ChatGPTInterface::isBusy() const
 
 bool ChatGPTInterface::isAllowedEndpoint (const juce::String& endpoint)
 {
-    const juce::URL url (endpoint);
-    const auto scheme = url.getScheme().toLowerCase();
-    // The domain of "http://[::1]:8080/x" comes back with its brackets.
-    const auto host = url.getDomain().toLowerCase().removeCharacters ("[]");
+    const auto scheme = endpoint.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+    const auto authority = endpoint.fromFirstOccurrenceOf ("://", false, false).initialSectionNotContaining ("/?#");
+
+    // No user part: "http://127.0.0.1@host/" goes to host.
+    if (! endpoint.contains ("://") || authority.containsChar ('@'))
+        return false;
+
+    const auto host = (authority.startsWithChar ('[') ? authority.upToFirstOccurrenceOf ("]", true, false)
+                                                      : authority.upToFirstOccurrenceOf (":", false, false)).toLowerCase();
 
     if (host.isEmpty())
         return false;
@@ -90,12 +95,13 @@ bool ChatGPTInterface::isAllowedEndpoint (const juce::String& endpoint)
     if (scheme == "https")
         return true;
 
-    return scheme == "http" && (host == "127.0.0.1" || host == "::1" || host == "localhost");
+    return scheme == "http" && (host == "127.0.0.1" || host == "[::1]" || host == "localhost");
 }
 
 juce::String ChatGPTInterface::getSystemText()
 {
-    return juce::StringArray {
+    // Built from juce::Strings: a list of char pointers would be read as Latin-1.
+    const juce::String lines[] {
         juce::CharPointer_UTF8 ("Du bist ein Musiksystem. Wenn du eine Melodie erzeugst, gib bitte eine JSON-Struktur zur\xc3\xbc" "ck im folgenden Format zur\xc3\xbc" "ck:"),
         "",
         "{",
@@ -112,7 +118,9 @@ juce::String ChatGPTInterface::getSystemText()
         juce::CharPointer_UTF8 ("Antworte ausschlie\xc3\x9f" "lich mit dem rohen JSON-Objekt \xe2\x80\x94 keine Erkl\xc3\xa4rungen, kein Begleittext, "
                                 "keine Markdown-Codebl\xc3\xb6" "cke (insbesondere kein ```json ... ```). Das erste Zeichen deiner Antwort muss '{' sein, "
                                 "das letzte '}'. Die (length) L\xc3\xa4nge der Noten darf variabel sein.")
-    }.joinIntoString ("\n");
+    };
+
+    return juce::StringArray (lines, (int) std::size (lines)).joinIntoString ("\n");
 }
 
 juce::String ChatGPTInterface::buildRequestBody (const juce::String& model, const juce::String& prompt)

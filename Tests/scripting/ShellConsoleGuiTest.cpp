@@ -1,5 +1,10 @@
 #include "../ui/GuiTestSupport.h"
 
+#include "Support/TemporaryHome.h"
+
+#include "scripting/ChatGPTInterface.h"
+#include "scripting/ClaudeApiKeyDialog.h"
+#include "scripting/ClaudeApiKeyStore.h"
 #include "scripting/ShellConsoleComponent.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +203,33 @@ TEST_F (ShellFixture, ShowsInAWindowAndRunsALineFromTheKeyboard)
     EXPECT_EQ (shell.getOutputBox().getFont().getTypefaceName(), "DejaVu Sans Mono");
     saveSnapshot (shell, "ShellConsole");
     window.clearContentComponent();
+}
+
+TEST (ClaudeApiKeyDialogGui, OkStoresTheTrimmedKeyForTheNextRequestAndEscapeChangesNothing)
+{
+    ScopedTemporaryHome home;
+    ASSERT_TRUE (ClaudeApiKeyStore::save ("stored-key").wasOk());
+    ChatGPTInterface client ("stored-key", "claude-sonnet-4-6", "https://api.anthropic.com/v1/messages");
+
+    const auto runDialog = [&client] (const juce::String& typed, int result)
+    {
+        juce::Component::SafePointer<juce::AlertWindow> window (ClaudeApiKeyDialog::show (&client));
+        deliverMessages (100);
+        EXPECT_EQ (window->getName(), "Claude API Key");
+        auto* field = window->getTextEditor ("apiKey");
+        EXPECT_NE (field->getPasswordCharacter(), 0) << "the key must not be readable on screen";
+        EXPECT_EQ (field->getText(), ClaudeApiKeyStore::load());
+        field->setText (typed);
+        window->exitModalState (result);
+        deliverMessages (100);
+        EXPECT_EQ (window.getComponent(), nullptr) << "the dialog deletes itself";
+    };
+
+    runDialog ("typed-but-cancelled", 0);
+    EXPECT_EQ (client.apiKey, "stored-key");
+    EXPECT_EQ (ClaudeApiKeyStore::load(), "stored-key");
+
+    runDialog ("  fresh-key \n", 1);
+    EXPECT_EQ (client.apiKey, "fresh-key");
+    EXPECT_EQ (ClaudeApiKeyStore::getKeyFile().loadFileAsString(), "fresh-key");
 }
