@@ -44,7 +44,7 @@ void AssistantRequestQueue::run()
 
         if (! job.has_value())
         {
-            jobAdded.wait (200);
+            jobAdded.wait (-1);   // add() and the destructor signal it
             continue;
         }
 

@@ -47,7 +47,9 @@ public:
     ChatGPTInterface (juce::String apiKeyToUse, juce::String modelToUse, juce::String endpointToUse);
     ~ChatGPTInterface();
 
-    /** Sends the prompt and waits for the answer (any thread but the message thread). */
+    /** Sends the prompt and waits for the answer. It reads the members on the
+        calling thread, so it belongs where they are changed (the message
+        thread), which it then blocks; the shell uses sendPromptAsync(). */
     juce::String sendPrompt (const juce::String& prompt) const;
 
     /** Queues the prompt for the worker thread; onAnswer is called with the
