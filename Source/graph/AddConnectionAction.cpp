@@ -38,6 +38,13 @@ AddConnectionAction::AddConnectionAction (SynthEditor* editorToUse, Module* sour
 {
 }
 
+AddConnectionAction::AddConnectionAction (SynthEditor* editorToUse, Module* sourceModuleToUse, Pin* sourcePinToUse,
+                                          Module* targetModuleToUse, Pin* targetPinToUse, Module* rootToUse)
+    : editor (editorToUse), sourceModule (sourceModuleToUse), root (rootToUse), targetModule (targetModuleToUse),
+      sourcePin (sourcePinToUse), targetPin (targetPinToUse), pinsGiven (true)
+{
+}
+
 AddConnectionAction::~AddConnectionAction() = default;
 
 Module* AddConnectionAction::getTargetModule() const noexcept
@@ -99,19 +106,22 @@ bool AddConnectionAction::perform()
     if (parent == nullptr || source == nullptr)
         return false;
 
-    if (auto* picked = firstSelectedPin (*source))
-        sourcePin = picked;
-
-    // The last child with a selected pin wins.
-    for (auto* child : *parent->modules)
+    if (! pinsGiven)
     {
-        if (child == nullptr || child == source)
-            continue;
+        if (auto* picked = firstSelectedPin (*source))
+            sourcePin = picked;
 
-        if (auto* picked = firstSelectedPin (*child))
+        // The last child with a selected pin wins.
+        for (auto* child : *parent->modules)
         {
-            targetPin = picked;
-            targetModule = child;
+            if (child == nullptr || child == source)
+                continue;
+
+            if (auto* picked = firstSelectedPin (*child))
+            {
+                targetPin = picked;
+                targetModule = child;
+            }
         }
     }
 

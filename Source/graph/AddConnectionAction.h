@@ -19,6 +19,11 @@ class AddConnectionAction : public juce::UndoableAction
 {
 public:
     AddConnectionAction (SynthEditor* editorToUse, Module* sourceModuleToUse, Module* rootToUse);
+
+    /** Wires two given pins of two children of root instead of the selected
+        ones (commands that build a patch, where nothing is selected). */
+    AddConnectionAction (SynthEditor* editorToUse, Module* sourceModuleToUse, Pin* sourcePinToUse,
+                         Module* targetModuleToUse, Pin* targetPinToUse, Module* rootToUse);
     ~AddConnectionAction() override;
 
     /** Returns false (and marks nothing dirty) when it linked nothing and made
@@ -52,6 +57,7 @@ private:
     Connection* connection = nullptr;  // owned by root's list, never by the action
     bool addedLink = false;            // this action appended the keeper's entry
     bool performedBefore = false;
+    bool pinsGiven = false;            // the pins were named, not picked by selection
 
     JUCE_DECLARE_NON_COPYABLE (AddConnectionAction)
 };

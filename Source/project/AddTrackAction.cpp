@@ -99,17 +99,7 @@ void AddTrackAction::wireConnection (Module* first, int firstPin, Module* second
 
 int AddTrackAction::baseRow() const
 {
-    const auto& children = *editor->root->modules;
-
-    if (children.empty())
-        return 40;
-
-    int bottom = 0;
-
-    for (auto* module : children)
-        bottom = juce::jmax (bottom, module->getBottom());
-
-    return 30 + bottom;
+    return TrackUtil::rowBelowModules (*editor);
 }
 
 double AddTrackAction::trackRate() const

@@ -84,6 +84,7 @@ void Settings::readFrom (const juce::XmlElement& element)
     autoTrackArming = readBool (element, "autoTrackArming", false);
     remoteControlAllInterfaces = readBool (element, "remoteControlAllInterfaces", false);
     remoteControlAllowedOrigins = element.getStringAttribute ("remoteControlAllowedOrigins");
+    assistantEndpoint = element.getStringAttribute ("assistantEndpoint", defaultAssistantEndpoint);
 }
 
 std::unique_ptr<juce::XmlElement> Settings::createXml() const
@@ -104,6 +105,9 @@ std::unique_ptr<juce::XmlElement> Settings::createXml() const
 
     if (remoteControlAllowedOrigins.isNotEmpty())
         element->setAttribute ("remoteControlAllowedOrigins", remoteControlAllowedOrigins);
+
+    if (assistantEndpoint != defaultAssistantEndpoint)
+        element->setAttribute ("assistantEndpoint", assistantEndpoint);
 
     return element;
 }

@@ -20,7 +20,7 @@ public:
         missing attribute gives its field the default. Returns whether a file was read. */
     bool load();
 
-    /** Writes all seven fields (and the remote-control ones when set) to the settings file through a temporary file.
+    /** Writes all seven fields (and the remote-control and assistant ones when set) to the settings file through a temporary file.
         Returns false (and logs) when the file could not be written. */
     bool save() const;
 
@@ -47,6 +47,12 @@ public:
     // Written only when they differ from the default.
     bool remoteControlAllInterfaces = false;
     juce::String remoteControlAllowedOrigins;
+
+    // The assistant's messages endpoint; written only when it differs from
+    // the default. Requests go only to an https address (plain http only to
+    // the loopback address, for local test services).
+    static constexpr const char* defaultAssistantEndpoint = "https://api.anthropic.com/v1/messages";
+    juce::String assistantEndpoint { defaultAssistantEndpoint };
 
     /** A record with the defaults; the application uses getInstance(). */
     Settings() = default;

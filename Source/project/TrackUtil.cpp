@@ -85,6 +85,21 @@ void TrackUtil::unregisterFromMixer (Track* track)
     }
 }
 
+int TrackUtil::rowBelowModules (const SynthEditor& editor)
+{
+    const auto& children = *editor.root->modules;
+
+    if (children.empty())
+        return 40;
+
+    int bottom = 0;
+
+    for (auto* module : children)
+        bottom = juce::jmax (bottom, module->getBottom());
+
+    return 30 + bottom;
+}
+
 void TrackUtil::takeOut (SynthEditor& editor, const std::vector<Module*>& modules)
 {
     auto& children = *editor.root->modules;

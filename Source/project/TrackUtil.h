@@ -26,6 +26,10 @@ public:
     /** The smallest channel 1..16 that no MIDI or instrument track uses; 1 when all are taken. */
     static int getNextFreeMidiChannel (TrackNavigator* navigator);
 
+    /** The row for a new track's modules: 30 below the lowest child of the
+        editor's root, 40 when the root has no children. */
+    static int rowBelowModules (const SynthEditor& editor);
+
     /** Binds track to the strip of an AudioOut or AuxOut output (the strip takes
         the track's name and the track the strip's inserts); otherwise nothing. */
     static void LinkTrackToMixerPanel (Track* track, Module* output, SynthEditor* editor);

@@ -1,5 +1,6 @@
 #include "scripting/HTTPServer.h"
 
+#include "scripting/JsonDepth.h"
 #include "scripting/MessageBus.h"
 
 #include <cerrno>
@@ -21,38 +22,6 @@ namespace
 
     const char* const statusPage = "<html><head><title>Wirebank server</title></head><body><h1>Wirebank</h1>"
                                    "<p>Server is running .</p></body></html>\r\n";
-
-    /** Brackets nest no deeper than the JSON reader's recursion can take. */
-    bool isShallowEnough (const juce::String& json)
-    {
-        int depth = 0;
-        bool inString = false, escaped = false;
-
-        for (auto c : json)
-        {
-            if (inString)
-            {
-                if (escaped)            escaped = false;
-                else if (c == '\\')     escaped = true;
-                else if (c == '"')      inString = false;
-            }
-            else if (c == '"')
-            {
-                inString = true;
-            }
-            else if (c == '{' || c == '[')
-            {
-                if (++depth > maxJsonDepth)
-                    return false;
-            }
-            else if (c == '}' || c == ']')
-            {
-                --depth;
-            }
-        }
-
-        return true;
-    }
 
     /** The host part of "host[:port]" or "[v6]:port", lower-cased. */
     juce::String hostPart (const juce::String& authority)
@@ -391,7 +360,7 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
         juce::var parsed;
 
         // Anything but an object changes nothing and gets no reply.
-        if (! isShallowEnough (body) || juce::JSON::parse (body, parsed).failed() || parsed.getDynamicObject() == nullptr)
+        if (! wirebank::isShallowJson (body, maxJsonDepth) || juce::JSON::parse (body, parsed).failed() || parsed.getDynamicObject() == nullptr)
             return std::nullopt;
 
         const auto& properties = parsed.getDynamicObject()->getProperties();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace wirebank
+{
+
+/** Walks text from index from on and calls visit (index, character) for
+    every character outside JSON strings (a backslash inside a string makes
+    the next character ordinary); stops when visit returns false. Returns
+    the index it stopped at, or -1 when it reached the end. */
+int scanOutsideJsonStrings (const juce::String& text, int from, const std::function<bool (int, juce::juce_wchar)>& visit);
+
+/** Whether the brackets of json (outside its strings) nest no deeper than
+    maxDepth, so JUCE's recursive JSON reader cannot run out of stack on
+    text that comes from outside. */
+bool isShallowJson (const juce::String& json, int maxDepth);
+
+} // namespace wirebank
