@@ -29,9 +29,18 @@ MainMenuBarModel::MainMenuBarModel (MainMenuHost& hostToUse)
     : host (hostToUse),
       pluginMenu (PluginMenu::build (PluginMenu::getDefaultFolder()))
 {
+    // Command items follow the commands' states and keys as they change. The
+    // command manager must outlive this model (the base stops watching).
+    if (auto* commands = host.getCommandManager())
+        setApplicationCommandManagerToWatch (commands);
 }
 
 MainMenuBarModel::~MainMenuBarModel() = default;
+
+std::unique_ptr<juce::MenuBarModel> createMainMenuBarModel (MainMenuHost& host)
+{
+    return std::make_unique<MainMenuBarModel> (host);
+}
 
 juce::StringArray MainMenuBarModel::getMenuBarNames()
 {

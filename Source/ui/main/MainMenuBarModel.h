@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 /** The main window's menu bar: "File", "View", "Plugins", "Edit", "Region",
     "Macros" and "Tests". Menus are built afresh each time they are asked for,
     so texts, ticks and enabled states follow the project, the files and the
@@ -67,3 +69,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainMenuBarModel)
 };
+
+/** The main window's menu bar model on host (which must outlive it). */
+std::unique_ptr<juce::MenuBarModel> createMainMenuBarModel (MainMenuHost& host);

@@ -1,5 +1,6 @@
 #include "MainMenuTestHost.h"
 #include "MenuTestSupport.h"
+#include "ui/GuiTestSupport.h"
 
 #include "project/AudioRegion.h"
 #include "project/MidiRegion.h"
@@ -450,4 +451,66 @@ TEST_F (MainMenuFixture, RecentProjectsAndExamplePatchesAreOfferedFromTheirLists
     EXPECT_EQ (host.calls.joinIntoString ("|"), "");
 
     project->recentFiles.clear();
+}
+
+TEST_F (MainMenuFixture, TheRealMenuBarRunsAChosenCommandItemOnceAndNoPlainItemOfItsNumber)
+{
+    RecordingCommands recorder;
+    juce::ApplicationCommandManager onlyRecorder;
+    onlyRecorder.registerAllCommandsForTarget (&recorder);
+    onlyRecorder.setFirstCommandTarget (&recorder);
+    host.commands = &onlyRecorder;
+    host.viewOpen = false;
+
+    {
+        struct RecordingModel : MainMenuBarModel
+        {
+            using MainMenuBarModel::MainMenuBarModel;
+            void menuItemSelected (int id, int index) override { chosen.add (id); MainMenuBarModel::menuItemSelected (id, index); }
+            juce::Array<int> chosen;
+        } barModel (host);
+        juce::Component content;
+        juce::MenuBarComponent bar (&barModel);
+        content.addAndMakeVisible (bar);
+        content.setSize (800, 400);
+        bar.setBounds (0, 0, 800, 25);
+
+        juce::DocumentWindow window ("Menus", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&content, true);
+        window.setTopLeftPosition (40, 40);
+        window.setVisible (true);
+        window.toFront (true);
+        deliverMessages (300);
+        content.grabKeyboardFocus();
+
+        const auto waitFor = [] (auto&& condition)
+        {
+            for (int i = 0; i < 100 && ! condition(); ++i)
+                deliverMessages (20);
+            return condition();
+        };
+
+        // File: "command 4", "command 3", the disabled "Open Recent",
+        // "Export Audio...", "command 2", then "command 15" (Save As).
+        bar.showMenu (0);
+        ASSERT_TRUE (waitFor ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+        auto* popup = juce::Component::getCurrentlyModalComponent();
+
+        for (int i = 0; i < 5; ++i)
+            popup->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+        popup->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (waitFor ([&] { return ! barModel.chosen.isEmpty(); }));
+        deliverMessages (100);
+
+        EXPECT_EQ (barModel.chosen, juce::Array<int> { MainMenuIds::firstCommandItem + 15 });
+        EXPECT_EQ (recorder.performed, juce::Array<int> { 15 });
+        EXPECT_EQ (host.calls.joinIntoString ("|"), "");   // not "chooseFolder" of Import Stems (15)
+        bar.setModel (nullptr);
+        window.clearContentComponent();
+    }
+
+    onlyRecorder.setFirstCommandTarget (nullptr);
+    host.commands = &commands;
 }
