@@ -55,6 +55,29 @@ namespace
 
         juce::Array<int> performed;
     };
+
+    /** Puts a command manager that knows only the recording target in the
+        host's place for its lifetime. */
+    struct RecordingCommandManager
+    {
+        explicit RecordingCommandManager (MainMenuTestHost& hostToUse) : host (hostToUse), previous (host.commands)
+        {
+            manager.registerAllCommandsForTarget (&recorder);
+            manager.setFirstCommandTarget (&recorder);
+            host.commands = &manager;
+        }
+
+        ~RecordingCommandManager()
+        {
+            manager.setFirstCommandTarget (nullptr);
+            host.commands = previous;
+        }
+
+        MainMenuTestHost& host;
+        juce::ApplicationCommandManager* previous;
+        RecordingCommands recorder;
+        juce::ApplicationCommandManager manager;
+    };
 }
 
 TEST_F (MainMenuFixture, TheBarNamesItsSevenMenusAndFindsTheLastTwoByName)
@@ -110,11 +133,8 @@ TEST_F (MainMenuFixture, EachMenuListsItsItemsWithTheirNumbersStatesAndCommands)
 
 TEST_F (MainMenuFixture, ACommandItemRunsOnlyItsCommandNeverThePlainItemOfTheSameNumber)
 {
-    RecordingCommands recorder;
-    juce::ApplicationCommandManager onlyRecorder;
-    onlyRecorder.registerAllCommandsForTarget (&recorder);
-    onlyRecorder.setFirstCommandTarget (&recorder);
-    host.commands = &onlyRecorder;
+    RecordingCommandManager commandsOnly (host);
+    auto& recorder = commandsOnly.recorder;
     host.viewOpen = false;
 
     juce::Array<int> chosen;
@@ -132,8 +152,6 @@ TEST_F (MainMenuFixture, ACommandItemRunsOnlyItsCommandNeverThePlainItemOfTheSam
     // 9 "Add MIDI Track", 10, 11, 12 "Import MIDI", 14 "Claude API Key..." and 15 "Import Stems" did not run.
     EXPECT_EQ (host.calls.joinIntoString ("|"), "");
     EXPECT_EQ (navigator.getNumTracks(), 0);
-    onlyRecorder.setFirstCommandTarget (nullptr);
-    host.commands = &commands;
 }
 
 TEST_F (MainMenuFixture, ShowItemsAreTickedExactlyWhileTheirPanelIsDocked)
@@ -455,11 +473,8 @@ TEST_F (MainMenuFixture, RecentProjectsAndExamplePatchesAreOfferedFromTheirLists
 
 TEST_F (MainMenuFixture, TheRealMenuBarRunsAChosenCommandItemOnceAndNoPlainItemOfItsNumber)
 {
-    RecordingCommands recorder;
-    juce::ApplicationCommandManager onlyRecorder;
-    onlyRecorder.registerAllCommandsForTarget (&recorder);
-    onlyRecorder.setFirstCommandTarget (&recorder);
-    host.commands = &onlyRecorder;
+    RecordingCommandManager commandsOnly (host);
+    auto& recorder = commandsOnly.recorder;
     host.viewOpen = false;
 
     {
@@ -511,6 +526,4 @@ TEST_F (MainMenuFixture, TheRealMenuBarRunsAChosenCommandItemOnceAndNoPlainItemO
         window.clearContentComponent();
     }
 
-    onlyRecorder.setFirstCommandTarget (nullptr);
-    host.commands = &commands;
 }
