@@ -44,8 +44,7 @@ void ModuleBrowser::paint (juce::Graphics& g)
 void ModuleBrowser::resized()
 {
     searchText.setBounds (16, 48, juce::roundToInt (0.8 * getWidth()), 24);
-    table.setTopLeftPosition (5, 80);
-    table.resized();
+    table.setBounds (5, 80, juce::roundToInt (0.85 * getWidth()), getHeight() / 2);
     resizer.setTopLeftPosition (getWidth() - 10, getHeight() - 10);
 }
 

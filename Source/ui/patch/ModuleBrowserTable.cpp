@@ -45,13 +45,7 @@ void ModuleBrowserTable::paint (juce::Graphics&)
 
 void ModuleBrowserTable::resized()
 {
-    // The table fills its parent; its list leaves room for the panel's
-    // title and search field above it.
-    if (auto* parent = getParentComponent())
-    {
-        setSize (parent->getWidth(), parent->getHeight());
-        table.setSize (getWidth() - 12, getHeight() - 90);
-    }
+    table.setBounds (getLocalBounds());
 }
 
 int ModuleBrowserTable::getNumRows()
