@@ -59,9 +59,11 @@ namespace FastMath
     {
         // Down to x in [-0.5, 0.5] cycles; sin (2 pi x) has the sign of x and
         // the value at |x| folded onto [0, 0.25], where the odd series to x^11
-        // holds. Only abs and copysign, so no branch.
+        // holds. Abs, copysign and one select of computed values: no branch.
         const auto x = turns - (float) (int) (turns + std::copysign (0.5f, turns));
-        const auto folded = 0.25f - std::abs (std::abs (x) - 0.25f);
+        const auto magnitude = std::abs (x);
+        const auto mirrored = 0.5f - magnitude;
+        const auto folded = magnitude < mirrored ? magnitude : mirrored;
         const auto radians = folded * 6.28318530717958648f;
         const auto r2 = radians * radians;
         auto s = -2.5052108e-08f;
