@@ -1,7 +1,9 @@
 #include "DelayEngine.h"
 
+#include "FastMath.h"
 #include "SyncDivisions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -15,7 +17,215 @@ namespace
 
     float limitLoop (float value) noexcept
     {
-        return juce::jlimit (-DelayEngine::loopLimit, DelayEngine::loopLimit, value);
+        return std::min (DelayEngine::loopLimit, std::max (-DelayEngine::loopLimit, value));
+    }
+
+    /** The value's next samples; a value that is not moving is its target for
+        the whole stretch, exactly as sample-by-sample reads would give it. */
+    template <typename Smoothed>
+    void fillNext (Smoothed& value, float* destination, int numSamples) noexcept
+    {
+        if (! value.isSmoothing())
+        {
+            juce::FloatVectorOperations::fill (destination, value.getTargetValue(), numSamples);
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            destination[i] = value.getNextValue();
+    }
+
+    float peakOf (const float* samples, int numSamples) noexcept
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+        return juce::jmax (-range.getStart(), range.getEnd());
+    }
+
+    /** The third-order Lagrange read at a delay of at least 2 samples from a
+        line whose newest sample is one behind writeIndex. */
+    forcedinline float readLagrange (const float* line, int mask, int writeIndex, float delay) noexcept
+    {
+        // Taps at delays base .. base + 3 around the fractional position, which
+        // lies between the second and third tap (fraction in [1, 2)).
+        const auto whole = (int) delay;
+        const auto fraction = delay - (float) whole + 1.0f;
+        const auto newest = writeIndex - (whole - 1);
+        const auto value1 = line[newest & mask];
+        const auto value2 = line[(newest - 1) & mask];
+        const auto value3 = line[(newest - 2) & mask];
+        const auto value4 = line[(newest - 3) & mask];
+
+        const auto d1 = fraction - 1.0f;
+        const auto d2 = fraction - 2.0f;
+        const auto d3 = fraction - 3.0f;
+        const auto c1 = -d1 * d2 * d3 / 6.0f;
+        const auto c2 = d2 * d3 * 0.5f;
+        const auto c3 = -d1 * d3 * 0.5f;
+        const auto c4 = d1 * d2 / 6.0f;
+        return value1 * c1 + fraction * (value2 * c2 + value3 * c3 + value4 * c4);
+    }
+}
+
+void DelayEngine::FilterPair::setCutoff (float cutoffHz, double rate) noexcept
+{
+    if (cutoffHz == appliedCutoff)
+        return;
+    // A TPT state-variable filter with resonance 0.5 (damping 1 / 0.5).
+    constexpr float r2 = 2.0f;
+    g = (float) std::tan (juce::MathConstants<double>::pi * cutoffHz / rate);
+    h = (float) (1.0 / (1.0 + r2 * g + g * g));
+    gPlusR2 = g + r2;
+    appliedCutoff = cutoffHz;
+}
+
+void DelayEngine::FilterPair::reset() noexcept
+{
+    s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
+}
+
+void DelayEngine::filterEchoes (float* left, float* right, const float* highCuts, const float* lowCuts,
+                                int numSamples) noexcept
+{
+    // Local copies stay in registers through the loop, and the two filters'
+    // recursions run side by side.
+    auto high = highCut;
+    auto low = lowCut;
+    if (highCuts[0] == highCuts[numSamples - 1] && lowCuts[0] == lowCuts[numSamples - 1])
+    {
+        // A ramp that starts and ends on one value holds it throughout.
+        high.setCutoff (highCuts[0], sampleRate);
+        low.setCutoff (lowCuts[0], sampleRate);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            high.step<true> (left[i], right[i]);
+            low.step<false> (left[i], right[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            high.setCutoff (highCuts[i], sampleRate);
+            low.setCutoff (lowCuts[i], sampleRate);
+            high.step<true> (left[i], right[i]);
+            low.step<false> (left[i], right[i]);
+        }
+    }
+    highCut = high;
+    lowCut = low;
+}
+
+void DelayEngine::saturate (float* left, float* right, const float* drive, int numSamples) noexcept
+{
+    // Below this the drive is off and the echoes pass untouched.
+    constexpr float driveFloor = 0.0001f;
+    const auto driveFactor = [this] (float amount)
+    {
+        const auto k = 1.0f + 4.0f * amount;
+        if (k != appliedDriveK)
+        {
+            driveNormaliser = 1.0f / std::tanh (k);
+            appliedDriveK = k;
+        }
+        return k;
+    };
+
+    if (drive[0] == drive[numSamples - 1])
+    {
+        if (drive[0] <= driveFloor)
+            return;
+        const auto k = driveFactor (drive[0]);
+        FastMath::tanh (left, left, k, driveNormaliser, numSamples);
+        FastMath::tanh (right, right, k, driveNormaliser, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        if (drive[i] > driveFloor)
+        {
+            const auto k = driveFactor (drive[i]);
+            left[i] = FastMath::tanh (k * left[i]) * driveNormaliser;
+            right[i] = FastMath::tanh (k * right[i]) * driveNormaliser;
+        }
+}
+
+void DelayEngine::readChunk (const float* line, const float* positions, float* destination, int n) const noexcept
+{
+    // readLagrange's arithmetic in three passes: the coefficients and the
+    // tap sums vectorise, the taps are fetched between them.
+    int newest[chunkSize];
+    float fraction[chunkSize], c1[chunkSize], c2[chunkSize], c3[chunkSize], c4[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto whole = (int) positions[i];
+        fraction[i] = positions[i] - (float) whole + 1.0f;
+        newest[i] = writeIndex + i - (whole - 1);
+        const auto d1 = fraction[i] - 1.0f;
+        const auto d2 = fraction[i] - 2.0f;
+        const auto d3 = fraction[i] - 3.0f;
+        c1[i] = -d1 * d2 * d3 / 6.0f;
+        c2[i] = d2 * d3 * 0.5f;
+        c3[i] = -d1 * d3 * 0.5f;
+        c4[i] = d1 * d2 / 6.0f;
+    }
+
+    float value1[chunkSize], value2[chunkSize], value3[chunkSize], value4[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        value1[i] = line[newest[i] & lineMask];
+        value2[i] = line[(newest[i] - 1) & lineMask];
+        value3[i] = line[(newest[i] - 2) & lineMask];
+        value4[i] = line[(newest[i] - 3) & lineMask];
+    }
+
+    for (int i = 0; i < n; ++i)
+        destination[i] = value1[i] * c1[i] + fraction[i] * (value2[i] * c2[i] + value3[i] * c3[i] + value4[i] * c4[i]);
+}
+
+void DelayEngine::runLoopByStages (const LoopInputs& loop, float* echoL, float* echoR, int n) noexcept
+{
+    const auto [positionL, positionR, highCuts, lowCuts, drive, inL, inR, feedback, crossfeed] = loop;
+    float* lineL = lines[0].data();
+    float* lineR = lines[1].data();
+    readChunk (lineL, positionL, echoL, n);
+    readChunk (lineR, positionR, echoR, n);
+
+    filterEchoes (echoL, echoR, highCuts, lowCuts, n);
+    saturate (echoL, echoR, drive, n);
+
+    float writeL[chunkSize], writeR[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto own = 1.0f - crossfeed[i];
+        writeL[i] = limitLoop (inL[i] + feedback[i] * (own * echoL[i] + crossfeed[i] * echoR[i]));
+        writeR[i] = limitLoop (inR[i] + feedback[i] * (own * echoR[i] + crossfeed[i] * echoL[i]));
+    }
+
+    const auto first = juce::jmin (n, lineMask + 1 - writeIndex);
+    std::copy (writeL, writeL + first, lineL + writeIndex);
+    std::copy (writeR, writeR + first, lineR + writeIndex);
+    std::copy (writeL + first, writeL + n, lineL);
+    std::copy (writeR + first, writeR + n, lineR);
+    writeIndex = (writeIndex + n) & lineMask;
+}
+
+void DelayEngine::runLoopBySamples (const LoopInputs& loop, float* echoL, float* echoR, int n) noexcept
+{
+    const auto [positionL, positionR, highCuts, lowCuts, drive, inL, inR, feedback, crossfeed] = loop;
+    float* lineL = lines[0].data();
+    float* lineR = lines[1].data();
+    for (int i = 0; i < n; ++i)
+    {
+        auto dL = readLagrange (lineL, lineMask, writeIndex, positionL[i]);
+        auto dR = readLagrange (lineR, lineMask, writeIndex, positionR[i]);
+        filterEchoes (&dL, &dR, highCuts + i, lowCuts + i, 1);
+        saturate (&dL, &dR, drive + i, 1);
+
+        const auto own = 1.0f - crossfeed[i];
+        lineL[writeIndex] = limitLoop (inL[i] + feedback[i] * (own * dL + crossfeed[i] * dR));
+        lineR[writeIndex] = limitLoop (inR[i] + feedback[i] * (own * dR + crossfeed[i] * dL));
+        writeIndex = (writeIndex + 1) & lineMask;
+        echoL[i] = dL;
+        echoR[i] = dR;
     }
 }
 
@@ -23,20 +233,14 @@ void DelayEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, 1, 1 };
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        delayLines[channel].setMaximumDelayInSamples ((int) (sampleRate * lineSeconds));
-        delayLines[channel].prepare (spec);
-        delayLines[channel].reset();
-
-        highCutFilters[channel].prepare (spec);
-        highCutFilters[channel].setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-        highCutFilters[channel].setResonance (0.5f);
-        lowCutFilters[channel].prepare (spec);
-        lowCutFilters[channel].setType (juce::dsp::StateVariableTPTFilterType::highpass);
-        lowCutFilters[channel].setResonance (0.5f);
-    }
+    const auto lineLength = (int) (sampleRate * lineSeconds) + 1;
+    for (auto& line : lines)
+        line.assign ((size_t) juce::nextPowerOfTwo (lineLength), 0.0f);
+    lineMask = juce::nextPowerOfTwo (lineLength) - 1;
+    writeIndex = 0;
+    highCut.reset();
+    lowCut.reset();
+    highCut.appliedCutoff = lowCut.appliedCutoff = -1.0f;
 
     const auto delayRamp = (int) std::floor (sampleRate * 0.1);
     const auto amountRamp = (int) std::floor (sampleRate * 0.02);
@@ -56,7 +260,7 @@ void DelayEngine::prepare (double newSampleRate)
     // A cut-off at or above half the rate makes the filters unstable.
     highCutCeiling = juce::jmin (20000.0f, 0.45f * rate);
     lowCutCeiling = juce::jmin (2000.0f, 0.45f * rate);
-    appliedHighCut = appliedLowCut = appliedMix = -1.0f;
+    appliedMix = -1.0f;
 
     duckEnvelope = 0.0f;
     lfoPhase = 0.0f;
@@ -64,12 +268,10 @@ void DelayEngine::prepare (double newSampleRate)
 
 void DelayEngine::reset()
 {
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        delayLines[channel].reset();
-        highCutFilters[channel].reset();
-        lowCutFilters[channel].reset();
-    }
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+    highCut.reset();
+    lowCut.reset();
     duckEnvelope = 0.0f;
     lfoPhase = 0.0f;
 }
@@ -91,24 +293,6 @@ std::pair<float, float> DelayEngine::delayTimesMs (const DelaySettings& settings
 
     const auto clampTime = [] (float ms) { return juce::jmax (1.0f, juce::jmin (ms, 2500.0f)); };
     return { clampTime (left), clampTime (right) };
-}
-
-void DelayEngine::setCutoffs (float highCut, float lowCut) noexcept
-{
-    // The filters recompute their coefficients (a tan) on every call, so only
-    // a cut-off that moved is handed on.
-    if (highCut != appliedHighCut)
-    {
-        highCutFilters[0].setCutoffFrequency (highCut);
-        highCutFilters[1].setCutoffFrequency (highCut);
-        appliedHighCut = highCut;
-    }
-    if (lowCut != appliedLowCut)
-    {
-        lowCutFilters[0].setCutoffFrequency (lowCut);
-        lowCutFilters[1].setCutoffFrequency (lowCut);
-        appliedLowCut = lowCut;
-    }
 }
 
 void DelayEngine::process (float* const* channels, int numChannels, int numSamples, const DelaySettings& settings) noexcept
@@ -144,95 +328,11 @@ void DelayEngine::process (float* const* channels, int numChannels, int numSampl
 
     float* left = channels[0];
     float* right = numChannels > 1 ? channels[1] : channels[0];
-    const auto maxRead = (float) (int) (sampleRate * maximumReadSeconds);
-
     float inputPeakL = 0.0f, inputPeakR = 0.0f, wetPeakL = 0.0f, wetPeakR = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto inGain = inputGain.getNextValue();
-        const auto outGain = outputGain.getNextValue();
-        const auto feedback = feedbackGain.getNextValue();
-        const auto crossfeed = crossfeedAmount.getNextValue();
-        const auto mix = mixAmount.getNextValue();
-        const auto drive = driveAmount.getNextValue();
-        const auto width = widthAmount.getNextValue();
-        const auto ducking = duckingAmount.getNextValue();
-        const auto lowCut = lowCutHz.getNextValue();
-        const auto highCut = highCutHz.getNextValue();
-        const auto modRate = modRateHz.getNextValue();
-        const auto modDepth = modDepthAmount.getNextValue();
-        const auto delayL = delaySamplesL.getNextValue();
-        const auto delayR = delaySamplesR.getNextValue();
-
-        setCutoffs (juce::jlimit (200.0f, highCutCeiling, highCut), juce::jlimit (20.0f, lowCutCeiling, lowCut));
-
-        lfoPhase += modRate / rate;
-        if (lfoPhase >= 1.0f)
-            lfoPhase -= 1.0f;
-        // The right channel's sine runs a quarter cycle ahead: its cosine.
-        float lfoSine, lfoCosine;
-        ::sincosf (twoPi * lfoPhase, &lfoSine, &lfoCosine);
-        const auto depthSamples = modDepth * 0.012f * rate;
-        const auto modL = depthSamples * lfoSine;
-        const auto modR = depthSamples * lfoCosine;
-
-        const auto xL = left[i];
-        const auto xR = right[i];
-        const auto inL = inGain * xL;
-        const auto inR = inGain * xR;
-        inputPeakL = juce::jmax (inputPeakL, std::abs (inL));
-        inputPeakR = juce::jmax (inputPeakR, std::abs (inR));
-
-        const auto detected = juce::jmax (std::abs (inL), std::abs (inR));
-        const auto coefficient = detected > duckEnvelope ? duckAttack : duckRelease;
-        duckEnvelope = detected + coefficient * (duckEnvelope - detected);
-
-        const auto positionL = juce::jmax (2.0f, juce::jmin (delayL + modL, maxRead));
-        const auto positionR = juce::jmax (2.0f, juce::jmin (delayR + modR, maxRead));
-        auto dL = delayLines[0].popSample (0, positionL, true);
-        auto dR = delayLines[1].popSample (0, positionR, true);
-
-        dL = highCutFilters[0].processSample (0, dL);
-        dR = highCutFilters[1].processSample (0, dR);
-        dL = lowCutFilters[0].processSample (0, dL);
-        dR = lowCutFilters[1].processSample (0, dR);
-
-        if (drive > 0.0001f)
-        {
-            const auto k = 1.0f + 4.0f * drive;
-            if (k != appliedDriveK)
-            {
-                driveNormaliser = 1.0f / std::tanh (k);
-                appliedDriveK = k;
-            }
-            dL = std::tanh (k * dL) * driveNormaliser;
-            dR = std::tanh (k * dR) * driveNormaliser;
-        }
-
-        const auto own = 1.0f - crossfeed;
-        delayLines[0].pushSample (0, limitLoop (inL + feedback * (own * dL + crossfeed * dR)));
-        delayLines[1].pushSample (0, limitLoop (inR + feedback * (own * dR + crossfeed * dL)));
-
-        const auto mid = (dL + dR) * 0.5f;
-        const auto side = (dL - dR) * 0.5f;
-        const auto duckGain = 1.0f - ducking * juce::jlimit (0.0f, 1.0f, 4.0f * duckEnvelope);
-        const auto wetL = (mid + width * side) * duckGain;
-        const auto wetR = (mid - width * side) * duckGain;
-        wetPeakL = juce::jmax (wetPeakL, std::abs (wetL));
-        wetPeakR = juce::jmax (wetPeakR, std::abs (wetR));
-
-        if (mix != appliedMix)
-        {
-            const auto theta = mix * juce::MathConstants<float>::halfPi;
-            dryGain = std::cos (theta);
-            wetGain = std::sin (theta);
-            appliedMix = mix;
-        }
-
-        left[i] = outGain * (xL * dryGain + wetL * wetGain);
-        right[i] = outGain * (xR * dryGain + wetR * wetGain);
-    }
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processChunk (left + start, right + start, juce::jmin (chunkSize, numSamples - start),
+                      inputPeakL, inputPeakR, wetPeakL, wetPeakR);
 
     const auto blend = [] (std::atomic<float>& level, float peak)
     {
@@ -243,4 +343,138 @@ void DelayEngine::process (float* const* channels, int numChannels, int numSampl
     blend (display.wetLevelL, wetPeakL);
     blend (display.wetLevelR, wetPeakR);
     display.lfoPhase.store (lfoPhase, std::memory_order_release);
+}
+
+void DelayEngine::processChunk (float* left, float* right, int n, float& inputPeakL, float& inputPeakR,
+                                float& wetPeakL, float& wetPeakR) noexcept
+{
+    const auto rate = (float) sampleRate;
+    const auto maxRead = (float) (int) (sampleRate * maximumReadSeconds);
+
+    float inGain[chunkSize], outGain[chunkSize], feedback[chunkSize], crossfeed[chunkSize], mix[chunkSize],
+        drive[chunkSize], width[chunkSize], ducking[chunkSize], lowCutChunk[chunkSize], highCutChunk[chunkSize],
+        modRate[chunkSize], modDepth[chunkSize], positionL[chunkSize], positionR[chunkSize];
+    fillNext (inputGain, inGain, n);
+    fillNext (outputGain, outGain, n);
+    fillNext (feedbackGain, feedback, n);
+    fillNext (crossfeedAmount, crossfeed, n);
+    fillNext (mixAmount, mix, n);
+    fillNext (driveAmount, drive, n);
+    fillNext (widthAmount, width, n);
+    fillNext (duckingAmount, ducking, n);
+    fillNext (lowCutHz, lowCutChunk, n);
+    fillNext (highCutHz, highCutChunk, n);
+    fillNext (modRateHz, modRate, n);
+    fillNext (modDepthAmount, modDepth, n);
+    fillNext (delaySamplesL, positionL, n);
+    fillNext (delaySamplesR, positionR, n);
+
+    // The LFO's phase per sample; the right channel's sine runs a quarter
+    // cycle ahead: its cosine.
+    float phase[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        lfoPhase += modRate[i] / rate;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+        phase[i] = lfoPhase;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const auto depthSamples = modDepth[i] * 0.012f * rate;
+        const auto modL = depthSamples * FastMath::sinTurns (phase[i]);
+        const auto modR = depthSamples * FastMath::cosTurns (phase[i]);
+        positionL[i] = std::max (2.0f, std::min (positionL[i] + modL, maxRead));
+        positionR[i] = std::max (2.0f, std::min (positionR[i] + modR, maxRead));
+    }
+
+    float inL[chunkSize], inR[chunkSize], xL[chunkSize], xR[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        xL[i] = left[i];
+        xR[i] = right[i];
+        inL[i] = inGain[i] * xL[i];
+        inR[i] = inGain[i] * xR[i];
+    }
+    inputPeakL = juce::jmax (inputPeakL, peakOf (inL, n));
+    inputPeakR = juce::jmax (inputPeakR, peakOf (inR, n));
+
+    float duckGain[chunkSize];
+    float detected[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto levelL = std::abs (inL[i]);
+        const auto levelR = std::abs (inR[i]);
+        detected[i] = levelL < levelR ? levelR : levelL;
+    }
+    {
+        const auto attack = duckAttack, release = duckRelease;
+        auto envelope = duckEnvelope;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto coefficient = detected[i] > envelope ? attack : release;
+            envelope = detected[i] + coefficient * (envelope - detected[i]);
+            duckGain[i] = envelope;
+        }
+        duckEnvelope = envelope;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        auto depth = 4.0f * duckGain[i];
+        depth = depth < 1.0f ? depth : 1.0f;
+        depth = depth > 0.0f ? depth : 0.0f;
+        duckGain[i] = 1.0f - ducking[i] * depth;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        highCutChunk[i] = std::min (highCutCeiling, std::max (200.0f, highCutChunk[i]));
+        lowCutChunk[i] = std::min (lowCutCeiling, std::max (20.0f, lowCutChunk[i]));
+    }
+
+    // The loop: read, filter, saturate, write back. A write can be read two
+    // samples later at the shortest delay; when every read of the chunk lies
+    // before its first write, each stage runs over the whole chunk, otherwise
+    // the chunk runs sample by sample. Both give the same samples.
+    float echoL[chunkSize], echoR[chunkSize];
+    const auto nearest = std::min (juce::FloatVectorOperations::findMinimum (positionL, n),
+                                   juce::FloatVectorOperations::findMinimum (positionR, n));
+    const LoopInputs loop { positionL, positionR, highCutChunk, lowCutChunk, drive, inL, inR, feedback, crossfeed };
+    if ((int) nearest >= n + 1)
+        runLoopByStages (loop, echoL, echoR, n);
+    else
+        runLoopBySamples (loop, echoL, echoR, n);
+
+    float wetL[chunkSize], wetR[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mid = (echoL[i] + echoR[i]) * 0.5f;
+        const auto side = (echoL[i] - echoR[i]) * 0.5f;
+        wetL[i] = (mid + width[i] * side) * duckGain[i];
+        wetR[i] = (mid - width[i] * side) * duckGain[i];
+    }
+    wetPeakL = juce::jmax (wetPeakL, peakOf (wetL, n));
+    wetPeakR = juce::jmax (wetPeakR, peakOf (wetR, n));
+
+    // Equal-power gains, recomputed only where the mix moved.
+    float dry[chunkSize], wet[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        if (mix[i] != appliedMix)
+        {
+            const auto theta = mix[i] * juce::MathConstants<float>::halfPi;
+            dryGain = std::cos (theta);
+            wetGain = std::sin (theta);
+            appliedMix = mix[i];
+        }
+        dry[i] = dryGain;
+        wet[i] = wetGain;
+    }
+
+    // With one channel left and right are the same samples: the right
+    // channel's result is the one that stays.
+    for (int i = 0; i < n; ++i)
+        left[i] = outGain[i] * (xL[i] * dry[i] + wetL[i] * wet[i]);
+    for (int i = 0; i < n; ++i)
+        right[i] = outGain[i] * (xR[i] * dry[i] + wetR[i] * wet[i]);
 }

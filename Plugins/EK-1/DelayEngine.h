@@ -3,9 +3,10 @@
 #include "DelayDisplayState.h"
 #include "DelaySettings.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <vector>
 #include <utility>
 
 /** EK-1's stereo delay network: per channel an interpolating delay line fed
@@ -48,16 +49,78 @@ public:
     DelayDisplayState display;
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void setCutoffs (float highCutHz, float lowCutHz) noexcept;
+    /** A block is worked through in chunks of this many samples: each stage
+        runs over a whole chunk, so the stages without feedback vectorise. */
+    static constexpr int chunkSize = 64;
+
+    /** A state-variable (TPT) filter pair, one per channel, for one response.
+        Only a cut-off that moved recomputes the coefficients (a tan). */
+    struct FilterPair
+    {
+        float g = 0.0f, h = 0.0f, gPlusR2 = 0.0f;
+        float s1[2] {}, s2[2] {};
+        float appliedCutoff = -1.0f;
+
+        void setCutoff (float cutoffHz, double sampleRate) noexcept;
+        void reset() noexcept;
+
+        /** One sample of both channels in place, low pass or high pass. */
+        template <bool lowPass>
+        void step (float& left, float& right) noexcept
+        {
+            const auto hpL = h * (left - s1[0] * gPlusR2 - s2[0]);
+            const auto hpR = h * (right - s1[1] * gPlusR2 - s2[1]);
+            const auto bpL = hpL * g + s1[0];
+            const auto bpR = hpR * g + s1[1];
+            s1[0] = hpL * g + bpL;
+            s1[1] = hpR * g + bpR;
+            const auto lpL = bpL * g + s2[0];
+            const auto lpR = bpR * g + s2[1];
+            s2[0] = bpL * g + lpL;
+            s2[1] = bpR * g + lpR;
+            left = lowPass ? lpL : hpL;
+            right = lowPass ? lpR : hpR;
+        }
+    };
+
+    /** The high cut, then the low cut, over both channels in place, at the
+        given (limited) cut-offs per sample. */
+    void filterEchoes (float* left, float* right, const float* highCuts, const float* lowCuts, int numSamples) noexcept;
+
+    /** The drive stage over a stretch of echoes, in place. */
+    void saturate (float* left, float* right, const float* drive, int numSamples) noexcept;
+
+    /** Third-order Lagrange reads of one line at the chunk's positions, all
+        older than the chunk's first write. */
+    void readChunk (const float* line, const float* positions, float* destination, int numSamples) const noexcept;
+
+    /** What the feedback loop reads per sample of a chunk. */
+    struct LoopInputs
+    {
+        const float *positionL, *positionR, *highCuts, *lowCuts, *drive, *inL, *inR, *feedback, *crossfeed;
+    };
+
+    /** The feedback loop over a chunk whose reads all lie before its first
+        write: each stage over the whole chunk. */
+    void runLoopByStages (const LoopInputs& loop, float* echoL, float* echoR, int numSamples) noexcept;
+
+    /** The feedback loop one sample at a time, for delays shorter than a chunk. */
+    void runLoopBySamples (const LoopInputs& loop, float* echoL, float* echoR, int numSamples) noexcept;
+
+    void processChunk (float* left, float* right, int numSamples, float& inputPeakL, float& inputPeakR,
+                       float& wetPeakL, float& wetPeakR) noexcept;
 
     double sampleRate = 44100.0;
-    std::array<Line, 2> delayLines;
-    std::array<Filter, 2> highCutFilters;
-    std::array<Filter, 2> lowCutFilters;
+
+    // Both channels' lines: power-of-two sizes, written forwards at
+    // writeIndex; a sample d samples old sits at (writeIndex - d) & lineMask.
+    std::array<std::vector<float>, 2> lines;
+    int lineMask = 0;
+    int writeIndex = 0;
+
+    FilterPair highCut, lowCut;
 
     Smoothed delaySamplesL, delaySamplesR, feedbackGain, crossfeedAmount, mixAmount, inputGain, outputGain,
         driveAmount, widthAmount, duckingAmount, highCutHz, lowCutHz, modRateHz, modDepthAmount;
@@ -69,7 +132,6 @@ private:
     // that has not changed.
     float duckAttack = 0.0f, duckRelease = 0.0f;
     float highCutCeiling = 20000.0f, lowCutCeiling = 2000.0f;
-    float appliedHighCut = -1.0f, appliedLowCut = -1.0f;
     float appliedMix = -1.0f, dryGain = 1.0f, wetGain = 0.0f;
     float appliedDriveK = -1.0f, driveNormaliser = 1.0f;
 };

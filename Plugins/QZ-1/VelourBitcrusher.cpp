@@ -1,5 +1,7 @@
 #include "VelourBitcrusher.h"
 
+#include "FastMath.h"
+
 #include <cmath>
 #include <limits>
 
@@ -10,8 +12,20 @@ namespace
     constexpr float heldValueLimit = 1.5f;
     constexpr double engineRampSeconds = 0.025;
 
-    // Rounds halves away from zero, as the quantiser's levels are symmetric around 0.
-    float roundHalfAway (float value) noexcept { return value < 0.0f ? -std::floor (0.5f - value) : std::floor (value + 0.5f); }
+    // Rounds halves away from zero, as the quantiser's levels are symmetric
+    // around 0: the magnitude rounded, the sign put back. No branch, so loops
+    // over it vectorise; |value| stays far below the int range (at most
+    // 1.55 / the smallest step).
+    float roundHalfAway (float value) noexcept
+    {
+        return std::copysign ((float) (int) (std::abs (value) + 0.5f), value);
+    }
+
+    float limitHeld (float value) noexcept
+    {
+        value = value < heldValueLimit ? value : heldValueLimit;
+        return value > -heldValueLimit ? value : -heldValueLimit;
+    }
 }
 
 VelourBitcrusher::VelourBitcrusher()
@@ -34,6 +48,9 @@ void VelourBitcrusher::prepare (double newSampleRate, int maximumBlockSize, int 
     latencySamples = (int) oversampler->getLatencyInSamples();
 
     heldSample.assign ((size_t) numChannels, 0.0f);
+    const auto oversampledBlock = (size_t) juce::jmax (1, maximumBlockSize) * (size_t) oversampler->getOversamplingFactor();
+    crushedScratch.assign (oversampledBlock, 0.0f);
+    noiseScratch.assign (oversampledBlock * (size_t) numChannels, 0.0f);
     holdPhase.assign ((size_t) numChannels, 1.0f);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) numChannels };
@@ -98,6 +115,27 @@ void VelourBitcrusher::process (juce::dsp::AudioBlock<float> block) noexcept
     const auto channels = juce::jmin ((int) up.getNumChannels(), numChannels);
     const auto samples = (int) up.getNumSamples();
 
+    if (driveSmoothed.isSmoothing() || bitsSmoothed.isSmoothing() || rateSmoothed.isSmoothing() || ditherSmoothed.isSmoothing())
+        crushGliding (up, channels, samples);
+    else
+        crushSteady (up, channels, samples);
+
+    oversampler->processSamplesDown (block);
+
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    lowShelf.process (context);
+    highShelf.process (context);
+}
+
+void VelourBitcrusher::crushGliding (juce::dsp::AudioBlock<float>& up, int channels, int samples) noexcept
+{
+    // The depth's levels and the hold increment change only while their
+    // values glide: recomputed (exp2, a division) only then.
+    float levelsFor = -1.0f, step = 1.0f;
+    float incrementFor = -1.0f, increment = 0.0f;
+    auto* phases = holdPhase.data();
+    auto* held = heldSample.data();
+
     for (int i = 0; i < samples; ++i)
     {
         const auto drive = driveSmoothed.getNextValue();
@@ -105,9 +143,16 @@ void VelourBitcrusher::process (juce::dsp::AudioBlock<float> block) noexcept
         const auto rate = rateSmoothed.getNextValue();
         const auto dither = ditherSmoothed.getNextValue();
 
-        const auto levels = juce::jmax (std::exp2 (bits) - 1.0f, 1.0f);
-        const auto step = 2.0f / levels;
-        const auto increment = (float) ((double) rate / oversampledRate);
+        if (bits != levelsFor)
+        {
+            step = quantiserStep (bits);
+            levelsFor = bits;
+        }
+        if (rate != incrementFor)
+        {
+            increment = (float) ((double) rate / oversampledRate);
+            incrementFor = rate;
+        }
 
         for (int c = 0; c < channels; ++c)
         {
@@ -120,23 +165,83 @@ void VelourBitcrusher::process (juce::dsp::AudioBlock<float> block) noexcept
                 noise = dither * 0.5f * step * (u1 - u2);
             }
 
-            auto& phase = holdPhase[(size_t) c];
+            auto& phase = phases[c];
             phase += increment;
             if (phase >= 1.0f)
             {
-                auto y = std::tanh (*sample * drive * saturatorPreGain) * saturatorPostGain + noise;
-                y = step * roundHalfAway (y / step);
-                heldSample[(size_t) c] = juce::jlimit (-heldValueLimit, heldValueLimit, y);
+                held[c] = crush (*sample, drive, step, noise);
                 phase -= std::floor (phase);
             }
 
-            *sample = heldSample[(size_t) c];
+            *sample = held[c];
         }
     }
+}
 
-    oversampler->processSamplesDown (block);
+void VelourBitcrusher::crushSteady (juce::dsp::AudioBlock<float>& up, int channels, int samples) noexcept
+{
+    // With nothing gliding, each channel runs on its own: the crushed value of
+    // every sample first (vectorised), then the hold picks the ones it takes,
+    // without a branch. The dither's draws keep their order: per sample, each
+    // channel's pair in turn.
+    const auto drive = driveSmoothed.getTargetValue();
+    const auto step = quantiserStep (bitsSmoothed.getTargetValue());
+    const auto increment = (float) ((double) rateSmoothed.getTargetValue() / oversampledRate);
+    const auto dither = ditherSmoothed.getTargetValue();
 
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    lowShelf.process (context);
-    highShelf.process (context);
+    auto* noise = noiseScratch.data();
+    if (dither > 0.0f)
+    {
+        for (int i = 0; i < samples; ++i)
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto u1 = random.nextFloat();
+                const auto u2 = random.nextFloat();
+                noise[c * samples + i] = dither * 0.5f * step * (u1 - u2);
+            }
+    }
+    else
+    {
+        std::fill (noise, noise + channels * samples, 0.0f);
+    }
+
+    auto* crushed = crushedScratch.data();
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* sample = up.getChannelPointer ((size_t) c);
+        const auto* channelNoise = noise + c * samples;
+        // crush() in three loops, each of which vectorises.
+        FastMath::tanh (crushed, sample, drive * saturatorPreGain, saturatorPostGain, samples);
+        for (int i = 0; i < samples; ++i)
+            crushed[i] = step * roundHalfAway ((crushed[i] + channelNoise[i]) / step);
+        for (int i = 0; i < samples; ++i)
+            crushed[i] = limitHeld (crushed[i]);
+
+        auto phase = holdPhase[(size_t) c];
+        auto held = heldSample[(size_t) c];
+        for (int i = 0; i < samples; ++i)
+        {
+            phase += increment;
+            const auto takes = phase >= 1.0f;
+            // phase is positive here, so truncation is its floor.
+            const auto wrapped = phase - (float) (int) phase;
+            held = takes ? crushed[i] : held;
+            phase = takes ? wrapped : phase;
+            sample[i] = held;
+        }
+        holdPhase[(size_t) c] = phase;
+        heldSample[(size_t) c] = held;
+    }
+}
+
+float VelourBitcrusher::quantiserStep (float bits) noexcept
+{
+    const auto levels = juce::jmax (std::exp2 (bits) - 1.0f, 1.0f);
+    return 2.0f / levels;
+}
+
+float VelourBitcrusher::crush (float sample, float drive, float step, float noise) noexcept
+{
+    const auto y = FastMath::tanh (sample * drive * saturatorPreGain) * saturatorPostGain + noise;
+    return limitHeld (step * roundHalfAway (y / step));
 }

@@ -45,6 +45,18 @@ public:
 private:
     void updateToneCoefficients (float tone) noexcept;
 
+    /** The hold and quantiser over the oversampled block, sample by sample
+        while a value glides towards its target. */
+    void crushGliding (juce::dsp::AudioBlock<float>& up, int channels, int samples) noexcept;
+    /** The same with every value at its target: a channel at a time, over
+        whole stretches. */
+    void crushSteady (juce::dsp::AudioBlock<float>& up, int channels, int samples) noexcept;
+
+    /** The distance between the quantiser's levels at a (real-valued) depth. */
+    static float quantiserStep (float bits) noexcept;
+    /** A held value: saturated, dithered, quantised and limited. */
+    static float crush (float sample, float drive, float step, float noise) noexcept;
+
     using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     double sampleRate = 44100.0;
@@ -55,6 +67,7 @@ private:
     Shelf lowShelf, highShelf;
     float lastTone = 0.0f;
     std::vector<float> heldSample, holdPhase;
+    std::vector<float> crushedScratch, noiseScratch;   // sized in prepare for the oversampled block
     juce::SmoothedValue<float> driveSmoothed, bitsSmoothed, rateSmoothed, ditherSmoothed;
     juce::Random random;
 };

@@ -99,6 +99,9 @@ TEST (EK1DelayEngine, EchoesArriveAfterTheDelayTimeInSamples)
     slowSynced.bpm = 90.0;
     auto syncedLinked = synced;
     syncedLinked.linkTimes = true;
+    auto shortest = plainDelay();   // shorter than the engine's chunks at 44.1 and 48 kHz
+    shortest.timeLMs = 1.0f;
+    shortest.timeRMs = 1.5f;
     auto clamped = synced;
     clamped.bpm = 60.0;
     clamped.divisionL = 13;  // 1/1 at 60 BPM is 4 s, beyond the 2.5 s the lines read
@@ -111,6 +114,7 @@ TEST (EK1DelayEngine, EchoesArriveAfterTheDelayTimeInSamples)
         { "synced at 90 BPM", slowSynced, 666.6667, 500.0 },
         { "synced and linked", syncedLinked, 500.0, 500.0 },
         { "clamped", clamped, 2500.0, 1000.0 },
+        { "shortest", shortest, 1.0, 1.5 },
     };
 
     for (const auto rate : sampleRates)
