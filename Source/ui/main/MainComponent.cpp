@@ -1,6 +1,5 @@
 #include "ui/main/MainComponent.h"
 
-#include "app/AudioSettingsDialog.h"
 #include "app/LogView.h"
 #include "app/QuickstartComponent.h"
 #include "app/docking/DockLayoutStore.h"
@@ -11,8 +10,6 @@
 #include "engine/MidiProcessor.h"
 #include "engine/MixerPanel.h"
 #include "engine/PluginManager.h"
-#include "engine/PluginModule.h"
-#include "graph/Module.h"
 #include "modules/sound/dsp/Sampler.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
@@ -23,15 +20,16 @@
 #include "ui/main/BounceDialog.h"
 #include "ui/main/BounceProgressDialog.h"
 #include "ui/main/DefaultToolbarItemFactory.h"
-#include "ui/main/DeviceStateFile.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/QuickstartConnection.h"
+#include "ui/main/TransportActions.h"
+#include "ui/main/AudioDeviceSettings.h"
 #include "ui/main/MainMenuBarFactory.h"
 #include "ui/main/MixerDockContent.h"
 #include "ui/main/StatusBarComponent.h"
 #include "ui/main/StudioArrangement.h"
 #include "ui/main/ToolbarComboBox.h"
-#include "ui/main/ToolbarIcons.h"
 #include "ui/main/ToolsDockContent.h"
-#include "ui/main/TransportToolbarButton.h"
 #include "ui/patch/ModuleBrowser.h"
 #include "ui/patch/SpectrumAnalyzer.h"
 #include "ui/patch/SynthEditor.h"
@@ -41,27 +39,28 @@
 #include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
 
-namespace
-{
-    void forEachRootChild (SynthEditor* editor, const std::function<void (Module&)>& visit)
-    {
-        if (editor == nullptr || editor->root == nullptr || editor->root->modules == nullptr)
-            return;
-
-        for (auto* module : *editor->root->modules)
-            if (module != nullptr)
-                visit (*module);
-    }
-}
-
 MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     : juce::AudioAppComponent (deviceManagerToUse)
 {
     isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
     setSize (1280, 800);
 
-    // The saved device state is applied once the window is up (see scheduleDeviceRestore).
-    scheduleDeviceRestore();
+    deviceSettings = std::make_unique<AudioDeviceSettings> (deviceManager, DeviceStateFile (DeviceStateFile::getDefaultFile()),
+        [this]
+        {
+            AudioManager::getInstance()->setupChannels();
+
+            if (midiProcessor != nullptr)
+                midiProcessor->refreshMidiInputs();
+        },
+        [] (double rate)
+        {
+            if (auto* current = Project::getInstance())
+                current->sampleRate = rate;
+        });
+
+    // Applied once the window is up, on the device opened for now.
+    deviceSettings->scheduleRestore (deviceRestoreDelayMs);
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     addKeyListener (commandManager->getKeyMappings());
@@ -70,14 +69,16 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     audioManager->setDeviceManager (&deviceManager);
     audioManager->setupChannels();
 
-    if (auto* project = Project::getInstance())
+    auto* project = Project::getInstance();
+
+    if (project != nullptr)
     {
         project->deviceManager = &deviceManager;
         project->commandManager = commandManager.get();
     }
 
     PluginManager::getInstance();
-    createToolbar();
+    mainToolbar = std::make_unique<MainToolbar> (*this, *this, *this, project != nullptr ? project->lookAndFeel : nullptr);
 
     menuModel = createMainMenuBarModel (*this);
     menuModel->addListener (this);
@@ -89,7 +90,7 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     previewSampler = std::make_unique<Sampler> (44100.0f, 128);
     engine.previewSampler = previewSampler.get();
 
-    if (auto* project = Project::getInstance())
+    if (project != nullptr)
     {
         project->previewSampler = previewSampler.get();
         project->mainComponent = this;
@@ -102,7 +103,7 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     noteRouter = midiProcessor.get();
     midiProcessor->refreshMidiInputs();
 
-    if (auto* project = Project::getInstance())
+    if (project != nullptr)
         project->midiInputCallback = midiProcessor.get();
 
     // Shortcuts and note keys reach this component from whichever child has
@@ -136,6 +137,13 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
 MainComponent::~MainComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (keyWindow != nullptr)
+    {
+        keyWindow->removeKeyListener (commandManager->getKeyMappings());
+        keyWindow->removeKeyListener (this);
+    }
+
     stopTimer();
     bounceThread = nullptr;   // stops a running export and waits for it
     engine.engineRunning = false;
@@ -144,7 +152,6 @@ MainComponent::~MainComponent()
     setApplicationCommandManagerToWatch (nullptr);
     menuBar = nullptr;
     menuModel->removeListener (this);
-    cpuMeter->setLookAndFeel (nullptr);
 
     if (editor != nullptr)
         editor->removeAllChangeListeners();
@@ -158,7 +165,9 @@ MainComponent::~MainComponent()
 
     // Not written after a reset, so the next start keeps the built-in arrangement.
     dockManager->restoreMaximizedNode();
-    dockLayoutStore->save (*dockManager);
+
+    if (! dockLayoutStore->wasReset())
+        dockLayoutStore->save (*dockManager);
 
     engine.inputMeter = nullptr;
     engine.spectrumAnalyzer = nullptr;
@@ -189,10 +198,7 @@ MainComponent::~MainComponent()
     propertyView = nullptr;
     editorViewport = nullptr;
 
-    layerComboBox = nullptr;
-    playButton = recordButton = nullptr;
-    toolbar = nullptr;
-    toolbarFactory = nullptr;
+    mainToolbar = nullptr;
     previewSampler = nullptr;
     editor = nullptr;
     trackNavigator = nullptr;
@@ -202,125 +208,13 @@ MainComponent::~MainComponent()
 }
 
 //==============================================================================
-void MainComponent::scheduleDeviceRestore()
-{
-    const auto saved = DeviceStateFile (DeviceStateFile::getDefaultFile()).read();
-
-    if (! saved.has_value())
-        return;
-
-    deviceRestorePending = true;
-    juce::Timer::callAfterDelay (deviceRestoreDelayMs,
-                                 [safeThis = juce::Component::SafePointer<MainComponent> (this), text = *saved]
-                                 {
-                                     if (safeThis != nullptr)
-                                         safeThis->restoreDeviceState (text);
-                                 });
-}
-
-void MainComponent::restoreDeviceState (const juce::String& stateXml)
-{
-    deviceRestorePending = false;
-    const auto state = juce::parseXML (stateXml);
-
-    if (state == nullptr)
-        return;
-
-    const auto error = deviceManager.initialise (2, 2, state.get(), true);
-
-    if (error.isNotEmpty())
-        juce::Logger::writeToLog ("Saved audio device state not applied: " + error);
-
-    deviceManager.restartLastAudioDevice();
-    AudioManager::getInstance()->setupChannels();
-
-    if (midiProcessor != nullptr)
-        midiProcessor->refreshMidiInputs();
-}
-
-void MainComponent::applyClosedSettings()
-{
-    const auto setup = deviceManager.getAudioDeviceSetup();
-    deviceManager.restartLastAudioDevice();
-    AudioManager::getInstance()->setupChannels();
-
-    if (midiProcessor != nullptr)
-        midiProcessor->refreshMidiInputs();
-
-    if (const auto state = deviceManager.createStateXml())
-        DeviceStateFile (DeviceStateFile::getDefaultFile()).write (*state);
-
-    if (auto* project = Project::getInstance())
-        if (setup.sampleRate > 0.0)
-            project->sampleRate = setup.sampleRate;
-}
-
-//==============================================================================
-void MainComponent::createToolbar()
-{
-    toolbar = std::make_unique<juce::Toolbar>();
-    addAndMakeVisible (*toolbar);
-    toolbarFactory = std::make_unique<DefaultToolbarItemFactory>();
-
-    for (int id = 1; id <= DefaultToolbarItemFactory::numItems; ++id)
-        toolbar->addItem (*toolbarFactory, id);
-
-    for (int i = 0; i < toolbar->getNumItems(); ++i)
-    {
-        auto* item = toolbar->getItemComponent (i);
-        item->addListener (this);
-
-        if (auto* combo = dynamic_cast<ToolbarComboBox*> (item); combo != nullptr && layerComboBox == nullptr)
-        {
-            layerComboBox = combo;
-            combo->comboBox.addListener (this);
-        }
-
-        if (auto* transport = dynamic_cast<TransportToolbarButton*> (item))
-        {
-            if (item->getItemId() == DefaultToolbarItemFactory::play)
-                playButton = transport;
-            else if (item->getItemId() == DefaultToolbarItemFactory::record)
-                recordButton = transport;
-        }
-    }
-
-    lockButton = std::make_unique<juce::ImageButton> ("Lock");
-    const auto open = ToolbarIcons::getPadlock (false), closed = ToolbarIcons::getPadlock (true);
-    lockButton->setImages (false, true, true, open, 1.0f, juce::Colours::white, open, 1.0f, juce::Colours::white,
-                           closed, 1.0f, juce::Colours::white);
-    lockButton->setClickingTogglesState (true);
-    lockButton->setBounds (1514, 13, 24, 24);
-    lockButton->addListener (this);
-    toolbar->addAndMakeVisible (*lockButton);
-
-    cpuLabel = std::make_unique<juce::Label> ("0%", "0%");
-    toolbar->addAndMakeVisible (*cpuLabel);
-
-    cpuMeter = std::make_unique<juce::Slider>();
-    cpuMeter->setRange (0.0, 100.0, 1.0);
-    cpuMeter->setSliderStyle (juce::Slider::LinearBar);
-    cpuMeter->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
-    cpuMeter->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff313131));
-    cpuMeter->setColour (juce::Slider::thumbColourId, juce::Colours::chartreuse);
-    cpuMeter->setColour (juce::Slider::trackColourId, juce::Colour (0xff434242));
-    cpuMeter->setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colour (0x66ffffff));
-    cpuMeter->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00ffffff));
-    cpuMeter->setInterceptsMouseClicks (false, false);
-
-    if (auto* project = Project::getInstance())
-        cpuMeter->setLookAndFeel (project->lookAndFeel);
-
-    addAndMakeVisible (*cpuMeter);
-}
-
 void MainComponent::createStudioLayout()
 {
     statusBar = std::make_unique<StatusBarComponent>();
     addAndMakeVisible (*statusBar);
 
-    auto properties = std::make_unique<PropertyView>();
-    propertyView = properties.get();
+    auto propertyContent = std::make_unique<PropertyView>();
+    propertyView = propertyContent.get();
 
     transportDisplay = std::make_unique<TransportDisplayComponent>();
     transportDisplay->setBounds (1028, StudioArrangement::menuBarHeight + 1, 480, 48);
@@ -370,15 +264,17 @@ void MainComponent::createStudioLayout()
     if (auto* project = Project::getInstance())
         project->propertyView = propertyView;
 
+    // Commands start at this component, which passes on to the patch editor,
+    // so undo and redo are found as well as the editor's commands.
     commandManager->registerAllCommandsForTarget (editor.get());
-    commandManager->setFirstCommandTarget (editor.get());
+    commandManager->setFirstCommandTarget (this);
 
     dockLayoutStore = std::make_unique<docking::DockLayoutStore> (getDockLayoutFile());
     dockManager = std::make_unique<docking::DockManager>();
     addAndMakeVisible (*dockManager);
 
     auto& dock = *dockManager;
-    propertiesPanel = dock.createPanel ("properties", "Properties", std::move (properties), docking::left);
+    propertiesPanel = dock.createPanel ("properties", "Properties", std::move (propertyContent), docking::left);
     editorPanel = dock.createPanel ("editor", "Editor", std::move (centralTabs), docking::right);
     createDockedPanels();
 
@@ -460,32 +356,31 @@ void MainComponent::openTrackView()
         trackNavigator->grabKeyboardFocus();
 }
 
+template <typename Display>
+docking::DockablePanel* MainComponent::showOrCreateDisplayPanel (const juce::String& id, const juce::String& title,
+                                                                std::atomic<Display*>& published, std::unique_ptr<Display> display)
+{
+    if (auto* existing = dockManager->findPanel (id))
+    {
+        dockManager->activatePanel (existing);
+        return existing;
+    }
+
+    return dockManager->createPanel (id, title, std::make_unique<AudioRefHolder<Display>> (published, std::move (display),
+                                                                                          deviceManager.getAudioCallbackLock()),
+                                     docking::centre);
+}
+
 void MainComponent::showOrCreateLevelMeterPanel()
 {
-    if (dockManager == nullptr)
-        return;
-
-    if (auto* existing = dockManager->findPanel ("level"))
-        return dockManager->activatePanel (existing);
-
-    levelMeterPanel = dockManager->createPanel ("level", "Level Meter",
-                                                std::make_unique<AudioRefHolder<AudioLevelMeter>> (engine.inputMeter, std::make_unique<AudioLevelMeter>(),
-                                                                                                   deviceManager.getAudioCallbackLock()),
-                                                docking::centre);
+    if (dockManager != nullptr)
+        levelMeterPanel = showOrCreateDisplayPanel ("level", "Level Meter", engine.inputMeter, std::make_unique<AudioLevelMeter>());
 }
 
 void MainComponent::showOrCreateSpectrumPanel()
 {
-    if (dockManager == nullptr)
-        return;
-
-    if (auto* existing = dockManager->findPanel ("spectrum"))
-        return dockManager->activatePanel (existing);
-
-    spectrumPanel = dockManager->createPanel ("spectrum", "Spektrum",
-                                              std::make_unique<AudioRefHolder<SpectrumAnalyzer>> (engine.spectrumAnalyzer, std::make_unique<SpectrumAnalyzer>(),
-                                                                                                  deviceManager.getAudioCallbackLock()),
-                                              docking::centre);
+    if (dockManager != nullptr)
+        spectrumPanel = showOrCreateDisplayPanel ("spectrum", "Spektrum", engine.spectrumAnalyzer, std::make_unique<SpectrumAnalyzer>());
 }
 
 void MainComponent::showOrCreateLogPanel()
@@ -557,7 +452,9 @@ juce::File MainComponent::getDockLayoutFile()
 
 void MainComponent::resetDockLayout()
 {
-    dockLayoutStore->reset();
+    // Only a file of that name is the layout; a folder there is left alone.
+    if (! getDockLayoutFile().isDirectory())
+        dockLayoutStore->reset();
 }
 
 void MainComponent::restoreNavigatorAfterOpen()
@@ -572,36 +469,9 @@ void MainComponent::restoreNavigatorAfterOpen()
 
 void MainComponent::openSettings()
 {
-    auto dialog = std::make_unique<AudioSettingsDialog> (deviceManager);
+    auto* project = Project::getInstance();
 
-    if (auto* project = Project::getInstance(); project != nullptr && project->lookAndFeel != nullptr)
-        dialog->setLookAndFeel (project->lookAndFeel);
-
-    dialog->setSize (720, 620);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Audio Settings";
-    options.dialogBackgroundColour = juce::Colour (0xff1b1b25);
-    options.content.setOwned (dialog.release());
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = true;
-
-    auto* window = options.launchAsync();
-
-    if (window == nullptr)
-        return;
-
-    juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MainComponent> (this)] (int)
-        {
-            if (safeThis != nullptr)
-                safeThis->applyClosedSettings();
-        }));
-
-    if (auto* project = Project::getInstance())
+    if (auto* window = deviceSettings->openWindow (project != nullptr ? project->lookAndFeel : nullptr); window != nullptr && project != nullptr)
         project->dialogs.push_back (window);
 }
 
@@ -616,70 +486,7 @@ void MainComponent::openQuickstart()
     if (quickstart == nullptr)
     {
         quickstart = std::make_unique<QuickstartComponent>();
-        const auto safeThis = juce::Component::SafePointer<MainComponent> (this);
-
-        auto openFile = [safeThis] (std::function<void (SynthEditor&)> open)
-        {
-            if (safeThis == nullptr || safeThis->editor == nullptr)
-                return;
-
-            safeThis->editor->setRunning (false);
-            open (*safeThis->editor);
-            safeThis->editor->setRunning (true);
-            safeThis->restoreNavigatorAfterOpen();
-        };
-
-        quickstart->onOpenAudioSettings = [safeThis] { if (safeThis != nullptr) safeThis->openSettings(); };
-        quickstart->onScanPlugins = [] { PluginManager::getInstance()->scanPlugins(); };
-        quickstart->onAddInstrumentTrack = [safeThis]
-        {
-            if (safeThis == nullptr || safeThis->editor == nullptr)
-                return;
-
-            safeThis->editor->addVirtualInstrumentTrack ({});
-            safeThis->editor->repaint();
-        };
-        quickstart->onOpenExisting = [openFile] { openFile ([] (SynthEditor& e) { e.openFile(); }); };
-        quickstart->onOpenRecent = [openFile] (const juce::String& path)
-        {
-            const juce::File file (path);
-
-            if (file.existsAsFile())
-                openFile ([file] (SynthEditor& e) { e.openFile (file); });
-        };
-        quickstart->recentFilesProvider = []
-        {
-            auto* project = Project::getInstance();
-
-            if (project == nullptr)
-                return juce::StringArray();
-
-            project->loadRecentFileList();
-            return project->recentFiles;
-        };
-        quickstart->isAudioConfigured = [safeThis]
-        {
-            auto* device = safeThis != nullptr ? safeThis->deviceManager.getCurrentAudioDevice() : nullptr;
-            return device != nullptr && device->isOpen();
-        };
-        quickstart->hasPlugins = [] { return ! PluginManager::getInstance()->getPlugins().isEmpty(); };
-        quickstart->hasInstrumentTrack = [safeThis]
-        {
-            if (safeThis == nullptr || safeThis->trackNavigator == nullptr)
-                return false;
-
-            for (int i = 0; i < safeThis->trackNavigator->getNumTracks(); ++i)
-                if (safeThis->trackNavigator->getTrack (i)->getType() == Track::INSTRUMENT)
-                    return true;
-
-            return false;
-        };
-        quickstart->hasOpenProject = []
-        {
-            auto* project = Project::getInstance();
-            return project != nullptr && ! project->untitled;
-        };
-        quickstart->refreshRecentEntries();
+        connectQuickstart (*quickstart, *this);
     }
 
     mainTabs->addTab ("Quickstart", juce::Colour (0xff1b1b25), quickstart.get(), false);
@@ -732,20 +539,8 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 
     if (key.getKeyCode() == juce::KeyPress::spaceKey && ! mods.isAnyModifierKeyDown())
     {
-        if (editorViewport == nullptr || trackNavigator == nullptr)
-            return true;
-
-        if (! trackNavigator->isPlaying() && ! trackNavigator->isRecording())
-        {
-            trackNavigator->setPlaying (true);
-        }
-        else
-        {
-            if (trackNavigator->isRecording())
-                trackNavigator->setRecording (false);
-
-            trackNavigator->setPlaying (false);
-        }
+        if (editorViewport != nullptr && trackNavigator != nullptr)
+            TransportActions::toggle (*trackNavigator);
 
         return true;
     }
@@ -842,16 +637,16 @@ void MainComponent::buttonClicked (juce::Button* button)
             case DefaultToolbarItemFactory::undo:            if (undo != nullptr) undo->undo(); break;
             case DefaultToolbarItemFactory::redo:            if (undo != nullptr) undo->redo(); break;
             case DefaultToolbarItemFactory::soundSources:    toggleModuleBrowser (*item); break;
-            case DefaultToolbarItemFactory::play:            playFromToolbar(); break;
-            case DefaultToolbarItemFactory::stop:            stopFromToolbar(); break;
-            case DefaultToolbarItemFactory::record:          recordFromToolbar(); break;
-            case DefaultToolbarItemFactory::fastBack:        trackNavigator->setSamplePosition (0); break;
+            case DefaultToolbarItemFactory::play:            TransportActions::play (*trackNavigator, editor.get()); break;
+            case DefaultToolbarItemFactory::stop:            TransportActions::stop (*trackNavigator, editor.get(), engine.metronome.get()); break;
+            case DefaultToolbarItemFactory::record:          TransportActions::record (*trackNavigator); break;
+            case DefaultToolbarItemFactory::fastBack:        TransportActions::rewind (*trackNavigator); break;
             default: break;
         }
     }
 
-    if (button == lockButton.get())
-        editor->setLocked (lockButton->getToggleState());
+    if (button == &getLockButton())
+        editor->setLocked (getLockButton().getToggleState());
 }
 
 void MainComponent::toggleModuleBrowser (juce::Component& button)
@@ -874,60 +669,18 @@ void MainComponent::toggleModuleBrowser (juce::Component& button)
     moduleBrowser->toFront (true);
 }
 
-void MainComponent::playFromToolbar()
-{
-    trackNavigator->setPlaying (true);
-
-    forEachRootChild (editor.get(), [] (Module& module)
-    {
-        if (dynamic_cast<PluginModule*> (&module) == nullptr)
-            MidiProcessor::sendMidiStartMessage (&module);
-    });
-}
-
-void MainComponent::stopFromToolbar()
-{
-    if (! trackNavigator->isPlaying() && ! trackNavigator->isRecording())
-    {
-        trackNavigator->setSamplePosition (0);
-        return;
-    }
-
-    trackNavigator->setPlaying (false);
-    trackNavigator->setRecording (false);
-
-    if (engine.metronome != nullptr)
-        engine.metronome->reset();
-
-    forEachRootChild (editor.get(), [] (Module& module)
-    {
-        for (int channel = 0; channel < 16; ++channel)
-        {
-            MidiProcessor::sendMidiStopMessage (&module);
-
-            for (int note = 0; note < 128; ++note)
-                MidiProcessor::sendGateMessage (&module, channel, 0, note, false);
-        }
-    });
-}
-
-void MainComponent::recordFromToolbar()
-{
-    trackNavigator->setRecording (true);
-}
-
 void MainComponent::comboBoxChanged (juce::ComboBox* box)
 {
-    if (layerComboBox != nullptr && box == &layerComboBox->comboBox && editor != nullptr)
+    if (auto* layers = getLayerComboBox(); layers != nullptr && box == &layers->comboBox && editor != nullptr)
         editor->setCurrentLayer (box->getSelectedId() - 1);
 }
 
 void MainComponent::fileChanged (juce::String)
 {
-    lockButton->setToggleState (editor->locked, juce::dontSendNotification);
+    getLockButton().setToggleState (editor->locked, juce::dontSendNotification);
 
-    if (layerComboBox != nullptr)
-        layerComboBox->comboBox.setSelectedId (editor->currentLayer + 1, juce::dontSendNotification);
+    if (auto* layers = getLayerComboBox())
+        layers->comboBox.setSelectedId (editor->currentLayer + 1, juce::dontSendNotification);
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -948,42 +701,13 @@ void MainComponent::updateStatus()
     auto* project = Project::getInstance();
     const auto tempo = project != nullptr ? (double) project->tempo.load() : 120.0;
 
-    if (trackNavigator != nullptr && playButton != nullptr && recordButton != nullptr)
-    {
-        const auto playState = trackNavigator->isPlaying() ? 1 : 0;
-
-        if (playButton->activeState != playState)
-        {
-            playButton->activeState = playState;
-            playButton->stopTimer();
-            playButton->repaint();
-        }
-
-        if (tempo > 1.0)
-            recordButton->tempo = tempo;
-
-        const auto recordState = trackNavigator->isRecording() ? 2 : 0;
-
-        if (recordButton->activeState != recordState)
-        {
-            recordButton->activeState = recordState;
-
-            if (recordState == 2)
-                recordButton->startTimer (33);
-            else
-                recordButton->stopTimer();
-
-            recordButton->repaint();
-        }
-    }
+    if (trackNavigator != nullptr)
+        mainToolbar->showTransport (trackNavigator->isPlaying(), trackNavigator->isRecording(), tempo);
 
     const auto texts = statusReadout.tick (engine.cpuFigure.load(), engine.sampleRate, engine.blockSize, tempo);
 
     if (texts.meanLoad.has_value())
-    {
-        cpuMeter->setValue (*texts.meanLoad, juce::sendNotificationAsync);
-        cpuLabel->setText (juce::String (*texts.meanLoad) + "%", juce::dontSendNotification);
-    }
+        mainToolbar->showLoad (*texts.meanLoad);
 
     if (statusBar != nullptr)
     {
@@ -1065,8 +789,8 @@ void MainComponent::resized()
     if (menuBar != nullptr)
         menuBar->setBounds (bounds.menuBar);
 
-    if (toolbar != nullptr)
-        toolbar->setBounds (bounds.toolbar);
+    if (mainToolbar != nullptr)
+        mainToolbar->setBounds (bounds.toolbar, bounds.cpuLabel, bounds.cpuMeter);
 
     if (statusBar != nullptr)
     {
@@ -1077,11 +801,28 @@ void MainComponent::resized()
     if (dockManager != nullptr)
         dockManager->setBounds (bounds.dock);
 
-    if (cpuLabel != nullptr)
-        cpuLabel->setBounds (bounds.cpuLabel);
+}
 
-    if (cpuMeter != nullptr)
-        cpuMeter->setBounds (bounds.cpuMeter);
+void MainComponent::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+
+    if (top == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+    {
+        keyWindow->removeKeyListener (commandManager->getKeyMappings());
+        keyWindow->removeKeyListener (this);
+    }
+
+    keyWindow = top != this ? top : nullptr;
+
+    if (keyWindow != nullptr)
+    {
+        keyWindow->addKeyListener (commandManager->getKeyMappings());
+        keyWindow->addKeyListener (this);
+    }
 }
 
 //==============================================================================
@@ -1165,3 +906,12 @@ void MainComponent::startBounce (const juce::File& file, double seconds, bool ex
     progressWindow.resizable = false;
     progressWindow.launchAsync();
 }
+
+//==============================================================================
+juce::Toolbar& MainComponent::getToolbar() noexcept                      { return mainToolbar->getToolbar(); }
+TransportToolbarButton* MainComponent::getPlayButton() const noexcept    { return mainToolbar->getPlayButton(); }
+TransportToolbarButton* MainComponent::getRecordButton() const noexcept  { return mainToolbar->getRecordButton(); }
+ToolbarComboBox* MainComponent::getLayerComboBox() const noexcept        { return mainToolbar->getLayerComboBox(); }
+juce::ImageButton& MainComponent::getLockButton() noexcept               { return mainToolbar->getLockButton(); }
+juce::Label& MainComponent::getCpuLabel() noexcept                       { return mainToolbar->getCpuLabel(); }
+juce::Slider& MainComponent::getCpuMeter() noexcept                      { return mainToolbar->getCpuMeter(); }

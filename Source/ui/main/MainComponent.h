@@ -16,9 +16,10 @@ class DockLayoutStore;
 class DockManager;
 }
 
+class AudioDeviceSettings;
 class AudioLevelMeter;
 class BounceThread;
-class DefaultToolbarItemFactory;
+class MainToolbar;
 class JavaScriptEditorComponent;
 class MainTabbedComponent;
 class MidiProcessor;
@@ -109,12 +110,8 @@ public:
         key is released while another window has the keyboard). */
     void releaseHeldNotes();
 
-    /** What the settings window's close does: restarts the device, recounts
-        the channels, refreshes the MIDI inputs, writes config.xml when the
-        device manager has explicit settings, follows the sample rate. */
-    void applyClosedSettings();
-    /** The delayed start-up restore of a saved device state (XML text). */
-    void restoreDeviceState (const juce::String& stateXml);
+    /** The saved device state, restored after start-up and saved when the settings window closes. */
+    AudioDeviceSettings& getDeviceSettings() noexcept { return *deviceSettings; }
 
     /** ~/.Wirebank/layout.xml. */
     static juce::File getDockLayoutFile();
@@ -123,6 +120,8 @@ public:
     void paint (juce::Graphics& g) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
     void resized() override;
+    /** Keys reach the shortcuts and the note keys also while the window itself has the focus. */
+    void parentHierarchyChanged() override;
 
     // ---- keys, listeners ---------------------------------------------------------
     using juce::Component::keyPressed;
@@ -159,13 +158,13 @@ public:
     docking::DockManager* getDockManager() const noexcept { return dockManager.get(); }
     docking::DockLayoutStore& getDockLayoutStore() noexcept { return *dockLayoutStore; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return *commandManager; }
-    juce::Toolbar& getToolbar() noexcept { return *toolbar; }
-    TransportToolbarButton* getPlayButton() const noexcept { return playButton; }
-    TransportToolbarButton* getRecordButton() const noexcept { return recordButton; }
-    ToolbarComboBox* getLayerComboBox() const noexcept { return layerComboBox; }
-    juce::ImageButton& getLockButton() noexcept { return *lockButton; }
-    juce::Label& getCpuLabel() noexcept { return *cpuLabel; }
-    juce::Slider& getCpuMeter() noexcept { return *cpuMeter; }
+    juce::Toolbar& getToolbar() noexcept;
+    TransportToolbarButton* getPlayButton() const noexcept;
+    TransportToolbarButton* getRecordButton() const noexcept;
+    ToolbarComboBox* getLayerComboBox() const noexcept;
+    juce::ImageButton& getLockButton() noexcept;
+    juce::Label& getCpuLabel() noexcept;
+    juce::Slider& getCpuMeter() noexcept;
     StatusBarComponent* getStatusBar() const noexcept { return statusBar.get(); }
     MainTabbedComponent* getMainTabs() const noexcept { return mainTabs; }
     MainTabbedComponent* getToolsTabs() const noexcept { return toolsTabs; }
@@ -176,8 +175,6 @@ public:
     QuickstartComponent* getQuickstart() const noexcept { return quickstart.get(); }
     const ComputerKeyboard& getComputerKeyboard() const noexcept { return keyboard; }
     int getCurrentLayer() const noexcept { return currentLayer; }
-    /** Whether the delayed restore of a saved device state was scheduled. */
-    bool isDeviceRestorePending() const noexcept { return deviceRestorePending; }
 
     /** Where the computer keyboard's notes go (the MIDI router by default). */
     void setNoteRouter (juce::MidiInputCallback* router) noexcept { noteRouter = router; }
@@ -196,13 +193,11 @@ private:
     void menuCommandInvoked (juce::MenuBarModel*, const juce::ApplicationCommandTarget::InvocationInfo&) override {}
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
-    void createToolbar();
     void createStudioLayout();
     void createDockedPanels();
-    void scheduleDeviceRestore();
-    void playFromToolbar();
-    void stopFromToolbar();
-    void recordFromToolbar();
+    template <typename Display>
+    docking::DockablePanel* showOrCreateDisplayPanel (const juce::String& id, const juce::String& title,
+                                                      std::atomic<Display*>& published, std::unique_ptr<Display> display);
     void toggleModuleBrowser (juce::Component& button);
     int currentMidiChannel() const;
 
@@ -212,14 +207,7 @@ private:
     int bufferSize = 128;
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
-    std::unique_ptr<juce::Toolbar> toolbar;
-    std::unique_ptr<DefaultToolbarItemFactory> toolbarFactory;
-    ToolbarComboBox* layerComboBox = nullptr;        // owned by the toolbar
-    TransportToolbarButton* playButton = nullptr;    // owned by the toolbar
-    TransportToolbarButton* recordButton = nullptr;  // owned by the toolbar
-    std::unique_ptr<juce::ImageButton> lockButton;
-    std::unique_ptr<juce::Label> cpuLabel;
-    std::unique_ptr<juce::Slider> cpuMeter;
+    std::unique_ptr<MainToolbar> mainToolbar;
     std::unique_ptr<juce::MenuBarModel> menuModel;
     std::unique_ptr<juce::MenuBarComponent> menuBar;
 
@@ -249,7 +237,8 @@ private:
     std::unique_ptr<MidiProcessor> midiProcessor;
     std::unique_ptr<ModuleBrowser> moduleBrowser;
     std::unique_ptr<QuickstartComponent> quickstart;
-    bool deviceRestorePending = false;
+    std::unique_ptr<AudioDeviceSettings> deviceSettings;
+    juce::Component::SafePointer<juce::Component> keyWindow;  // the top level this listens to
 
     std::unique_ptr<BounceThread> bounceThread;
     std::atomic<double> bounceProgress { 0.0 };
