@@ -4,7 +4,6 @@
 #include "app/QuickstartComponent.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
-#include "engine/BounceThread.h"
 #include "engine/MasterChannelPanel.h"
 #include "engine/Metronome.h"
 #include "engine/MidiProcessor.h"
@@ -18,7 +17,7 @@
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/main/AudioRefHolder.h"
 #include "ui/main/BounceDialog.h"
-#include "ui/main/BounceProgressDialog.h"
+#include "ui/main/ExportSession.h"
 #include "ui/main/DefaultToolbarItemFactory.h"
 #include "ui/main/MainToolbar.h"
 #include "ui/main/QuickstartConnection.h"
@@ -43,6 +42,7 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     : juce::AudioAppComponent (deviceManagerToUse)
 {
     isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
+    exportSession = std::make_unique<ExportSession>();
     setSize (1280, 800);
 
     deviceSettings = std::make_unique<AudioDeviceSettings> (deviceManager, DeviceStateFile (DeviceStateFile::getDefaultFile()),
@@ -145,7 +145,7 @@ MainComponent::~MainComponent()
     }
 
     stopTimer();
-    bounceThread = nullptr;   // stops a running export and waits for it
+    exportSession = nullptr;   // stops a running export and waits for it
     engine.engineRunning = false;
     shutdownAudio();
 
@@ -871,7 +871,6 @@ void MainComponent::showBounceDialog()
 void MainComponent::startBounce (const juce::File& file, double seconds, bool exportMp3, bool exportOgg,
                                  double fileRate, int bitDepth, bool useMarkerRange)
 {
-    bounceProgress = 0.0;
     BounceThread::Options options;
     options.file = file;
     options.seconds = seconds;
@@ -881,30 +880,12 @@ void MainComponent::startBounce (const juce::File& file, double seconds, bool ex
     options.bitDepth = bitDepth;
     options.useMarkerRange = useMarkerRange;
 
-    bounceThread = nullptr;   // a previous export object waits for its thread first
-    bounceThread = std::make_unique<BounceThread> (OfflineRenderer::Setup { &engine, editor.get(), trackNavigator.get(), mixerPanel.get() },
-                                                   options, [this] (float p) { bounceProgress = (double) p; });
-    bounceThread->startThread();
+    exportSession->start (OfflineRenderer::Setup { &engine, editor.get(), trackNavigator.get(), mixerPanel.get() }, options);
+}
 
-    auto progress = std::make_unique<BounceProgressDialog> (bounceProgress,
-        [this] { return bounceThread == nullptr || ! bounceThread->isThreadRunning(); },
-        [safeThis = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safeThis == nullptr || safeThis->bounceThread == nullptr)
-                return;
-
-            if (const auto outcome = safeThis->bounceThread->getOutcome(); outcome.failed())
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export Error", outcome.getErrorMessage());
-        });
-
-    juce::DialogWindow::LaunchOptions progressWindow;
-    progressWindow.dialogTitle = "Exportiere Audio...";
-    progressWindow.dialogBackgroundColour = juce::Colours::black;
-    progressWindow.content.setOwned (progress.release());
-    progressWindow.escapeKeyTriggersCloseButton = true;
-    progressWindow.useNativeTitleBar = true;
-    progressWindow.resizable = false;
-    progressWindow.launchAsync();
+BounceThread* MainComponent::getBounceThread() const noexcept
+{
+    return exportSession->getThread();
 }
 
 //==============================================================================

@@ -19,6 +19,7 @@ class DockManager;
 class AudioDeviceSettings;
 class AudioLevelMeter;
 class BounceThread;
+class ExportSession;
 class MainToolbar;
 class JavaScriptEditorComponent;
 class MainTabbedComponent;
@@ -81,7 +82,7 @@ public:
         when it ends, any failure. Returns at once. */
     void startBounce (const juce::File& file, double seconds, bool exportMp3, bool exportOgg,
                       double fileRate = 0.0, int bitDepth = 16, bool useMarkerRange = false);
-    BounceThread* getBounceThread() const noexcept { return bounceThread.get(); }
+    BounceThread* getBounceThread() const noexcept;
 
     // ---- panels and views ------------------------------------------------------
     /** Shows the arrangement in the tab "Navigator" (added again when it was closed) and focuses it. */
@@ -240,8 +241,7 @@ private:
     std::unique_ptr<AudioDeviceSettings> deviceSettings;
     juce::Component::SafePointer<juce::Component> keyWindow;  // the top level this listens to
 
-    std::unique_ptr<BounceThread> bounceThread;
-    std::atomic<double> bounceProgress { 0.0 };
+    std::unique_ptr<ExportSession> exportSession;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
