@@ -25,9 +25,11 @@
 
 namespace
 {
-juce::int64 nowInMilliseconds() noexcept
+double nowInMilliseconds() noexcept
 {
-    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+    // High resolution: at usual block lengths (a few ms) whole milliseconds
+    // would round most loads down to 0 %.
+    return juce::Time::getMillisecondCounterHiRes();
 }
 
 juce::AudioSourceChannelInfo pieceOf (const juce::AudioSourceChannelInfo& info, int offset, int numFrames)
@@ -234,10 +236,10 @@ void AudioEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
             graphRan = renderBlock (pieceOf (info, offset, juce::jmin (getMaxChunkSize(), info.numSamples - offset)));
     }
 
-    // Two callbacks in the same millisecond give no period to measure
-    // against: the figure keeps its last value.
-    if (graphRan && callbackPeriod > 0 && ! bounce.load())
-        cpuFigure = (int) ((float) (nowInMilliseconds() - callbackStart) / (float) callbackPeriod * 100.0f);
+    // With no period to measure against (the first callback, or a clock
+    // that did not move) the figure keeps its last value.
+    if (graphRan && callbackPeriod > 0.0 && ! bounce.load())
+        cpuFigure = (int) ((nowInMilliseconds() - callbackStart) / callbackPeriod * 100.0);
 }
 
 bool AudioEngine::renderBlock (const juce::AudioSourceChannelInfo& info)

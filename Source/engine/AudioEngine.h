@@ -79,8 +79,8 @@ public:
     juce::AudioBuffer<float> inputCopy;
     juce::AudioBuffer<float> metronomeBuffer;
 
-    juce::int64 callbackStart = 0;    // ms, start of the previous callback
-    juce::int64 callbackPeriod = 0;   // ms, between the starts of the last two callbacks
+    double callbackStart = 0.0;       // ms (high resolution), start of the previous callback
+    double callbackPeriod = 0.0;      // ms, between the starts of the last two callbacks
     std::atomic<int> cpuFigure { 0 }; // percent of the callback period spent in the callback
 
 private:

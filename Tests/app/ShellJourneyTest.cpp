@@ -64,8 +64,10 @@ namespace
     }
 
     // Without a window manager the main window covers the display, below a
-    // 26-pixel title bar drawn by the look-and-feel and above the 24-pixel status line.
-    constexpr int titleBarHeight = 26, statusLineHeight = 24;
+    // 26-pixel title bar drawn by the look-and-feel; inside it the dock area
+    // starts 76 pixels down (below the menu bar and the toolbar), 4 pixels in
+    // from both sides, above the 22-pixel status bar.
+    constexpr int titleBarHeight = 26, dockTopInWindow = 76, dockInset = 4, statusLineHeight = 22;
 }
 
 using ShellJourney = TemporaryHomeTest;
@@ -77,11 +79,17 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
     const auto layoutFile = home().getChildFile (".Wirebank/layout.xml");
     const auto settingsFile = home().getChildFile (".Wirebank/settings.xml");
 
-    // The built-in arrangement: "Log" and, right of it, "Level Meter" (200 : 220 of the width).
-    const auto dockTop = titleBarHeight;
-    const auto dockHeight = screen.getHeight() - titleBarHeight - statusLineHeight;
-    const auto firstWidth = juce::roundToInt ((screen.getWidth() - 4) * 200.0 / 420.0);
-    const juce::Point<int> levelTab (firstWidth + 4 + 1 + 40, dockTop + 1 + 11);
+    // A saved arrangement of two columns: "Log" (with the panels that cannot
+    // be closed) and, right of it, "Level Meter" (200 : 220 of the width).
+    layoutFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (layoutFile.replaceWithText ("<Layout><Split orientation=\"horizontal\" sizes=\"200,220\">"
+                                             "<Tabs activeIndex=\"0\"><Panel panelId=\"log\"/></Tabs>"
+                                             "<Tabs activeIndex=\"0\"><Panel panelId=\"level\"/></Tabs></Split></Layout>"));
+    const auto dockTop = titleBarHeight + dockTopInWindow;
+    const auto dockWidth = screen.getWidth() - 2 * dockInset;
+    const auto dockHeight = screen.getHeight() - dockTop - statusLineHeight - 4;
+    const auto firstWidth = juce::roundToInt ((dockWidth - 4) * 200.0 / 420.0);
+    const juce::Point<int> levelTab (dockInset + firstWidth + 4 + 1 + 40, dockTop + 1 + 11);
     const juce::Point<int> closeButton (screen.getWidth() - 18, titleBarHeight / 2);
 
     {
@@ -125,7 +133,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         juce::Thread::sleep (1500);
 
         const juce::Point<int> windowTitle (window->getIntAttribute ("x") + 100, window->getIntAttribute ("y") + 12);
-        const juce::Point<int> rightGuide (screen.getWidth() - 34 - 14 + 17, dockTop + dockHeight / 2);
+        const juce::Point<int> rightGuide (dockInset + dockWidth - 34 - 14 + 17, dockTop + dockHeight / 2);
         drag (windowTitle, rightGuide);
         app.takeScreenshot ("Wirebank", "journey-3-docked.png");
 

@@ -815,11 +815,15 @@ bool DockManager::restoreLayout (const juce::ValueTree& layout)
         }
     }
 
-    // Panels the file does not name: closed when closable, else into the first tab node.
-    for (int i = panels.size(); --i >= 0;)
-    {
-        auto* panel = panels[i];
+    // Panels the file does not name, in creation order: closed when closable,
+    // else into the first tab node. A copy of the list is walked, since
+    // closing takes a panel out of it.
+    juce::Array<DockablePanel*> inCreationOrder;
+    for (auto* panel : panels)
+        inCreationOrder.add (panel);
 
+    for (auto* panel : inCreationOrder)
+    {
         if (findTabNodeOf (panel) != nullptr)
             continue;
 

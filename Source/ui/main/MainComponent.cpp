@@ -1,10 +1,7 @@
 #include "ui/main/MainComponent.h"
 
-#include "engine/BounceThread.h"
-#include "ui/main/BounceDialog.h"
-#include "ui/main/BounceProgressDialog.h"
-
 #include "app/LogView.h"
+#include "app/QuickstartComponent.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
 #include "engine/MasterChannelPanel.h"
@@ -12,43 +9,125 @@
 #include "engine/MidiProcessor.h"
 #include "engine/MixerPanel.h"
 #include "engine/PluginManager.h"
+#include "modules/sound/dsp/Sampler.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/Track.h"
+#include "scripting/JavaScriptEditorComponent.h"
 #include "ui/arrangement/TrackNavigator.h"
+#include "ui/main/AudioRefHolder.h"
+#include "ui/main/BounceDialog.h"
+#include "ui/main/ExportSession.h"
+#include "ui/main/DefaultToolbarItemFactory.h"
+#include "ui/main/MainToolbar.h"
+#include "ui/main/QuickstartConnection.h"
+#include "ui/main/TransportActions.h"
+#include "ui/main/AudioDeviceSettings.h"
+#include "ui/main/MainMenuBarFactory.h"
+#include "ui/main/MixerDockContent.h"
+#include "ui/main/StatusBarComponent.h"
+#include "ui/main/StudioArrangement.h"
+#include "ui/main/ToolbarComboBox.h"
+#include "ui/main/ToolsDockContent.h"
+#include "ui/patch/ModuleBrowser.h"
+#include "ui/patch/SpectrumAnalyzer.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/AudioLevelMeter.h"
+#include "ui/widgets/ElegantDarkLookAndFeel.h"
+#include "ui/widgets/MainTabbedComponent.h"
+#include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
 
 MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     : juce::AudioAppComponent (deviceManagerToUse)
 {
+    isKeyDown = [] (int keyCode) { return juce::KeyPress::isKeyCurrentlyDown (keyCode); };
+    exportSession = std::make_unique<ExportSession>();
+    setSize (1280, 800);
+
+    deviceSettings = std::make_unique<AudioDeviceSettings> (deviceManager, DeviceStateFile (DeviceStateFile::getDefaultFile()),
+        [this]
+        {
+            AudioManager::getInstance()->setupChannels();
+
+            if (midiProcessor != nullptr)
+                midiProcessor->refreshMidiInputs();
+        },
+        [] (double rate)
+        {
+            if (auto* current = Project::getInstance())
+                current->sampleRate = rate;
+        });
+
+    // Applied once the window is up, on the device opened for now.
+    deviceSettings->scheduleRestore (deviceRestoreDelayMs);
+
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    addKeyListener (commandManager->getKeyMappings());
+
     auto* audioManager = AudioManager::getInstance();
     audioManager->setDeviceManager (&deviceManager);
     audioManager->setupChannels();
 
-    if (auto* project = Project::getInstance())
+    auto* project = Project::getInstance();
+
+    if (project != nullptr)
     {
         project->deviceManager = &deviceManager;
-        project->mainComponent = this;
+        project->commandManager = commandManager.get();
     }
+
+    PluginManager::getInstance();
+    mainToolbar = std::make_unique<MainToolbar> (*this, *this, *this, project != nullptr ? project->lookAndFeel : nullptr);
+
+    menuModel = createMainMenuBarModel (*this);
+    menuModel->addListener (this);
+    menuBar = std::make_unique<juce::MenuBarComponent> (this);
+    addAndMakeVisible (*menuBar);
 
     createStudioLayout();
 
+    previewSampler = std::make_unique<Sampler> (44100.0f, 128);
+    engine.previewSampler = previewSampler.get();
+
+    if (project != nullptr)
+    {
+        project->previewSampler = previewSampler.get();
+        project->mainComponent = this;
+    }
+
+    startTimer (statusTickMs);
+
     // The one router of live MIDI; the piano roll injects its notes through the project.
-    midiProcessor = std::make_unique<MidiProcessor> (patchEditor.get(), &deviceManager);
-    if (auto* project = Project::getInstance())
-        project->midiInputCallback = midiProcessor.get();
+    midiProcessor = std::make_unique<MidiProcessor> (editor.get(), &deviceManager);
+    noteRouter = midiProcessor.get();
     midiProcessor->refreshMidiInputs();
 
-    statusLine.setText (deviceManager.getCurrentAudioDevice() != nullptr
-                            ? "Audio: " + deviceManager.getCurrentAudioDeviceType() + " / " + deviceManager.getCurrentAudioDevice()->getName()
-                            : juce::String ("Audio: no device"),
-                        juce::dontSendNotification);
-    addAndMakeVisible (statusLine);
-    setSize (1280, 800);
+    if (project != nullptr)
+        project->midiInputCallback = midiProcessor.get();
+
+    // Shortcuts and note keys reach this component from whichever child has
+    // the focus, since key events climb the parent chain.
+    editor->addKeyListener (commandManager->getKeyMappings());
+    setApplicationCommandManagerToWatch (commandManager.get());
+    addKeyListener (this);
+    editor->addKeyListener (editor.get());
+    editor->setWantsKeyboardFocus (true);
+    editor->setMouseClickGrabsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    resized();
+    repaint();
 
     engine.engineRunning = true;
-    startTimer (meterIntervalMs);
+    commandManager->registerAllCommandsForTarget (this);
+
+    if (QuickstartComponent::getShowOnStartup())
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainComponent> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->openQuickstart();
+        });
 
     // With no open device this only registers the callback; it starts when a
     // device is opened later.
@@ -57,87 +136,699 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
 
 MainComponent::~MainComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (keyWindow != nullptr)
+    {
+        keyWindow->removeKeyListener (commandManager->getKeyMappings());
+        keyWindow->removeKeyListener (this);
+    }
+
     stopTimer();
-    bounceThread = nullptr;   // stops a running export and waits for it
+    exportSession = nullptr;   // stops a running export and waits for it
     engine.engineRunning = false;
+    shutdownAudio();
+
+    setApplicationCommandManagerToWatch (nullptr);
+    menuBar = nullptr;
+    menuModel->removeListener (this);
+
+    if (editor != nullptr)
+        editor->removeAllChangeListeners();
 
     if (auto* project = Project::getInstance())
         if (project->midiInputCallback == midiProcessor.get())
             project->midiInputCallback = nullptr;
-    midiProcessor = nullptr;
-    shutdownAudio();
-    engine.inputMeter = nullptr;
 
-    dockLayoutStore->save (*dockManager);
-    dockManager = nullptr;
+    midiProcessor = nullptr;
+    moduleBrowser = nullptr;
+
+    // Not written after a reset, so the next start keeps the built-in arrangement.
+    dockManager->restoreMaximizedNode();
+
+    if (! dockLayoutStore->wasReset())
+        dockLayoutStore->save (*dockManager);
+
+    engine.inputMeter = nullptr;
+    engine.spectrumAnalyzer = nullptr;
+    engine.previewSampler = nullptr;
 
     if (auto* project = Project::getInstance())
+    {
+        if (project->scriptEditor == scriptEditor)
+            project->scriptEditor = nullptr;
+        if (project->propertyView == propertyView)
+            project->propertyView = nullptr;
+        if (project->previewSampler == previewSampler.get())
+            project->previewSampler = nullptr;
+        if (project->commandManager == commandManager.get())
+            project->commandManager = nullptr;
         if (project->mainComponent == this)
             project->mainComponent = nullptr;
+    }
+
+    if (editor != nullptr)
+        editor->tabs = nullptr;
+
+    quickstart = nullptr;
+    trackViewport = nullptr;
+    dockManager = nullptr;
+    scriptEditor = nullptr;
+    mainTabs = toolsTabs = nullptr;
+    propertyView = nullptr;
+    editorViewport = nullptr;
+
+    mainToolbar = nullptr;
+    previewSampler = nullptr;
+    editor = nullptr;
+    trackNavigator = nullptr;
 
     if (AudioManager::getInstance()->getDeviceManager() == &deviceManager)
         AudioManager::getInstance()->setDeviceManager (nullptr);
 }
 
+//==============================================================================
 void MainComponent::createStudioLayout()
 {
-    patchEditor = std::make_unique<SynthEditor> (44100.0, 512);
-    mixerPanel = std::make_shared<MixerPanel>();
-    mixerPanel->editor = patchEditor.get();
-    patchEditor->mixerPanel = mixerPanel;
+    statusBar = std::make_unique<StatusBarComponent>();
+    addAndMakeVisible (*statusBar);
 
-    for (auto* strip : mixerPanel->getChannels())
-    {
-        strip->editor = patchEditor.get();
-        strip->refreshSendsUI();
-    }
-    trackNavigator = std::make_unique<TrackNavigator>();
+    auto propertyContent = std::make_unique<PropertyView>();
+    propertyView = propertyContent.get();
+
     transportDisplay = std::make_unique<TransportDisplayComponent>();
+    transportDisplay->setBounds (1028, StudioArrangement::menuBarHeight + 1, 480, 48);
+    addAndMakeVisible (*transportDisplay);
 
-    engine.patchEditor = patchEditor.get();
-    engine.mixerPanel = mixerPanel;
-    engine.arrangement = trackNavigator.get();
-    engine.transportDisplay = transportDisplay.get();
     engine.metronome = std::make_unique<Metronome> (44100.0, 128);
 
     if (auto* project = Project::getInstance())
         engine.metronome->setTempo (project->tempo.load());
 
-    PluginManager::getInstance()->addNamesFromDescriptionFolder();
+    editor = std::make_unique<SynthEditor> (sampleRate, bufferSize);
+    editorViewport = std::make_unique<juce::Viewport>();
+    editorViewport->setSize (500, 200);
+    editorViewport->setViewedComponent (editor.get(), false);
+    MixerDockContent::configureViewport (*editorViewport);
+    editor->setWantsKeyboardFocus (true);
+    editor->setMouseClickGrabsKeyboardFocus (true);
+
+    auto centralTabs = std::make_unique<MainTabbedComponent>();
+    mainTabs = centralTabs.get();
+    mainTabs->addTab ("Editor", juce::Colours::grey, editorViewport.get(), false);
+
+    mixerPanel = std::make_shared<MixerPanel>();
+    mixerPanel->editor = editor.get();
+    editor->mixerPanel = mixerPanel;
+
+    for (auto* strip : mixerPanel->getChannels())
+    {
+        strip->editor = editor.get();
+        strip->refreshSendsUI();
+    }
+
+    trackNavigator = std::make_unique<TrackNavigator>();
+    engine.patchEditor = editor.get();
+    engine.mixerPanel = mixerPanel;
+    engine.arrangement = trackNavigator.get();
+    engine.transportDisplay = transportDisplay.get();
+
+    openTrackView();
+    trackNavigator->addChangeListener (this);
+
+    editor->addEditorListener (propertyView);
+    propertyView->editor = editor.get();
+    editor->tabs = mainTabs;
+    editor->addEditorListener (this);
+
+    if (auto* project = Project::getInstance())
+        project->propertyView = propertyView;
+
+    // Commands start at this component, which passes on to the patch editor,
+    // so undo and redo are found as well as the editor's commands.
+    commandManager->registerAllCommandsForTarget (editor.get());
+    commandManager->setFirstCommandTarget (this);
+
+    dockLayoutStore = std::make_unique<docking::DockLayoutStore> (getDockLayoutFile());
+    dockManager = std::make_unique<docking::DockManager>();
+    addAndMakeVisible (*dockManager);
+
+    auto& dock = *dockManager;
+    propertiesPanel = dock.createPanel ("properties", "Properties", std::move (propertyContent), docking::left);
+    editorPanel = dock.createPanel ("editor", "Editor", std::move (centralTabs), docking::right);
     createDockedPanels();
+
+    PluginManager::getInstance()->addNamesFromDescriptionFolder();
+    editor->updateProject (juce::File());
 }
 
 void MainComponent::createDockedPanels()
 {
-    dockLayoutStore = std::make_unique<docking::DockLayoutStore> (docking::DockLayoutStore::getDefaultFile());
-    dockManager = std::make_unique<docking::DockManager>();
-    addAndMakeVisible (*dockManager);
+    auto& dock = *dockManager;
 
-    dockManager->createPanel ("log", "Log", std::make_unique<LogView>(), docking::centre);
+    for (auto* panel : { propertiesPanel, editorPanel })
+        if (panel != nullptr)
+            panel->setClosable (false);
 
-    auto meter = std::make_unique<AudioLevelMeter>();
-    engine.inputMeter = meter.get();
+    showOrCreateJavaScriptPanel();
+    StudioArrangement::sizeColumns (dock);
 
-    if (auto* panel = dockManager->createPanel ("level", "Level Meter", std::move (meter), docking::right))
-        panel->onClose = [this]
-        {
-            // Withdrawn, then a callback still writing into the meter is waited for.
-            engine.inputMeter = nullptr;
-            const juce::ScopedLock wait (deviceManager.getAudioCallbackLock());
-        };
+    if ((mixerDockPanel = dock.createPanel ("mixer", "Mixer", std::make_unique<MixerDockContent> (mixerPanel), docking::centre)))
+        mixerDockPanel->setClosable (false);
 
-    dockLayoutStore->restore (*dockManager);
+    auto tools = std::make_unique<MainTabbedComponent>();
+    toolsTabs = tools.get();
+
+    if (auto* project = Project::getInstance())
+        project->toolsTabs = toolsTabs;
+
+    if ((toolsPanel = dock.createPanel ("tools", "Tools", std::make_unique<ToolsDockContent> (std::move (tools)), docking::centre)))
+        toolsPanel->setClosable (false);
+
+    showOrCreateLogPanel();
+    showOrCreateLevelMeterPanel();
+    showOrCreateSpectrumPanel();
+
+    StudioArrangement::arrange (dock);
+    dockLayoutStore->restore (dock);
+
+    // The restore closes panels the file does not place; their pointers go with them.
+    if (dock.findPanel ("javascript") == nullptr)
+        javaScriptPanel = nullptr;
 }
 
-void MainComponent::timerCallback()
+//==============================================================================
+void MainComponent::openTrackView()
+{
+    if (trackViewport == nullptr)
+    {
+        trackViewport = std::make_unique<juce::Viewport>();
+        trackViewport->setSize (500, 200);
+        trackViewport->setViewedComponent (trackNavigator.get(), false);
+        trackViewport->setScrollBarsShown (true, true);
+
+        trackNavigator->patchEditor = editor.get();
+        editor->navigator = trackNavigator.get();
+        // The arrangement's own key commands come with the arrangement view.
+        if (auto* keys = dynamic_cast<juce::KeyListener*> (trackNavigator.get()))
+            getTopLevelComponent()->addKeyListener (keys);
+        trackNavigator->setWantsKeyboardFocus (true);
+        trackNavigator->setMouseClickGrabsKeyboardFocus (true);
+        trackNavigator->toFront (false);
+    }
+
+    if (mainTabs == nullptr)
+        return;
+
+    const auto index = mainTabs->getTabNames().indexOf ("Navigator");
+
+    if (index >= 0)
+    {
+        mainTabs->setCurrentTabIndex (index);
+    }
+    else
+    {
+        mainTabs->addTab ("Navigator", juce::Colours::grey, trackViewport.get(), false);
+        mainTabs->setCurrentTabIndex (mainTabs->getNumTabs() - 1);
+    }
+
+    if (trackNavigator->isShowing())
+        trackNavigator->grabKeyboardFocus();
+}
+
+template <typename Display>
+docking::DockablePanel* MainComponent::showOrCreateDisplayPanel (const juce::String& id, const juce::String& title,
+                                                                std::atomic<Display*>& published, std::unique_ptr<Display> display)
+{
+    if (auto* existing = dockManager->findPanel (id))
+    {
+        dockManager->activatePanel (existing);
+        return existing;
+    }
+
+    return dockManager->createPanel (id, title, std::make_unique<AudioRefHolder<Display>> (published, std::move (display),
+                                                                                          deviceManager.getAudioCallbackLock()),
+                                     docking::centre);
+}
+
+void MainComponent::showOrCreateLevelMeterPanel()
+{
+    if (dockManager != nullptr)
+        levelMeterPanel = showOrCreateDisplayPanel ("level", "Level Meter", engine.inputMeter, std::make_unique<AudioLevelMeter>());
+}
+
+void MainComponent::showOrCreateSpectrumPanel()
+{
+    if (dockManager != nullptr)
+        spectrumPanel = showOrCreateDisplayPanel ("spectrum", "Spektrum", engine.spectrumAnalyzer, std::make_unique<SpectrumAnalyzer>());
+}
+
+void MainComponent::showOrCreateLogPanel()
+{
+    if (dockManager == nullptr)
+        return;
+
+    if (auto* existing = dockManager->findPanel ("log"))
+        return dockManager->activatePanel (existing);
+
+    logPanel = dockManager->createPanel ("log", "Log", std::make_unique<LogView>(), docking::centre);
+}
+
+void MainComponent::showOrCreateJavaScriptPanel()
+{
+    if (dockManager == nullptr)
+        return;
+
+    if (auto* existing = dockManager->findPanel ("javascript"))
+    {
+        dockManager->activatePanel (existing);
+    }
+    else
+    {
+        std::unique_ptr<juce::Component> content (createJavaScriptEditorComponent());
+        javaScriptPanel = dockManager->createPanel ("javascript", "JavaScript", std::move (content), docking::right);
+
+        if (javaScriptPanel != nullptr)
+        {
+            javaScriptPanel->onClose = [this]
+            {
+                if (auto* project = Project::getInstance())
+                    if (project->scriptEditor == scriptEditor)
+                        project->scriptEditor = nullptr;
+
+                scriptEditor = nullptr;
+                javaScriptPanel = nullptr;
+            };
+            dockManager->activatePanel (javaScriptPanel);
+        }
+    }
+
+    if (scriptEditor != nullptr && scriptEditor->isShowing())
+        scriptEditor->grabKeyboardFocus();
+}
+
+JavaScriptEditorComponent* MainComponent::createJavaScriptEditorComponent()
+{
+    scriptEditor = new JavaScriptEditorComponent();
+    scriptEditor->trackNavigator = trackNavigator.get();
+    scriptEditor->synthEditor = editor.get();
+    scriptEditor->transportDisplay = transportDisplay.get();
+    scriptEditor->onOpenTrackView = [safeThis = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->openTrackView();
+    };
+
+    if (auto* project = Project::getInstance())
+        project->scriptEditor = scriptEditor;
+
+    return scriptEditor;
+}
+
+juce::File MainComponent::getDockLayoutFile()
+{
+    return docking::DockLayoutStore::getDefaultFile();
+}
+
+void MainComponent::resetDockLayout()
+{
+    // Only a file of that name is the layout; a folder there is left alone.
+    if (! getDockLayoutFile().isDirectory())
+        dockLayoutStore->reset();
+}
+
+void MainComponent::restoreNavigatorAfterOpen()
+{
+    juce::Timer::callAfterDelay (150, [safeThis = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safeThis != nullptr && safeThis->editorViewport != nullptr && safeThis->trackNavigator != nullptr
+            && safeThis->trackNavigator->getNumTracks() > 0)
+            safeThis->openTrackView();
+    });
+}
+
+void MainComponent::openSettings()
+{
+    auto* project = Project::getInstance();
+
+    if (auto* window = deviceSettings->openWindow (project != nullptr ? project->lookAndFeel : nullptr); window != nullptr && project != nullptr)
+        project->dialogs.push_back (window);
+}
+
+void MainComponent::openQuickstart()
+{
+    if (mainTabs == nullptr)
+        return;
+
+    if (const auto index = mainTabs->getTabNames().indexOf ("Quickstart"); index >= 0)
+        return mainTabs->setCurrentTabIndex (index);
+
+    if (quickstart == nullptr)
+    {
+        quickstart = std::make_unique<QuickstartComponent>();
+        connectQuickstart (*quickstart, *this);
+    }
+
+    mainTabs->addTab ("Quickstart", juce::Colour (0xff1b1b25), quickstart.get(), false);
+    mainTabs->setCurrentTabIndex (mainTabs->getNumTabs() - 1);
+}
+
+void MainComponent::closePianoRollPanel()
+{
+    if (dockManager != nullptr)
+        if (auto* panel = dockManager->findPanel ("pianoroll"))
+            dockManager->closePanel (panel);
+}
+
+//==============================================================================
+int MainComponent::currentMidiChannel() const
+{
+    auto* track = trackNavigator != nullptr ? trackNavigator->getCurrentTrack() : nullptr;
+    return track != nullptr ? track->midiChannel.load() : 1;
+}
+
+bool MainComponent::keyStateChanged (bool, juce::Component*)
+{
+    if (noteRouter == nullptr || trackNavigator == nullptr)
+        return false;
+
+    keyboard.update (isKeyDown, currentMidiChannel(), [this] (const juce::MidiMessage& message)
+    {
+        noteRouter->handleIncomingMidiMessage (nullptr, message);
+    });
+    return true;
+}
+
+void MainComponent::releaseHeldNotes()
+{
+    if (noteRouter != nullptr)
+        keyboard.releaseAll ([this] (const juce::MidiMessage& message) { noteRouter->handleIncomingMidiMessage (nullptr, message); });
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // Focus gone from this window (to another window, or the window was
+    // deactivated): the key releases will not reach us.
+    if (focusedComponent == nullptr || (focusedComponent != this && ! isParentOf (focusedComponent)))
+        releaseHeldNotes();
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::spaceKey && ! mods.isAnyModifierKeyDown())
+    {
+        if (editorViewport != nullptr && trackNavigator != nullptr)
+            TransportActions::toggle (*trackNavigator);
+
+        return true;
+    }
+
+    if (mods.isCtrlDown() || mods.isCommandDown())
+        return false;
+
+    switch (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()))
+    {
+        case 'd':
+            if (! optionKeyDown)
+                break;
+
+            editor->duplicateSelected();
+            editor->repaint();
+            return true;
+
+        case 'l':
+            currentLayer = (currentLayer + 1) % 4;
+            editor->setCurrentLayer (currentLayer);
+            editor->repaint();
+            return true;
+
+        case 'x':
+            keyboard.raiseOctave();
+            return true;
+
+        case 'y':
+            keyboard.lowerOctave();
+            return true;
+
+        default:
+            break;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::deleteKey || key.getKeyCode() == juce::KeyPress::backspaceKey)
+    {
+        deleteSelection();
+        return true;
+    }
+
+    return false;
+}
+
+void MainComponent::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    optionKeyDown = modifiers.isAltDown();
+}
+
+void MainComponent::deleteSelection()
+{
+    if (editorViewport == nullptr)
+        return SynthEditor::deleteSelectionWithCascade (editor.get(), nullptr);
+
+    if (auto* view = dynamic_cast<juce::Viewport*> (mainTabs != nullptr ? mainTabs->getCurrentContentComponent() : nullptr))
+        if (auto* shown = dynamic_cast<SynthEditor*> (view->getViewedComponent()))
+            return SynthEditor::deleteSelectionWithCascade (shown, shown == editor.get() ? trackNavigator.get() : nullptr);
+
+    SynthEditor::deleteSelectionWithCascade (editor.get(), trackNavigator.get());
+}
+
+//==============================================================================
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    auto* project = Project::getInstance();
+    auto* undo = project != nullptr ? project->getUndoManager() : nullptr;
+
+    if (auto* item = dynamic_cast<juce::ToolbarItemComponent*> (button))
+    {
+        switch (item->getItemId())
+        {
+            case DefaultToolbarItemFactory::newFile:
+                if (! editor->confirmDiscardIfDirty())
+                    return;
+
+                editor->setRunning (false);
+                if (project != nullptr)
+                    project->untitled = true;
+                editor->cleanUp();
+                editor->newFile();
+                editor->setRunning (true);
+                break;
+
+            case DefaultToolbarItemFactory::openFile:
+                editor->setRunning (false);
+                editor->openFile();
+                editor->setRunning (true);
+                restoreNavigatorAfterOpen();
+                break;
+
+            case DefaultToolbarItemFactory::saveFile:        editor->saveFile(); break;
+            case DefaultToolbarItemFactory::deleteSelection: deleteSelection(); break;
+            case DefaultToolbarItemFactory::settings:        openSettings(); break;
+            case DefaultToolbarItemFactory::undo:            if (undo != nullptr) undo->undo(); break;
+            case DefaultToolbarItemFactory::redo:            if (undo != nullptr) undo->redo(); break;
+            case DefaultToolbarItemFactory::soundSources:    toggleModuleBrowser (*item); break;
+            case DefaultToolbarItemFactory::play:            TransportActions::play (*trackNavigator, editor.get()); break;
+            case DefaultToolbarItemFactory::stop:            TransportActions::stop (*trackNavigator, editor.get(), engine.metronome.get()); break;
+            case DefaultToolbarItemFactory::record:          TransportActions::record (*trackNavigator); break;
+            case DefaultToolbarItemFactory::fastBack:        TransportActions::rewind (*trackNavigator); break;
+            default: break;
+        }
+    }
+
+    if (button == &getLockButton())
+        editor->setLocked (getLockButton().getToggleState());
+}
+
+void MainComponent::toggleModuleBrowser (juce::Component& button)
+{
+    if (moduleBrowser == nullptr)
+    {
+        moduleBrowser = std::make_unique<ModuleBrowser>();
+        addChildComponent (*moduleBrowser);
+    }
+
+    if (moduleBrowser->isVisible())
+    {
+        moduleBrowser->setVisible (false);
+        return;
+    }
+
+    // Below the button, in this component's coordinates.
+    moduleBrowser->setTopLeftPosition (getLocalPoint (&button, juce::Point<int> (0, button.getHeight())));
+    moduleBrowser->setVisible (true);
+    moduleBrowser->toFront (true);
+}
+
+void MainComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    if (auto* layers = getLayerComboBox(); layers != nullptr && box == &layers->comboBox && editor != nullptr)
+        editor->setCurrentLayer (box->getSelectedId() - 1);
+}
+
+void MainComponent::fileChanged (juce::String)
+{
+    getLockButton().setToggleState (editor->locked, juce::dontSendNotification);
+
+    if (auto* layers = getLayerComboBox())
+        layers->comboBox.setSelectedId (editor->currentLayer + 1, juce::dontSendNotification);
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != trackNavigator.get() || midiProcessor == nullptr)
+        return;
+
+    if (auto* track = trackNavigator->getCurrentTrack())
+        midiProcessor->selectedChannel = track->midiChannel.load();
+}
+
+//==============================================================================
+void MainComponent::updateStatus()
 {
     if (mixerPanel != nullptr)
         mixerPanel->updateMeterTargets();
+
+    auto* project = Project::getInstance();
+    const auto tempo = project != nullptr ? (double) project->tempo.load() : 120.0;
+
+    if (trackNavigator != nullptr)
+        mainToolbar->showTransport (trackNavigator->isPlaying(), trackNavigator->isRecording(), tempo);
+
+    const auto texts = statusReadout.tick (engine.cpuFigure.load(), engine.sampleRate, engine.blockSize, tempo);
+
+    if (texts.meanLoad.has_value())
+        mainToolbar->showLoad (*texts.meanLoad);
+
+    if (statusBar != nullptr)
+    {
+        statusBar->cpuStatusLabel.setText (texts.cpu, juce::dontSendNotification);
+        statusBar->ramStatusLabel.setText (texts.ram, juce::dontSendNotification);
+        statusBar->rateStatusLabel.setText (texts.rate, juce::dontSendNotification);
+        statusBar->tempoStatusLabel.setText (texts.tempo, juce::dontSendNotification);
+    }
 }
 
-void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+//==============================================================================
+juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
 {
-    engine.prepareToPlay (samplesPerBlockExpected, sampleRate);
+    return editor.get();
+}
+
+void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (undoCommand);
+    commands.add (redoCommand);
+}
+
+void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (commandID != undoCommand && commandID != redoCommand)
+        return;
+
+    const juce::String name = commandID == undoCommand ? "Undo" : "Redo";
+    juce::String held;
+
+    if (commandManager != nullptr)
+        if (auto* known = commandManager->getCommandForID (commandID))
+            held = known->description.isNotEmpty() ? known->description : known->shortName;
+
+    result.setInfo (name, name + ": " + held, "General", 0);
+    result.addDefaultKeypress (commandID == undoCommand ? 'z' : 'y', juce::ModifierKeys::ctrlModifier);
+}
+
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    if (info.commandID != undoCommand && info.commandID != redoCommand)
+        return false;
+
+    if (auto* project = Project::getInstance())
+        if (auto* undo = project->getUndoManager())
+            info.commandID == undoCommand ? undo->undo() : undo->redo();
+
+    commandManager->commandStatusChanged();
+    return true;
+}
+
+//==============================================================================
+juce::StringArray MainComponent::getMenuBarNames()
+{
+    return menuModel != nullptr ? menuModel->getMenuBarNames() : juce::StringArray();
+}
+
+juce::PopupMenu MainComponent::getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName)
+{
+    return menuModel != nullptr ? menuModel->getMenuForIndex (topLevelMenuIndex, menuName) : juce::PopupMenu();
+}
+
+void MainComponent::menuItemSelected (int menuItemID, int topLevelMenuIndex)
+{
+    if (menuModel != nullptr)
+        menuModel->menuItemSelected (menuItemID, topLevelMenuIndex);
+}
+
+//==============================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff222222));
+}
+
+void MainComponent::resized()
+{
+    const auto bounds = StudioArrangement::layout (getWidth(), getHeight(), statusBar != nullptr);
+
+    if (menuBar != nullptr)
+        menuBar->setBounds (bounds.menuBar);
+
+    if (mainToolbar != nullptr)
+        mainToolbar->setBounds (bounds.toolbar, bounds.cpuLabel, bounds.cpuMeter);
+
+    if (statusBar != nullptr)
+    {
+        statusBar->setBounds (bounds.statusBar);
+        statusBar->toFront (false);
+    }
+
+    if (dockManager != nullptr)
+        dockManager->setBounds (bounds.dock);
+
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+
+    if (top == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+    {
+        keyWindow->removeKeyListener (commandManager->getKeyMappings());
+        keyWindow->removeKeyListener (this);
+    }
+
+    keyWindow = top != this ? top : nullptr;
+
+    if (keyWindow != nullptr)
+    {
+        keyWindow->addKeyListener (commandManager->getKeyMappings());
+        keyWindow->addKeyListener (this);
+    }
+}
+
+//==============================================================================
+void MainComponent::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
+{
+    engine.prepareToPlay (samplesPerBlockExpected, newSampleRate);
 }
 
 void MainComponent::releaseResources()
@@ -153,20 +844,6 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 void MainComponent::processModule (Module* module)
 {
     engine.processModule (module);
-}
-
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
-}
-
-void MainComponent::resized()
-{
-    auto area = getLocalBounds();
-    statusLine.setBounds (area.removeFromBottom (24).reduced (6, 2));
-
-    if (dockManager != nullptr)
-        dockManager->setBounds (area);
 }
 
 //==============================================================================
@@ -194,7 +871,6 @@ void MainComponent::showBounceDialog()
 void MainComponent::startBounce (const juce::File& file, double seconds, bool exportMp3, bool exportOgg,
                                  double fileRate, int bitDepth, bool useMarkerRange)
 {
-    bounceProgress = 0.0;
     BounceThread::Options options;
     options.file = file;
     options.seconds = seconds;
@@ -204,28 +880,19 @@ void MainComponent::startBounce (const juce::File& file, double seconds, bool ex
     options.bitDepth = bitDepth;
     options.useMarkerRange = useMarkerRange;
 
-    bounceThread = nullptr;   // a previous export object waits for its thread first
-    bounceThread = std::make_unique<BounceThread> (OfflineRenderer::Setup { &engine, patchEditor.get(), trackNavigator.get(), mixerPanel.get() },
-                                                   options, [this] (float p) { bounceProgress = (double) p; });
-    bounceThread->startThread();
-
-    auto progress = std::make_unique<BounceProgressDialog> (bounceProgress,
-        [this] { return bounceThread == nullptr || ! bounceThread->isThreadRunning(); },
-        [safeThis = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safeThis == nullptr || safeThis->bounceThread == nullptr)
-                return;
-
-            if (const auto outcome = safeThis->bounceThread->getOutcome(); outcome.failed())
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export Error", outcome.getErrorMessage());
-        });
-
-    juce::DialogWindow::LaunchOptions progressWindow;
-    progressWindow.dialogTitle = "Exportiere Audio...";
-    progressWindow.dialogBackgroundColour = juce::Colours::black;
-    progressWindow.content.setOwned (progress.release());
-    progressWindow.escapeKeyTriggersCloseButton = true;
-    progressWindow.useNativeTitleBar = true;
-    progressWindow.resizable = false;
-    progressWindow.launchAsync();
+    exportSession->start (OfflineRenderer::Setup { &engine, editor.get(), trackNavigator.get(), mixerPanel.get() }, options);
 }
+
+BounceThread* MainComponent::getBounceThread() const noexcept
+{
+    return exportSession->getThread();
+}
+
+//==============================================================================
+juce::Toolbar& MainComponent::getToolbar() noexcept                      { return mainToolbar->getToolbar(); }
+TransportToolbarButton* MainComponent::getPlayButton() const noexcept    { return mainToolbar->getPlayButton(); }
+TransportToolbarButton* MainComponent::getRecordButton() const noexcept  { return mainToolbar->getRecordButton(); }
+ToolbarComboBox* MainComponent::getLayerComboBox() const noexcept        { return mainToolbar->getLayerComboBox(); }
+juce::ImageButton& MainComponent::getLockButton() noexcept               { return mainToolbar->getLockButton(); }
+juce::Label& MainComponent::getCpuLabel() noexcept                       { return mainToolbar->getCpuLabel(); }
+juce::Slider& MainComponent::getCpuMeter() noexcept                      { return mainToolbar->getCpuMeter(); }

@@ -358,13 +358,13 @@ TEST_F (AudioEngineTest, KeepsTheCpuFigureWhenThereIsNoPeriodToMeasure)
 {
     engine.cpuFigure = 42;
     // The previous start lies in the future: the period is zero or below.
-    engine.callbackStart = (juce::int64) juce::Time::getMillisecondCounterHiRes() + 10000;
+    engine.callbackStart = juce::Time::getMillisecondCounterHiRes() + 10000.0;
 
     juce::AudioBuffer<float> block (2, 64);
     runBlock (block);
 
     EXPECT_EQ (engine.cpuFigure.load(), 42);
-    EXPECT_LE (engine.callbackPeriod, 0);
+    EXPECT_LE (engine.callbackPeriod, 0.0);
 }
 
 TEST_F (AudioEngineTest, ClicksOnlyWhileRecordingWithTheMetronomeSwitchOn)
