@@ -77,6 +77,9 @@ SequenceEditor::SequenceEditor (Pin* outputPin)
     addAndMakeVisible (*viewport);
     setWantsKeyboardFocus (true);
     panel->addMouseListener (this, true);
+
+    // The size was set before the viewport existed: place it under the controls now.
+    resized();
 }
 
 SequenceEditor::~SequenceEditor()

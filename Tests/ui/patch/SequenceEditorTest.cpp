@@ -181,6 +181,16 @@ TEST_F (SequenceEditorTest, ASecondEditorKeepsTheSharedPatternAndBothAdvanceOneS
     EXPECT_EQ (SequenceEditor::getCurrentStep(), 1) << "both move the one current step";
 }
 
+TEST_F (SequenceEditorTest, TheGridSitsUnderTheControls)
+{
+    EXPECT_EQ (editor->getWidth(), 800);
+    EXPECT_EQ (editor->getHeight(), 768);
+    EXPECT_EQ (editor->getPanel().getParentComponent()->getParentComponent()->getBounds(), juce::Rectangle<int> (0, 50, 800, 224));
+    EXPECT_EQ (editor->getPanel().getBounds().getWidth(), 1024);
+    EXPECT_EQ (editor->getPanel().getBounds().getHeight(), 192);
+    EXPECT_EQ (editor->playButton.getBounds(), juce::Rectangle<int> (10, 10, 150, 24));
+}
+
 TEST_F (SequenceEditorTest, StepsSliderIgnoresValuesAbove32AndPullsTheSelectionIn)
 {
     SequenceEditor::selectCell (20, 3);
