@@ -442,13 +442,15 @@ void AudioEngine::meterInput (const juce::AudioSourceChannelInfo& info)
 
 void AudioEngine::captureSpectrum (const juce::AudioSourceChannelInfo& info)
 {
-    auto* analyzer = spectrumAnalyzer.load();
+    // A busy lock means the analyser is being withdrawn: this block is not analysed.
+    const juce::SpinLock::ScopedTryLockType lock (spectrumLock);
+    auto* analyzer = lock.isLocked() ? spectrumAnalyzer.load() : nullptr;
     const int n = info.numSamples;
 
     if (analyzer == nullptr || n <= 0)
         return;
 
-    const int channel = analyzer->selectedInputChannel.load();
+    const int channel = analyzer->channel.load();
 
     if (! juce::isPositiveAndBelow (channel, info.buffer->getNumChannels()))
         return;

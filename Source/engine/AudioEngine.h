@@ -74,6 +74,7 @@ public:
 
     std::atomic<AudioLevelMeter*> inputMeter { nullptr };
     std::atomic<SpectrumAnalyzer*> spectrumAnalyzer { nullptr };
+    juce::SpinLock spectrumLock;  // held by whoever withdraws the analyser; the callback only tries it
     std::atomic<Sampler*> previewSampler { nullptr };
 
     juce::AudioBuffer<float> inputCopy;

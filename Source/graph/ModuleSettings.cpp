@@ -65,8 +65,8 @@ namespace
     juce::String encodeGrid()
     {
         juce::MemoryOutputStream bytes;
-        const auto width = juce::jlimit (1, SequenceEditor::maxColumns, SequenceEditor::gridWidth);
-        const auto height = juce::jlimit (1, SequenceEditor::maxRows, SequenceEditor::gridHeight);
+        const auto width = juce::jlimit (1, SequenceEditor::maxColumns, SequenceEditor::gridWidth.load());
+        const auto height = juce::jlimit (1, SequenceEditor::maxRows, SequenceEditor::gridHeight.load());
         bytes.writeByte ((char) width);
         bytes.writeByte ((char) height);
 
@@ -75,8 +75,8 @@ namespace
             {
                 const auto& cell = SequenceEditor::grid[(size_t) column][(size_t) row];
                 bytes.writeByte (cell.active ? 1 : 0);
-                bytes.writeByte ((char) (cell.note & 0xff));
-                bytes.writeByte ((char) (cell.velocity & 0xff));
+                bytes.writeByte ((char) (cell.note.load() & 0xff));
+                bytes.writeByte ((char) (cell.velocity.load() & 0xff));
             }
 
         return juce::Base64::toBase64 (bytes.getData(), bytes.getDataSize());

@@ -2,9 +2,11 @@
 
 #include "engine/PluginModule.h"
 #include "graph/Module.h"
+#include "modules/control/GeometryModule.h"
 #include "modules/control/StepSequencerModule.h"
 #include "modules/sound/SamplerModule.h"
 #include "project/Project.h"
+#include "ui/patch/GeometryViewComponent.h"
 #include "ui/patch/SampleEditor.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/MainTabbedComponent.h"
@@ -22,6 +24,12 @@ void ModuleEditorTabs::openModuleEditor (Module& module)
     if (auto* plugin = dynamic_cast<PluginModule*> (&module))
     {
         plugin->openPluginWindow();
+        return;
+    }
+
+    if (auto* geometry = dynamic_cast<GeometryModule*> (&module))
+    {
+        GeometryViewComponent::openWindow (*geometry);
         return;
     }
 

@@ -4,9 +4,9 @@ class Module;
 class SynthEditor;
 
 /** Opens what a double-click on the patch canvas opens: a module's own
-    editor (sampler, step sequencer, hosted plug-in) in the project's document
-    tabs, or a nested patch editor on a composite module in the opening
-    editor's tabs. Message thread. */
+    editor (sampler, step sequencer) in the project's document tabs, a hosted
+    plug-in's window, the geometry viewer's window, or a nested patch editor
+    on a composite module in the opening editor's tabs. Message thread. */
 class ModuleEditorTabs
 {
 public:

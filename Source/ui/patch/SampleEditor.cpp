@@ -9,15 +9,19 @@ constexpr int lowestSelectingNote = 8;
 }
 
 SampleEditor::SampleEditor (SamplerModule* owner)
-    : module (owner),
-      waveform (owner->bufferSize, (float) owner->sampleRate),
-      propertiesPanel (owner)
+    : waveform (owner->bufferSize, (float) owner->sampleRate),
+      propertiesPanel (owner),
+      module (owner)
 {
     addAndMakeVisible (keyboard);
     addAndMakeVisible (waveform);
     addAndMakeVisible (propertiesPanel);
+    setSize (500, 400);
+
+    if (auto* slot = module->getSlot (module->getSelectedSlot()); slot != nullptr && slot->length > 0)
+        waveform.setSampleBuffer (&slot->getSampleBuffer());
+
     keyboardState.addListener (this);
-    propertiesPanel.onFileChosen = [this] (const juce::File& file) { loadFile (file); };
 
     if (auto* devices = AudioManager::getInstance()->getDeviceManager())
     {
@@ -31,7 +35,7 @@ SampleEditor::SampleEditor (SamplerModule* owner)
         }
     }
 
-    setSize (500, 400);
+    propertiesPanel.setModule (module, &waveform);
 }
 
 SampleEditor::~SampleEditor()
@@ -46,26 +50,10 @@ SampleEditor::~SampleEditor()
 
 juce::Result SampleEditor::loadFile (const juce::File& file)
 {
-    const int slotNumber = module->getSelectedSlot();
-    auto* slot = module->getSlot (slotNumber);
-    if (slot == nullptr)
-        return juce::Result::fail ("No sample slot selected");
-
-    try
-    {
-        slot->loadSample (file);
-    }
-    catch (const std::exception& e)
-    {
-        propertiesPanel.showStatus (e.what());
-        return juce::Result::fail (e.what());
-    }
-
-    module->samplePaths[(size_t) slotNumber] = file.getFullPathName();
-    module->showSelectedWaveform();
-    showSelectedSlot();
-    propertiesPanel.showStatus (file.getFileName());
-    return juce::Result::ok();
+    auto result = propertiesPanel.loadChosenFile (file);
+    if (result.wasOk())
+        showSelectedSlot();
+    return result;
 }
 
 void SampleEditor::selectNote (int note)
@@ -83,25 +71,48 @@ void SampleEditor::showSelectedSlot()
     waveform.setSampleBuffer (slot != nullptr && slot->length > 0 ? &slot->getSampleBuffer() : nullptr);
 }
 
-void SampleEditor::filesDropped (const juce::StringArray& files, int, int)
+void SampleEditor::itemDropped (const SourceDetails& details)
 {
-    if (! files.isEmpty())
-        loadFile (juce::File (files[0]));
+    dropDescription (details.description.toString());
+}
+
+void SampleEditor::dropDescription (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+
+    if (text.isNotEmpty() && juce::File::isAbsolutePath (text) && juce::File (text).exists())
+        loadFile (juce::File (text));
+
+    module->selectSample (module->getSelectedSlot());
+    propertiesPanel.updateValues();
+    waveform.repaint();
 }
 
 void SampleEditor::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
-    selectNote (midiNoteNumber);
+    if (midiNoteNumber < lowestSelectingNote)
+        return;
+
+    // Live input reaches here on the MIDI thread: the waveform view belongs to
+    // the message thread, so the selection is carried out there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        selectNote (midiNoteNumber);
+        return;
+    }
+
+    pendingMidiNote = midiNoteNumber;
+    triggerAsyncUpdate();
 }
 
 void SampleEditor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    // MIDI thread: only note the key; the slot is selected on the message thread.
-    if (message.isNoteOn() && message.getVelocity() > 0 && message.getNoteNumber() >= lowestSelectingNote)
-    {
-        pendingMidiNote = message.getNoteNumber();
-        triggerAsyncUpdate();
-    }
+    const float velocity = (float) message.getVelocity() / 127.0f;
+
+    if (message.isNoteOn())
+        keyboardState.noteOn (message.getChannel(), message.getNoteNumber(), velocity);
+    else if (message.isNoteOff())
+        keyboardState.noteOff (message.getChannel(), message.getNoteNumber(), velocity);
 }
 
 void SampleEditor::handleAsyncUpdate()
@@ -111,10 +122,18 @@ void SampleEditor::handleAsyncUpdate()
         selectNote (note);
 }
 
+void SampleEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::darkgrey);
+}
+
 void SampleEditor::resized()
 {
-    auto area = getLocalBounds();
-    keyboard.setBounds (area.removeFromBottom (80));
-    waveform.setBounds (area.removeFromTop (200));
-    propertiesPanel.setBounds (area);
+    const int w = getWidth();
+    const int h = getHeight();
+    const int band = juce::roundToInt (0.4 * h);
+
+    waveform.setBounds (0, 0, w, band);
+    propertiesPanel.setBounds (0, band, w, band);
+    keyboard.setBounds (0, juce::roundToInt (0.8 * h), w, juce::roundToInt (0.2 * h));
 }

@@ -241,7 +241,7 @@ TEST_F (SamplerModuleTest, EditorSelectsSlotsFromNotesAndLoadsFilesIntoThem)
 
     const auto missing = home().getChildFile ("missing.wav");
     EXPECT_TRUE (editor->loadFile (missing).failed());
-    EXPECT_TRUE (editor->getPropertiesPanel().getStatusText().startsWith ("Could not create reader for file: "));
+    EXPECT_EQ (module->getSlot (48)->length.load(), 0);
     EXPECT_TRUE (module->samplePaths[48].isEmpty());
 
     const auto file = tone ("kick.wav", 44100.0, 3000, 441.0);
