@@ -12,6 +12,12 @@ pkg_check_modules(WIREBANK_JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
     libcurl libpng libjpeg flac vorbis vorbisfile vorbisenc ogg zlib
     alsa jack freetype2 fontconfig gl)
 
+# FFTW's single-precision API, behind juce::dsp::FFT in the plug-ins only (the
+# convolution reverb spends most of its time in FFTs; JUCE's own fallback is
+# several times slower). The application's JUCE library keeps JUCE's FFT.
+pkg_check_modules(WIREBANK_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+find_library(WIREBANK_FFTW_THREADS_LIBRARY fftw3f_threads REQUIRED)
+
 # The recommended warnings, for our own targets only.
 add_library(wirebank_warnings INTERFACE)
 target_link_libraries(wirebank_warnings INTERFACE juce::juce_recommended_warning_flags)
@@ -60,9 +66,11 @@ function(_wirebank_add_juce_library target)
 
     # Re-export what the modules brought: JUCE_MODULE_AVAILABLE_*, LINUX=1 and
     # their include folders. The standalone flag stays private, since a plug-in
-    # target defines its own.
+    # target defines its own; so does the FFT back-end choice, which only
+    # JUCE's FFT source reads (leaving it out keeps the precompiled headers
+    # unchanged).
     target_compile_definitions(${target} INTERFACE
-        $<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_STANDALONE_APPLICATION>)
+        "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_(STANDALONE_APPLICATION|DSP_USE_STATIC_FFTW)>")
     target_include_directories(${target} SYSTEM INTERFACE
         $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
 endfunction()
@@ -86,7 +94,12 @@ _wirebank_add_juce_library(wirebank_juce_plugin
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_VST3_CAN_REPLACE_VST2=0
     PRIVATE_DEFINITIONS
-        JUCE_STANDALONE_APPLICATION=0)
+        JUCE_STANDALONE_APPLICATION=0
+        JUCE_DSP_USE_STATIC_FFTW=1)
+# FFTW from Debian's shared library (JUCE's "static" switch only means linked
+# rather than opened at run time); planning is made thread-safe by the plug-in
+# that plans off the message thread.
+target_link_libraries(wirebank_juce_plugin PUBLIC PkgConfig::WIREBANK_FFTW ${WIREBANK_FFTW_THREADS_LIBRARY})
 set_target_properties(wirebank_juce_plugin PROPERTIES
     POSITION_INDEPENDENT_CODE TRUE
     INTERFACE_POSITION_INDEPENDENT_CODE TRUE

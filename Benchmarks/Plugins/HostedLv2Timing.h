@@ -16,9 +16,16 @@ namespace HostedLv2Timing
     constexpr int blockSize = 512;
     constexpr double sampleRate = 44100.0;
 
-    /** Our bundle's folder first, then the system's LV2 folders. */
+    /** Our bundle's folder first, then the system's LV2 folders, never the
+        user's ~/.lv2: JUCE's LV2 host loads that folder before any other,
+        so an installed (older) build of ours would be the one timed. HOME
+        therefore points at an empty folder for this process. */
     inline void useLv2Path (const juce::String& bundleFolder)
     {
+        static const juce::TemporaryFile emptyHome;
+        emptyHome.getFile().createDirectory();
+        ::setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+
         const auto path = bundleFolder + ":/usr/lib/lv2:/usr/local/lib/lv2";
         ::setenv ("LV2_PATH", path.toRawUTF8(), 1);
     }

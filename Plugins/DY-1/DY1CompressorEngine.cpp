@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -21,6 +23,49 @@ namespace
     float smoothTowards (float current, float target) noexcept
     {
         return current + (target > current ? 0.6f : 0.1f) * (target - current);
+    }
+
+    constexpr int chunkSize = 64;
+
+    template <typename To, typename From>
+    To bitsAs (From value) noexcept
+    {
+        static_assert (sizeof (To) == sizeof (From));
+        To result;
+        std::memcpy (&result, &value, sizeof (To));
+        return result;
+    }
+
+    /** 20 log10 (level), floored at the detector's floor; level 0 or below
+        gives the floor. Within a few float steps of the library's log10 and
+        written without calls or branches, so loops over it vectorise. */
+    float detectorDb (float level) noexcept
+    {
+        // level = m * 2^e with m in [sqrt 0.5, sqrt 2): ln m by the series
+        // of atanh in t = (m - 1) / (m + 1), |t| < 0.172, to t^9.
+        const auto bits = bitsAs<std::int32_t> (level);
+        const auto e = (bits - 0x3f3504f3) >> 23;
+        const auto m = bitsAs<float> (bits - e * (1 << 23));
+        const auto t = (m - 1.0f) / (m + 1.0f);
+        const auto t2 = t * t;
+        const auto lnM = 2.0f * t * (1.0f + t2 * (1.0f / 3.0f + t2 * (1.0f / 5.0f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f)))));
+        const auto db = 6.0205999f * ((float) e + lnM * 1.4426950f);   // 20 log10 (2) * log2 (level)
+        return level > 0.0f ? std::max (db, detectorFloorDb) : detectorFloorDb;
+    }
+
+    /** 10^(-reductionDb / 20), and silence from 100 dB of reduction on; like
+        detectorDb, close to the library's pow and free of calls. */
+    float gainFromReductionDb (float reductionDb) noexcept
+    {
+        // 2^z = 2^n * e^(f ln 2), n the nearest integer to z, |f| <= 0.5:
+        // the exponential's series to the seventh power.
+        const auto z = std::max (-reductionDb * 0.16609640f, -126.0f);   // log2 (10) / 20
+        const auto n = (z + 12582912.0f) - 12582912.0f;                   // rounds to the nearest integer
+        const auto x = (z - n) * 0.69314718f;
+        const auto p = 1.0f + x * (1.0f + x * (0.5f + x * (1.0f / 6.0f + x * (1.0f / 24.0f + x * (1.0f / 120.0f
+                            + x * (1.0f / 720.0f + x * (1.0f / 5040.0f)))))));
+        const auto gain = bitsAs<float> (bitsAs<std::int32_t> (p) + (std::int32_t) n * (1 << 23));
+        return reductionDb < 100.0f ? gain : 0.0f;
     }
 
     float runBiquad (DY1CompressorEngine::Biquad& f, float x) noexcept
@@ -135,67 +180,115 @@ DY1CompressorEngine::Meters DY1CompressorEngine::process (float* const* channels
 
     float inputPeak = 0.0f, outputPeak = 0.0f, gainReductionMax = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block goes in chunks, each in four passes: the recursive detector
+    // and envelope run sample by sample, while the dB conversions, the gains
+    // and the mix run over whole chunks, where the compiler vectorises them.
+    float dry[2][chunkSize], filtered[2][chunkSize], levelDb[2][chunkSize], envelopeDb[2][chunkSize];
+
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
+        const auto count = std::min (chunkSize, numSamples - start);
+
         // Read the dry and key samples before the output overwrites them
         // (the key may be the signal's own channels).
-        const float dry[2] = { channels[0][i], isStereo ? channels[1][i] : channels[0][i] };
-        inputPeak = std::max ({ inputPeak, std::abs (dry[0]), std::abs (dry[1]) });
-
-        float key[2] = { dry[0], dry[1] };
-        if (hasKey)
+        for (int i = 0; i < count; ++i)
         {
-            key[0] = keyChannels[0][i];
-            key[1] = keyIsStereo ? keyChannels[1][i] : key[0];
-        }
-        else if (! isStereo)
-        {
-            key[1] = key[0];
+            dry[0][i] = channels[0][start + i];
+            dry[1][i] = isStereo ? channels[1][start + i] : dry[0][i];
         }
 
-        float filtered[2], levelDb[2];
-        for (int c = 0; c < 2; ++c)
+        // The detector works on squares in RMS mode and takes the root with
+        // the dB conversion (levelDb holds the detected value until then).
+        for (int i = 0; i < count; ++i)
         {
-            filtered[c] = runBiquad (scFilters[c], key[c]);
-
-            float level = std::abs (filtered[c]);
-            if (settings.rmsDetector)
+            float key[2] = { dry[0][i], dry[1][i] };
+            if (hasKey)
             {
-                rmsSquare[c] += rmsStep * (filtered[c] * filtered[c] - rmsSquare[c]);
-                level = std::sqrt (std::max (rmsSquare[c], 0.0f));
+                key[0] = keyChannels[0][start + i];
+                key[1] = keyIsStereo ? keyChannels[1][start + i] : key[0];
             }
-            levelDb[c] = toDb (level, detectorFloorDb);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                filtered[c][i] = runBiquad (scFilters[c], key[c]);
+                if (settings.rmsDetector)
+                {
+                    rmsSquare[c] += rmsStep * (filtered[c][i] * filtered[c][i] - rmsSquare[c]);
+                    levelDb[c][i] = std::max (rmsSquare[c], 0.0f);
+                }
+                else
+                {
+                    levelDb[c][i] = std::abs (filtered[c][i]);
+                }
+            }
         }
 
+        // Linked, the louder channel's level counts for both. The root and
+        // the dB conversion are monotonic, so converting the louder one
+        // equals converting each and taking the larger.
         if (settings.stereoLink)
-            levelDb[0] = levelDb[1] = std::max (levelDb[0], levelDb[1]);
-
-        float out[2];
+            for (int i = 0; i < count; ++i)
+                levelDb[0][i] = levelDb[1][i] = std::max (levelDb[0][i], levelDb[1][i]);
         for (int c = 0; c < 2; ++c)
         {
-            const auto reduction = staticGainReductionDb (levelDb[c], settings.thresholdDb, settings.ratio, settings.kneeDb);
-            grAverageDb[c] += slowStep * (reduction - grAverageDb[c]);
-
-            auto release = releaseStep;
-            if (settings.autoRelease)
-            {
-                const auto sustained = std::clamp (grAverageDb[c] / 6.0f, 0.0f, 1.0f);
-                release = releaseStep + sustained * (slowStep - releaseStep);
-            }
-
-            const auto step = reduction > grEnvelopeDb[c] ? attackStep : release;
-            grEnvelopeDb[c] += step * (reduction - grEnvelopeDb[c]);
-            gainReductionMax = std::max (gainReductionMax, grEnvelopeDb[c]);
-
-            const auto gain = grEnvelopeDb[c] < 100.0f ? std::pow (10.0f, -grEnvelopeDb[c] / 20.0f) : 0.0f;
-            out[c] = settings.listen ? filtered[c]
-                                     : mix * dry[c] * makeup * gain + (1.0f - mix) * dry[c];
+            if (settings.rmsDetector)
+                for (int i = 0; i < count; ++i)
+                    levelDb[c][i] = std::sqrt (levelDb[c][i]);
+            for (int i = 0; i < count; ++i)
+                levelDb[c][i] = detectorDb (levelDb[c][i]);
         }
 
-        channels[0][i] = out[0];
-        if (isStereo)
-            channels[1][i] = out[1];
-        outputPeak = std::max ({ outputPeak, std::abs (out[0]), std::abs (out[1]) });
+        for (int i = 0; i < count; ++i)
+        {
+            const auto advanceEnvelope = [&] (int c) noexcept
+            {
+                const auto reduction = staticGainReductionDb (levelDb[c][i], settings.thresholdDb, settings.ratio, settings.kneeDb);
+                grAverageDb[c] += slowStep * (reduction - grAverageDb[c]);
+
+                auto release = releaseStep;
+                if (settings.autoRelease)
+                {
+                    const auto sustained = std::clamp (grAverageDb[c] / 6.0f, 0.0f, 1.0f);
+                    release = releaseStep + sustained * (slowStep - releaseStep);
+                }
+
+                const auto step = reduction > grEnvelopeDb[c] ? attackStep : release;
+                grEnvelopeDb[c] += step * (reduction - grEnvelopeDb[c]);
+                envelopeDb[c][i] = grEnvelopeDb[c];
+            };
+
+            // Linked channels share one level, so once their envelopes agree
+            // they stay equal: the right channel takes the left's result.
+            const auto sharedEnvelope = settings.stereoLink && grEnvelopeDb[0] == grEnvelopeDb[1] && grAverageDb[0] == grAverageDb[1];
+            advanceEnvelope (0);
+            if (sharedEnvelope)
+            {
+                grAverageDb[1] = grAverageDb[0];
+                grEnvelopeDb[1] = grEnvelopeDb[0];
+                envelopeDb[1][i] = envelopeDb[0][i];
+            }
+            else
+            {
+                advanceEnvelope (1);
+            }
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* out = channels[std::min (c, numChannels - 1)] + start;
+            const auto writes = c == 0 || isStereo;
+            for (int i = 0; i < count; ++i)
+            {
+                gainReductionMax = std::max (gainReductionMax, envelopeDb[c][i]);
+                inputPeak = std::max (inputPeak, std::abs (dry[c][i]));
+                const auto gain = gainFromReductionDb (envelopeDb[c][i]);
+                const auto sample = settings.listen ? filtered[c][i]
+                                                    : mix * dry[c][i] * makeup * gain + (1.0f - mix) * dry[c][i];
+                outputPeak = std::max (outputPeak, std::abs (sample));
+                if (writes)
+                    out[i] = sample;
+            }
+        }
     }
 
     return smoothMeters (inputPeak, outputPeak, gainReductionMax, numSamples);

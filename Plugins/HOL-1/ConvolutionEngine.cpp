@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fftw3.h>
+
 namespace
 {
     constexpr float pi = 3.1415927f;
@@ -26,6 +28,16 @@ ConvolutionEngine::ConvolutionEngine()
 {
     lowCutL.coefficients = lowCutR.coefficients = lowCutCoefficients;
     highCutL.coefficients = highCutR.coefficients = highCutCoefficients;
+
+    // The convolution plans its FFTs on a background thread. JUCE serialises
+    // planning inside one plug-in library only; FFTW's planner is shared by
+    // every library in the host's process (another copy of this plug-in's
+    // kind, another plug-in), so it takes its own lock from now on.
+    [[maybe_unused]] static const bool plannerLocked = []
+    {
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
 }
 
 void ConvolutionEngine::prepare (double newSampleRate, int maximumBlockSize)

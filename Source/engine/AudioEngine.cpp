@@ -263,6 +263,13 @@ bool AudioEngine::renderBlock (const juce::AudioSourceChannelInfo& info)
     if (! engineRunning.load())
         return false;
 
+    // While the patch editor has paused the engine the graph is skipped and
+    // the block stays silent; the callback never waits for the editor.
+    const EnginePause::ScopedBlock pauseGuard (patchEditor != nullptr ? patchEditor->enginePause.get() : nullptr);
+
+    if (! pauseGuard.mayRun())
+        return false;
+
     const juce::ScopedTryLock engineLock (audioManager->getEngineLock());
 
     if (! engineLock.isLocked())
@@ -689,6 +696,44 @@ void AudioEngine::mixBuses (const juce::AudioSourceChannelInfo& info, int positi
         channel->peakLeft = silent ? 0.0f : gains.left * (bus->mixBuffer.getMagnitude (0, 0, n) * volume);
         channel->peakRight = silent ? 0.0f : gains.right * (bus->mixBuffer.getMagnitude (1, 0, n) * volume);
     }
+}
+
+void AudioEngine::mixOffline (juce::AudioBuffer<float>& stereo, int n, int position)
+{
+    stereo.clear();
+
+    if (mixerPanel == nullptr || mixer == nullptr || stereo.getNumChannels() < 2 || n <= 0)
+        return;
+
+    const juce::AudioSourceChannelInfo info (&stereo, 0, n);
+
+    for (size_t k = 0; k < mixerPanel->audioOutputs.size(); ++k)
+    {
+        auto* module = mixerPanel->audioOutputs[k];
+        auto* channel = itemAt (mixer->outputs, k);
+
+        if (module == nullptr)
+            continue;
+
+        // The export uses the exact constant-power gains.
+        const float volume = channel == nullptr || channel->mute.load() ? 0.0f : (float) channel->volume.load();
+        const double theta = ((channel != nullptr ? channel->pan.load() : 0.0) + 1.0) * juce::MathConstants<double>::pi * 0.25;
+        const float left = (float) std::cos (theta), right = (float) std::sin (theta);
+
+        for (size_t j = 0; j < module->pins.size(); ++j)
+            if (const auto* source = sourceBufferOf (module->pins[j], n))
+                stereo.addFrom (j == 0 ? 0 : 1, 0, *source, 0, 0, n, volume * (j == 0 ? left : right));
+    }
+
+    mixAuxOutputs (info);
+
+    for (auto* bus : mixerPanel->busOutputs)
+        if (bus != nullptr)
+            bus->clearMixBuffer (n);
+
+    mixSends (n);
+    mixBuses (info, position, true, false);
+    processMaster (info);
 }
 
 void AudioEngine::mixAudioOutputs (const juce::AudioSourceChannelInfo& info)

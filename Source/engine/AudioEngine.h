@@ -50,6 +50,13 @@ public:
         the export thread while the bounce flag is set. */
     void processModule (Module* module);
 
+    /** The export's mix of one block of n frames, after the graph has run,
+        into the two channels of stereo: every audio output folded into the
+        pair with its channel's volume and pan, then aux outputs, sends,
+        buses and the master, as the callback mixes them. The caller holds
+        the engine lock. */
+    void mixOffline (juce::AudioBuffer<float>& stereo, int n, int position);
+
     /** Longest piece of a device block that the graph is run with. */
     static int getMaxChunkSize() noexcept;
 

@@ -358,6 +358,9 @@ Module* PrefabFactory::getPrefab (int id, float sampleRate, int bufferSize)
     if (module == nullptr)
         return nullptr;
 
+    // The file tells catalogue modules from sub-patches by this flag alone;
+    // a catalogue module saved without it reopens as an empty container.
+    module->isPrefab = true;
     module->index = nextIndex;
     module->setId (id);
     ++entry->second.count;

@@ -214,3 +214,20 @@ std::shared_ptr<const wirebank::ProjectSnapshot> Project::publishSnapshot()
     storeSnapshot (std::move (next));
     return loadSnapshot();
 }
+
+void Project::launchDialog (std::unique_ptr<juce::Component> content, const juce::String& title,
+                            juce::Component* centreAround)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colour (0xff222222);
+    options.content.setOwned (content.release());
+    options.componentToCentreAround = centreAround;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+
+    if (auto* window = options.launchAsync())
+        if (auto* project = getInstance())
+            project->dialogs.push_back (window);
+}

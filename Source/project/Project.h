@@ -69,6 +69,12 @@ public:
 
     static constexpr int maxRecentFiles = 6;
 
+    /** Opens content in the application's dark, fixed-size dialog window,
+        centred on centreAround (the screen when null) and closed by Escape,
+        and lists the window in the project's dialogs when a project exists. */
+    static void launchDialog (std::unique_ptr<juce::Component> content, const juce::String& title,
+                              juce::Component* centreAround);
+
     juce::ApplicationCommandManager* commandManager = nullptr; // not owned
     juce::AudioDeviceManager* deviceManager = nullptr;         // not owned
     PropertyView* propertyView = nullptr;                       // not owned

@@ -83,6 +83,9 @@ public:
     /** Rounds half away from zero, as the region geometry does. */
     static juce::int64 roundHalfAway (double value) noexcept { return (juce::int64) std::llround (value); }
 
+    /** The rate of the open audio device, or the project's rate without one. */
+    static double currentDeviceRate();
+
     juce::int64 getStartPosition() const noexcept { return startPosition; }
     juce::int64 getPreviousStart() const noexcept { return previousStart; }
 
@@ -121,8 +124,6 @@ protected:
     std::vector<RegionPlacement::Span> otherRegionSpans();
     bool isOnTrack() const;
 
-    /** The rate of the open audio device, or the project's rate without one. */
-    static double currentDeviceRate();
 
 private:
     struct NameListener;

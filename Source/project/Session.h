@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <memory>
 #include <vector>
 
 class Region;
@@ -22,15 +23,19 @@ public:
     /** Shared by every new track; basic formats registered; owned. */
     juce::AudioFormatManager* getFormatManager() noexcept { return formatManager; }
 
-    /** Empties the clipboard; the regions themselves are not touched. */
+    /** Empties the clipboard, deleting its copies. */
     void clearClipboard();
 
-    /** Appends a region that its track still owns; no copy is made until paste. */
+    /** Appends a copy of the part of the region that is heard (its trim and
+        length, at its start); the clipboard owns the copy, so a cut region
+        can be pasted after its track deleted it. */
     void addToClipboard (Region* region);
 
-    /** The listed regions in the order they were added, leaving out any that
-        has been deleted since the copy. */
+    /** The copies in the order they were added (owned by the session). */
     std::vector<Region*> getClipboard() const;
+
+    /** A copy of what is heard of region at the same start, or null for a region of no known kind. */
+    static std::unique_ptr<Region> copyOfHeardPart (Region& region, juce::AudioFormatManager& formats);
 
     /** When playback last started, in milliseconds. */
     juce::int64 playbackStartTime = 0;
@@ -38,9 +43,7 @@ public:
     JUCE_DECLARE_SINGLETON (Session, false)
 
 private:
-    // The clipboard refers to regions owned by their tracks; a region deleted
-    // later (for example with its track) drops out instead of dangling.
-    std::vector<juce::Component::SafePointer<Region>> regionClipboard;
+    std::vector<std::unique_ptr<Region>> regionClipboard;
     CustomLookAndFeel lookAndFeel;
     juce::AudioFormatManager* formatManager = nullptr;  // owned
 

@@ -132,6 +132,51 @@ public:
     /** Deletes a region of the track. */
     void removeRegion (Region* region);
     Region* getRegionAt (juce::int64 samplePos) const;
+
+    // Region editing (message thread; TrackRegionEditing.cpp) -----------------
+    /** Deletes the regions in the dragger's selection (the flag is not read). */
+    void removeSelectedRegions (bool unused = false);
+    /** Joins the selected regions of the track's kind into one new region; false when fewer than two. */
+    bool mergeSelectedRegions();
+    void consolidateSelectedRegions();
+    void reverseSelectedAudioRegions();
+    /** Appends copies of the regions in the dragger's selection to the Session's clipboard. */
+    void copySelectedRegions();
+    void duplicateSelectedRegions();
+    /** A copy of source at the first free start at or after position; null when source does not fit the track. */
+    Region* pasteRegion (Region* source, juce::int64 position);
+    /** Pastes the clipboard one after another from position on. */
+    void pasteRegions (juce::int64 position);
+    /** Splits the selected region under the play position undoably. */
+    void splitRegion();
+    /** The first start at or after wanted where length samples overlap no region. */
+    juce::int64 firstFreeStart (juce::int64 wanted, juce::int64 length) const;
+    /** Selected by its flag or by the dragger. */
+    bool isRegionSelected (const Region* region) const;
+
+    /** One insert of the track's chain as an offline bounce drives it. */
+    struct ChainSlot
+    {
+        PluginModule* module = nullptr;
+        juce::AudioProcessor* instance = nullptr;
+    };
+
+    /** Puts each slot's plug-in into non-real-time mode and sets its module's
+        offline-render flag (the live path then leaves the plug-in alone) for
+        its own lifetime, restoring both however the bounce scope is left. */
+    class ChainGuard
+    {
+    public:
+        explicit ChainGuard (std::vector<ChainSlot> slots);
+        ~ChainGuard();
+
+    private:
+        std::vector<ChainSlot> slots;
+        JUCE_DECLARE_NON_COPYABLE (ChainGuard)
+    };
+
+    /** The slots of the track's occupied inserts, in order. */
+    std::vector<ChainSlot> getChainSlots() const;
     Region* getCurrentRegion() const { return getRegionAt (playPosition.load()); }
     const std::vector<std::unique_ptr<Region>>& getRegions() const noexcept { return regions; }
 
@@ -247,6 +292,9 @@ private:
     };
 
     void publishLayout();
+    void deselectAllRegions();
+    void takeOut (Region* region);
+    Region* placeCopy (std::unique_ptr<Region> copy, juce::int64 start);
     void regionChanged (Region& region);
     void applyBusLanes (const AutomationPlayback& playback, juce::int64 pos, MixerPanel* mixerPanel);
     void midiStep (const Layout& layout, juce::int64 pos, bool playing, juce::int64 numFrames, bool anyTrackSoloed);

@@ -27,35 +27,39 @@ namespace
     }
 }
 
-TEST (SynthEditorEngine, PausingHoldsTheCallbackLockUntilResumed)
+TEST (SynthEditorEngine, PausingNeverTakesTheCallbackLockAndDoesNotNest)
 {
     juce::AudioDeviceManager deviceManager;
     auto* audioManager = AudioManager::getInstance();
     auto* previous = audioManager->getDeviceManager();
     audioManager->setDeviceManager (&deviceManager);
+    std::shared_ptr<EnginePause> pause;
 
     {
         SynthEditor editor (44100.0, 512);
+        pause = editor.enginePause;
 
-        // Resuming an engine that was never paused releases nothing.
+        // Resuming an engine that was never paused ends no pause.
         editor.setRunning (true);
         EXPECT_TRUE (editor.running);
         EXPECT_TRUE (FastBus::getInstance().getTopic<bool> ("running").getValue());
-        EXPECT_TRUE (callbackLockIsFree (deviceManager));
+        EXPECT_FALSE (pause->isPaused());
 
         editor.setRunning (false);
         EXPECT_FALSE (FastBus::getInstance().getTopic<bool> ("running").getValue());
-        EXPECT_FALSE (callbackLockIsFree (deviceManager));
+        EXPECT_TRUE (pause->isPaused());
+        EXPECT_TRUE (callbackLockIsFree (deviceManager));  // the device callback never waits
 
-        editor.setRunning (false);  // no second hold
+        editor.setRunning (false);  // no second pause
         editor.setRunning (true);
-        EXPECT_TRUE (callbackLockIsFree (deviceManager));
+        EXPECT_FALSE (pause->isPaused());
 
         editor.setRunning (false);
-        EXPECT_FALSE (callbackLockIsFree (deviceManager));
+        EXPECT_TRUE (pause->isPaused());
     }
 
     // An editor that goes while paused lets the engine run again.
+    EXPECT_FALSE (pause->isPaused());
     EXPECT_TRUE (callbackLockIsFree (deviceManager));
     audioManager->setDeviceManager (previous);
 }

@@ -14,19 +14,25 @@ namespace
     };
 }
 
-TEST_F (SessionTest, ClipboardKeepsOrderAndDropsDeletedRegions)
+TEST_F (SessionTest, ClipboardKeepsCopiesInOrderThatOutliveTheirRegions)
 {
     auto* session = Session::getInstance();
     auto first = makeRegion();
     auto second = makeRegion();
-    auto third = makeRegion();
+    first->setName ("first");
+    second->setName ("second");
+    first->setSampleOffset (300, false, false, false);
 
     session->addToClipboard (first.get());
     session->addToClipboard (second.get());
-    session->addToClipboard (third.get());
-    second.reset();
+    first.reset();   // a cut deletes the region itself
 
-    EXPECT_EQ (session->getClipboard(), (std::vector<Region*> { first.get(), third.get() }));
+    const auto listed = session->getClipboard();
+    ASSERT_EQ (listed.size(), 2u);
+    EXPECT_EQ (listed[0]->getName(), "first");
+    EXPECT_EQ (listed[0]->getStartPosition(), 300);
+    EXPECT_EQ (listed[1]->getName(), "second");
+    EXPECT_NE (listed[1], second.get());
 
     session->clearClipboard();
     EXPECT_TRUE (session->getClipboard().empty());

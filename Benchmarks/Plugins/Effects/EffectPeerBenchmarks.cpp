@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedLv2Timing.h"
 #include "RealTimeFraction.h"
 
 #include <random>
@@ -16,6 +17,9 @@ namespace
 
     std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& folder, const juce::String& uri)
     {
+        // The folder first and the system's folders after it, never the
+        // user's ~/.lv2: an installed older build of ours would be timed instead.
+        HostedLv2Timing::useLv2Path (folder);
         juce::LV2PluginFormat format;
         format.searchPathsForPlugins (juce::FileSearchPath (folder), false, false);
         juce::OwnedArray<juce::PluginDescription> found;

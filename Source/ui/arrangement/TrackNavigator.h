@@ -61,6 +61,8 @@ public:
 
     void setLoop (bool enabled, int loopStartSample, int loopEndSample);
     bool isLoopEnabled() const noexcept { return loopEnabled.load(); }
+    int getLoopStart() const noexcept { return loopStart.load(); }
+    int getLoopEnd() const noexcept { return loopEnd.load(); }
 
     // Tracks (message thread) ----------------------------------------------------
     /** Takes ownership, appends the track as the last lane and selects it. */

@@ -1,5 +1,9 @@
 #include "ui/main/MainComponent.h"
 
+#include "engine/BounceThread.h"
+#include "ui/main/BounceDialog.h"
+#include "ui/main/BounceProgressDialog.h"
+
 #include "app/LogView.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
@@ -54,6 +58,7 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
 MainComponent::~MainComponent()
 {
     stopTimer();
+    bounceThread = nullptr;   // stops a running export and waits for it
     engine.engineRunning = false;
 
     if (auto* project = Project::getInstance())
@@ -162,4 +167,65 @@ void MainComponent::resized()
 
     if (dockManager != nullptr)
         dockManager->setBounds (area);
+}
+
+//==============================================================================
+void MainComponent::showBounceDialog()
+{
+    auto dialog = std::make_unique<BounceDialog>();
+    auto* form = dialog.get();
+    const auto close = [form]
+    {
+        if (auto* window = form->findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState (0);
+    };
+
+    form->onCancel = close;
+    form->onStart = [this, close] (const BounceDialog::Request& request)
+    {
+        startBounce (request.file, request.seconds, request.exportMp3, request.exportOgg, request.sampleRate,
+                     request.bitDepth, request.useMarkerRange);
+        close();
+    };
+
+    Project::launchDialog (std::move (dialog), "Export Audio", this);
+}
+
+void MainComponent::startBounce (const juce::File& file, double seconds, bool exportMp3, bool exportOgg,
+                                 double fileRate, int bitDepth, bool useMarkerRange)
+{
+    bounceProgress = 0.0;
+    BounceThread::Options options;
+    options.file = file;
+    options.seconds = seconds;
+    options.exportMp3 = exportMp3;
+    options.exportOgg = exportOgg;
+    options.fileRate = fileRate;
+    options.bitDepth = bitDepth;
+    options.useMarkerRange = useMarkerRange;
+
+    bounceThread = nullptr;   // a previous export object waits for its thread first
+    bounceThread = std::make_unique<BounceThread> (OfflineRenderer::Setup { &engine, patchEditor.get(), trackNavigator.get(), mixerPanel.get() },
+                                                   options, [this] (float p) { bounceProgress = (double) p; });
+    bounceThread->startThread();
+
+    auto progress = std::make_unique<BounceProgressDialog> (bounceProgress,
+        [this] { return bounceThread == nullptr || ! bounceThread->isThreadRunning(); },
+        [safeThis = juce::Component::SafePointer<MainComponent> (this)]
+        {
+            if (safeThis == nullptr || safeThis->bounceThread == nullptr)
+                return;
+
+            if (const auto outcome = safeThis->bounceThread->getOutcome(); outcome.failed())
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Export Error", outcome.getErrorMessage());
+        });
+
+    juce::DialogWindow::LaunchOptions progressWindow;
+    progressWindow.dialogTitle = "Exportiere Audio...";
+    progressWindow.dialogBackgroundColour = juce::Colours::black;
+    progressWindow.content.setOwned (progress.release());
+    progressWindow.escapeKeyTriggersCloseButton = true;
+    progressWindow.useNativeTitleBar = true;
+    progressWindow.resizable = false;
+    progressWindow.launchAsync();
 }

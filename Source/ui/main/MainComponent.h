@@ -13,6 +13,7 @@ class DockManager;
 }
 
 class AudioLevelMeter;
+class BounceThread;
 class MidiProcessor;
 class MixerPanel;
 class SynthEditor;
@@ -41,6 +42,18 @@ public:
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Opens the export dialog (asynchronous); its start button starts the export. */
+    void showBounceDialog();
+
+    /** Starts an export of seconds of the arrangement into file (and Ogg and
+        MP3 files beside it) at fileRate with bitDepth bits, only the loop
+        range when useMarkerRange and one is set; shows its progress and,
+        when it ends, any failure. Returns at once. */
+    void startBounce (const juce::File& file, double seconds, bool exportMp3, bool exportOgg,
+                      double fileRate = 0.0, int bitDepth = 16, bool useMarkerRange = false);
+
+    BounceThread* getBounceThread() const noexcept { return bounceThread.get(); }
 
     /** Runs a module and its sub-patch (see AudioEngine::processModule). */
     void processModule (Module* module);
@@ -75,6 +88,8 @@ private:
     std::unique_ptr<docking::DockLayoutStore> dockLayoutStore;
     std::unique_ptr<docking::DockManager> dockManager;
     juce::Label statusLine;
+    std::unique_ptr<BounceThread> bounceThread;
+    std::atomic<double> bounceProgress { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

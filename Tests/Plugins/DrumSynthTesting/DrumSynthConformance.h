@@ -113,17 +113,28 @@ TYPED_TEST_P (DrumSynthConformance, VelocityScalesTheHitDownToAFloor)
     struct Case { int velocityByte; double expectedRatio; };
     const Case cases[] { { 127, 1.0 }, { 64, 64.0 / 127.0 }, { 1, 0.05 } };
 
+    // Noise and random phases make two hits differ a little: each level is the
+    // mean of several fresh hits, so one unlucky hit cannot fail the comparison.
+    const auto meanLevel = [] (double sampleRate, int velocityByte)
+    {
+        constexpr int hits = 6;
+        double sum = 0.0;
+        for (int hit = 0; hit < hits; ++hit)
+        {
+            typename TypeParam::Processor processor;
+            sum += DrumRender::rms (DrumRender::renderHit (processor, sampleRate, velocityByte, 0.3).left);
+        }
+        return sum / hits;
+    };
+
     for (auto sampleRate : { 44100.0, 96000.0 })
     {
-        typename TypeParam::Processor reference;
-        const auto full = DrumRender::rms (DrumRender::renderHit (reference, sampleRate, 127, 0.3).left);
+        const auto full = meanLevel (sampleRate, 127);
         ASSERT_GT (full, 0.001);
 
         for (const auto& testCase : cases)
         {
-            typename TypeParam::Processor processor;
-            const auto level = DrumRender::rms (DrumRender::renderHit (processor, sampleRate, testCase.velocityByte, 0.3).left);
-            // Noise and random phases make two hits differ a little.
+            const auto level = meanLevel (sampleRate, testCase.velocityByte);
             EXPECT_NEAR (level / full, testCase.expectedRatio, 0.12 * testCase.expectedRatio)
                 << "velocity " << testCase.velocityByte << " at " << sampleRate;
         }

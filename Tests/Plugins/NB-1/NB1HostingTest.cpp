@@ -94,8 +94,10 @@ TEST_P (NB1Hosting, PlaysGrainsAtTheNotesPitch)
     // Every grain reads the table twice as fast an octave up.
     const auto middle = renderNote (60), octaveUp = renderNote (72);
     EXPECT_GT (SignalMeasures::rms (octaveUp.data(), 22050, 44100), 0.005f);
-    const auto ratio = SignalMeasures::zeroCrossingFrequency (octaveUp.data(), 22050, 44100, 44100.0)
-                       / SignalMeasures::zeroCrossingFrequency (middle.data(), 22050, 44100, 44100.0);
+    // Grains start at random points of a noisy source, so the crossings are
+    // counted over a second and a half of sound, not one second.
+    const auto ratio = SignalMeasures::zeroCrossingFrequency (octaveUp.data(), 22050, 66000, 44100.0)
+                       / SignalMeasures::zeroCrossingFrequency (middle.data(), 22050, 66000, 44100.0);
     EXPECT_NEAR (ratio, 2.0, 0.15);
 }
 

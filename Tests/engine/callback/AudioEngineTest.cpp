@@ -478,3 +478,32 @@ TEST_F (AudioEngineTest, PreFaderSendsAddTheOutputsSourceIntoTheirBus)
         outputStrip->setTrack (nullptr);
     }
 }
+
+TEST_F (AudioEngineTest, APausedEditorKeepsBlocksOutOfTheGraphWithoutStallingTheCallback)
+{
+    add<RecordingModule> (root(), "probe", log);
+    editor.setRunning (true);  // an editor starts out not having paused anything
+    editor.setRunning (false);
+
+    // The callback runs on its own thread, as the device's does, and must
+    // come back while the editor stays paused.
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    block.setSample (0, 10, 0.9f);
+    std::atomic<bool> returned { false };
+    std::thread device ([&] { runBlock (block); returned = true; });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! returned && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (returned.load());
+    device.join();
+    EXPECT_TRUE (log.order.isEmpty());
+    EXPECT_EQ (block.getMagnitude (0, 256), 0.0f);
+
+    editor.setRunning (true);
+    runBlock (block);
+    EXPECT_EQ (log.order.size(), 1);
+}

@@ -11,6 +11,7 @@
 #include "graph/Connection.h"
 #include "graph/ModuleUtils.h"
 #include "graph/Pin.h"
+#include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
 #include "project/Track.h"
 #include "ui/patch/SynthEditor.h"
@@ -25,17 +26,20 @@
 
 namespace
 {
-    /** A module with two audio outputs, standing for what fed an output. */
+    /** A module with two audio outputs, standing for what fed an output;
+        numbered like any module of the patch so its cables survive a save. */
     struct StereoSource : public Module
     {
         StereoSource() : Module ("Source")
         {
+            index = PrefabFactory::getInstance()->drawIndex();
             addPin (Terminal::OUT, new Pin (Terminal::AUDIO));
             addPin (Terminal::OUT, new Pin (Terminal::AUDIO));
         }
     };
 
     const juce::String gainName = "Wirebank Fixture Gain";
+    constexpr int audioOutId = 66, busOutId = 114;
 
     /** A JACK dummy server with JUCE's JACK device open, the gain fixture
         described in the plug-in folder, and a patch editor with its mixer. */
@@ -82,8 +86,8 @@ namespace
             source->setBounds (0, 100, 120, 140);
             root().modules->push_back (source);
 
-            output = new AudioOut();
-            output->configurePins();
+            // From the catalogue, as the add-module menu and a loaded patch make it.
+            output = dynamic_cast<AudioOut*> (PrefabFactory::getInstance()->getPrefab (audioOutId, 44100.0f, 512));
             output->setBounds (600, 200, 120, 140);
             root().modules->push_back (output);
             ModuleUtils::addConnection (source, source->pins[0], output, output->pins[0], root().connections);
@@ -266,9 +270,6 @@ TEST_F (StripInserts, CraftedChainElementsAreSkippedOrBoundedAndNothingIsLeft)
 
 TEST_F (StripInserts, ChainsSurviveASavedAndReopenedPatch)
 {
-    // Known fault, open: after the reopen no strip holds the patch's output
-    // module, so its chain cannot be checked. Runs again once that is found.
-    GTEST_SKIP() << "the output strip is not found again after reopening the patch";
     StereoSource* source = nullptr;
     AudioOut* output = nullptr;
     auto& strip = outputStrip (source, output);
@@ -278,8 +279,8 @@ TEST_F (StripInserts, ChainsSurviveASavedAndReopenedPatch)
     panel->getMasterStrip()->insertFX (0, gainName);
     panel->getMasterStrip()->getInsert (0)->instance->setCurrentProgram (1);
 
-    auto* bus = new BusOut();
-    bus->configurePins();
+    auto* bus = dynamic_cast<BusOut*> (PrefabFactory::getInstance()->getPrefab (busOutId, 44100.0f, 512));
+    ASSERT_NE (bus, nullptr);
     root().modules->push_back (bus);
     editor->configureAudioModule (bus, editor.get());
     panel->strips.back()->insertFX (3, gainName);
@@ -346,6 +347,16 @@ TEST_F (StripInserts, BlocksRunWhileTheMessageThreadEditsChainsStripsAndSends)
         }
     });
 
+    // The edits must overlap running blocks: on busy cores the thread may not
+    // have been scheduled yet when they start.
+    const auto waitForBlocks = [&blocks] (int atLeast)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (blocks.load() < atLeast && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+    };
+    waitForBlocks (1);
+
     for (int round = 0; round < 6; ++round)
     {
         master->insertFX (round % 4, gainName);
@@ -370,8 +381,11 @@ TEST_F (StripInserts, BlocksRunWhileTheMessageThreadEditsChainsStripsAndSends)
         }
     }
 
+    const auto blocksDuringEdits = blocks.load();
+    waitForBlocks (blocksDuringEdits + 1);
     stop = true;
     audio.join();
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (blocksDuringEdits, 0);
+    EXPECT_GT (blocks.load(), blocksDuringEdits) << "no block ran after the edits";
     EXPECT_EQ (track.getNumSends(), 3);
 }

@@ -1,4 +1,5 @@
 #include "ActionTestSupport.h"
+#include "Support/TemporaryHome.h"
 
 #include "engine/AuxOut.h"
 #include "graph/AddModuleAction.h"
@@ -20,6 +21,9 @@ namespace
             projectUndo->clearUndoHistory();
             addThroughProject (sineId, { 10, 20 });
             addThroughProject (auxOutId, { 200, 20 });
+
+            // The edits are given up without a question when a file opens.
+            editor.askToDiscard = [] { return true; };
         }
 
         ~SynthEditorFiles() override { projectUndo->clearUndoHistory(); }
@@ -30,6 +34,7 @@ namespace
             ASSERT_TRUE (projectUndo->perform (new AddModuleAction (&editor, at, prefabId)));
         }
 
+        ScopedTemporaryHome home;  // opening lists the file in the recent files
         juce::UndoManager* projectUndo = nullptr;
         juce::TemporaryFile patchFile { ".wrk" };
     };
@@ -43,15 +48,19 @@ TEST_F (SynthEditorFiles, SavedPatchOpensAgainWithItsModulesAndStrips)
 
     const auto result = editor.openFile (patchFile.getFile());
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
-    ASSERT_EQ (root.modules->size(), 2u);
-    EXPECT_EQ ((*root.modules)[0]->index, indices[0]);
-    EXPECT_EQ ((*root.modules)[1]->index, indices[1]);
-    EXPECT_EQ ((*root.modules)[0]->getPosition(), juce::Point<int> (10, 20));
-    EXPECT_TRUE (editorShows ((*root.modules)[1]));
+
+    // The open project has a root of its own.
+    auto& opened = *editor.root;
+    EXPECT_EQ (Project::getInstance()->root, &opened);
+    ASSERT_EQ (opened.modules->size(), 2u);
+    EXPECT_EQ ((*opened.modules)[0]->index, indices[0]);
+    EXPECT_EQ ((*opened.modules)[1]->index, indices[1]);
+    EXPECT_EQ ((*opened.modules)[0]->getPosition(), juce::Point<int> (10, 20));
+    EXPECT_TRUE (editorShows ((*opened.modules)[1]));
 
     // The loaded aux output has the only strip; the old patch left nothing.
     ASSERT_EQ (editor.mixerPanel->auxOutputs.size(), 1u);
-    EXPECT_EQ (editor.mixerPanel->auxOutputs[0], (*root.modules)[1]);
+    EXPECT_EQ (editor.mixerPanel->auxOutputs[0], (*opened.modules)[1]);
     EXPECT_EQ (numStrips(), 1u);
 
     // Actions of the old patch are gone with it; new modules get new indices.

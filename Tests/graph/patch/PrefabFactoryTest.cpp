@@ -97,3 +97,37 @@ TEST (PrefabFactory, TerminalsAndTrackInput)
     EXPECT_EQ (catalogue.nextIndex, next);
     EXPECT_EQ (catalogue.prefabs.at (48).count, 0);
 }
+
+TEST (PrefabFactory, EveryCatalogueModuleComesBackAsItsOwnClassFromASavedPatch)
+{
+    // A module the catalogue built but that is not flagged as such is saved
+    // as a plain sub-patch and reopened as an empty container: an output
+    // lost its strip and its insert chain that way.
+    auto& catalogue = freshCatalogue();
+    PatchRoot saved;
+
+    for (const auto& [id, entry] : catalogue.prefabs)
+    {
+        if (auto* module = catalogue.getPrefab (id, 44100.0f, 512))
+        {
+            EXPECT_TRUE (module->isPrefab) << entry.name;
+            saved.modules().push_back (module);
+        }
+    }
+
+    ASSERT_GT (saved.modules().size(), 70u);
+
+    catalogue.reset();
+    PatchRoot reopened;
+    reopened.load (saved.save());
+    ASSERT_EQ (reopened.modules().size(), saved.modules().size());
+
+    for (size_t k = 0; k < saved.modules().size(); ++k)
+    {
+        auto& before = *saved.modules()[k];
+        auto& after = *reopened.modules()[k];
+        EXPECT_EQ (std::string (typeid (after).name()), std::string (typeid (before).name())) << before.getName();
+        EXPECT_EQ (after.getId(), before.getId()) << before.getName();
+        EXPECT_EQ (after.pins.size(), before.pins.size()) << before.getName();
+    }
+}

@@ -1,0 +1,104 @@
+// The patch canvas's repaint tick on a 100-module patch with 99 cables: one
+// paint of the whole canvas with its modules and cables on an offscreen image,
+// and one pin-activity pass, each as a fraction of the 33 ms tick on one core.
+
+#include "RealTimeFraction.h"
+
+#include "graph/Connection.h"
+#include "graph/Module.h"
+#include "graph/Pin.h"
+#include "graph/PrefabFactory.h"
+#include "ui/patch/CableGeometry.h"
+#include "ui/patch/PinActivityMeter.h"
+#include "ui/patch/SynthEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    constexpr int numModules = 100;
+    constexpr int sineId = 71;
+    constexpr int gainId = 100;
+
+    /** Ten rows of sine -> gain pairs, each pair wired, each gain into the next sine's neighbour. */
+    void buildPatch (SynthEditor& editor)
+    {
+        auto& root = *editor.root;
+
+        for (int k = 0; k < numModules; ++k)
+        {
+            auto* module = PrefabFactory::getInstance()->getPrefab (k % 2 == 0 ? sineId : gainId, 44100.0f, 512);
+            module->setTopLeftPosition (40 + (k % 10) * 170, 40 + (k / 10) * 170);
+            module->patchPosition = module->getPosition();
+            root.modules->push_back (module);
+            editor.addAndMakeVisible (module);
+        }
+
+        for (int k = 0; k + 1 < numModules; ++k)
+        {
+            auto* from = (*root.modules)[(size_t) k];
+            auto* to = (*root.modules)[(size_t) k + 1];
+            Pin* out = nullptr;
+            Pin* in = nullptr;
+
+            for (auto* pin : from->pins)
+                if (out == nullptr && pin->direction == Terminal::OUT && pin->getType() == Terminal::AUDIO)
+                    out = pin;
+
+            for (auto* pin : to->pins)
+                if (in == nullptr && pin->direction == Terminal::IN && pin->getType() == Terminal::AUDIO)
+                    in = pin;
+
+            if (out == nullptr || in == nullptr)
+                continue;
+
+            in->connections.push_back (out);
+            root.addConnection (new Connection (from, out, to, in));
+        }
+
+        CableGeometry::layoutCables (root);
+
+        // Half the audio pins carry a signal, so the pass does real work.
+        for (auto* module : *root.modules)
+            for (auto* pin : module->pins)
+                if (pin->getType() == Terminal::AUDIO && (module->index % 2) == 0)
+                {
+                    pin->buffer->setNotClear();
+                    pin->buffer->setSample (0, 100, 0.5f);
+                }
+    }
+
+    void paintHundredModulePatch (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        SynthEditor editor (44100.0, 512);
+        editor.setSize (1800, 1800);
+        buildPatch (editor);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+
+        reportRealTimeFraction (state, 0.033);
+        editor.clearPatch();
+    }
+
+    void pinActivityPass (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        SynthEditor editor (44100.0, 512);
+        buildPatch (editor);
+
+        for (auto _ : state)
+            PinActivityMeter::update (*editor.root);
+
+        reportRealTimeFraction (state, 0.033);
+        editor.clearPatch();
+    }
+}
+
+BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,229 @@
+#include "engine/OfflineRenderer.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/MasterChannelPanel.h"
+#include "engine/Mixer.h"
+#include "engine/MixerPanel.h"
+#include "engine/PluginModule.h"
+#include "engine/TrackIn.h"
+#include "graph/Module.h"
+#include "graph/Pin.h"
+#include "project/AudioManager.h"
+#include "project/MidiRegion.h"
+#include "project/Track.h"
+#include "ui/arrangement/TrackNavigator.h"
+#include "ui/patch/SynthEditor.h"
+
+namespace
+{
+template <typename Type, typename Function>
+void forEachChild (SynthEditor* editor, Function&& fn)
+{
+    if (editor == nullptr || editor->root == nullptr || editor->root->modules == nullptr)
+        return;
+
+    for (auto* module : *editor->root->modules)
+        if (auto* typed = dynamic_cast<Type*> (module))
+            fn (*typed);
+}
+
+/** Strips whose inserts are wired into the graph (outputs and aux outputs);
+    master and bus strips run theirs on their own buffers. */
+bool insertsInGraph (const MasterChannelPanel& strip)
+{
+    return strip.channel != nullptr && (strip.channel->type == Mixer::Channel::outputs || strip.channel->type == Mixer::Channel::aux);
+}
+} // namespace
+
+OfflineRenderer::OfflineRenderer (Setup s) : setup (s)
+{
+}
+
+OfflineRenderer::~OfflineRenderer()
+{
+    end();
+}
+
+void OfflineRenderer::begin (double sampleRate, int block, juce::int64 start, juce::int64 length)
+{
+    const juce::ScopedLock engine (AudioManager::getInstance()->getEngineLock());
+    blockSize = juce::jlimit (1, Pin::maxBlockSize, block);
+    origin = start;
+    active = true;
+
+    forEachChild<PluginModule> (setup.editor, [&] (PluginModule& plugin)
+    {
+        plugin.setSampleRate ((float) sampleRate);
+        plugin.setBuffersize (blockSize);
+
+        if (plugin.instance != nullptr)
+            plugin.instance->setNonRealtime (true);
+
+        plugin.externallyDriven = true;
+    });
+
+    forEachChild<TrackIn> (setup.editor, [] (TrackIn& bridge) { bridge.bounceMode = true; });
+
+    if (setup.mixerPanel != nullptr)
+        for (auto* strip : setup.mixerPanel->getChannels())
+            for (int slot = 0; strip != nullptr && slot < 4; ++slot)
+                if (auto* insert = strip->getInsert (slot); insert != nullptr && insert->instance != nullptr)
+                    insert->instance->setNonRealtime (true);
+
+    collectMidi (start, length);
+
+    if (setup.navigator != nullptr)
+        for (int i = 0; i < setup.navigator->getNumTracks(); ++i)
+            setup.navigator->getTrack (i)->resetDispatch();
+}
+
+void OfflineRenderer::collectMidi (juce::int64 start, juce::int64 length)
+{
+    trackMidi.clear();
+    instruments.clear();
+
+    if (setup.navigator == nullptr)
+        return;
+
+    for (int i = 0; i < setup.navigator->getNumTracks(); ++i)
+    {
+        auto* track = setup.navigator->getTrack (i);
+
+        if (track->instrument != nullptr)
+            instruments.insert (track->instrument);
+
+        if (! track->isEnabled() || track->instrument == nullptr)
+            continue;
+
+        auto& events = trackMidi[track];
+
+        // What playback plays of each region: the events of its heard window
+        // [trim, trim + length), placed from the region's start. Pitch bend
+        // and program changes pass too, which live playback leaves out.
+        for (auto& region : track->getRegions())
+        {
+            auto* midi = dynamic_cast<MidiRegion*> (region.get());
+
+            if (midi == nullptr)
+                continue;
+
+            const auto trim = midi->sourceStartSample;
+            const auto heard = (juce::int64) midi->getNumSamples();
+
+            for (const auto& message : midi->getMessageList())
+            {
+                const auto time = (juce::int64) message.getTimeStamp();
+                const auto at = midi->getStartPosition() + time - trim - start;
+
+                if (time >= trim && time < trim + heard && at >= 0 && at < length)
+                    events.addEvent (message, (int) at);
+            }
+        }
+    }
+}
+
+void OfflineRenderer::renderBlock (juce::int64 position, juce::AudioBuffer<float>& block)
+{
+    const int n = juce::jmin (block.getNumSamples(), blockSize);
+    const auto absolute = origin + position;
+    const juce::ScopedLock engine (AudioManager::getInstance()->getEngineLock());
+
+    if (setup.navigator != nullptr)
+    {
+        bool soloed = false;
+
+        for (int i = 0; i < setup.navigator->getNumTracks(); ++i)
+            soloed = soloed || setup.navigator->getTrack (i)->solo.load();
+
+        for (int i = 0; i < setup.navigator->getNumTracks(); ++i)
+            setup.navigator->getTrack (i)->setSamplePosition (absolute, true, n, setup.mixerPanel, soloed);
+    }
+
+    if (setup.editor != nullptr && setup.editor->root != nullptr && setup.engine != nullptr)
+    {
+        setup.editor->root->setBuffersize (n);
+        setup.engine->processModule (setup.editor->root.get());
+    }
+
+    std::set<PluginModule*> processed;
+
+    for (auto& [track, events] : trackMidi)
+    {
+        blockMidi.clear();
+
+        for (const auto metadata : events)
+            if (metadata.samplePosition >= position && metadata.samplePosition < position + n)
+                blockMidi.addEvent (metadata.getMessage(), (int) (metadata.samplePosition - position));
+
+        track->instrument->pendingPosition = absolute;
+        track->instrument->process (&blockMidi, n);
+        processed.insert (track->instrument);
+    }
+
+    const auto drive = [&] (PluginModule* plugin)
+    {
+        if (plugin == nullptr || instruments.count (plugin) > 0 || processed.count (plugin) > 0)
+            return;
+
+        emptyMidi.clear();
+        plugin->pendingPosition = absolute;
+        plugin->process (&emptyMidi, n);
+        processed.insert (plugin);
+    };
+
+    if (setup.mixerPanel != nullptr)
+        for (auto* strip : setup.mixerPanel->getChannels())
+            if (strip != nullptr && insertsInGraph (*strip))
+                for (int slot = 0; slot < 4; ++slot)
+                    drive (strip->getInsert (slot));
+
+    forEachChild<PluginModule> (setup.editor, [&] (PluginModule& plugin)
+    {
+        if (plugin.pins.size() >= 4 && ! plugin.pins[0]->connections.empty() && ! plugin.pins[1]->connections.empty())
+            drive (&plugin);
+    });
+
+    clearInstrumentQueues();
+
+    if (setup.engine != nullptr)
+        setup.engine->mixOffline (block, n, (int) absolute);
+}
+
+void OfflineRenderer::clearInstrumentQueues()
+{
+    for (auto* instrument : instruments)
+    {
+        const juce::ScopedLock queue (instrument->midiQueueLock);
+        instrument->midiQueue.clear();
+    }
+}
+
+void OfflineRenderer::end()
+{
+    if (! active)
+        return;
+
+    active = false;
+    const juce::ScopedLock engine (AudioManager::getInstance()->getEngineLock());
+
+    if (setup.mixerPanel != nullptr)
+        for (auto* strip : setup.mixerPanel->getChannels())
+            for (int slot = 0; strip != nullptr && slot < 4; ++slot)
+                if (auto* insert = strip->getInsert (slot); insert != nullptr && insert->instance != nullptr)
+                    insert->instance->setNonRealtime (false);
+
+    forEachChild<PluginModule> (setup.editor, [] (PluginModule& plugin)
+    {
+        if (plugin.instance != nullptr)
+            plugin.instance->setNonRealtime (false);
+
+        plugin.externallyDriven = false;
+    });
+
+    forEachChild<TrackIn> (setup.editor, [] (TrackIn& bridge) { bridge.bounceMode = false; });
+
+    if (setup.navigator != nullptr)
+        setup.navigator->setSamplePosition (0);
+
+    clearInstrumentQueues();
+}
