@@ -2,6 +2,11 @@
 
 #include "modules/control/ControlPins.h"
 
+namespace
+{
+    constexpr int repaintPeriodMs = 40;
+}
+
 int SequenceEditor::gridWidth = SequenceEditor::maxColumns;
 int SequenceEditor::gridHeight = SequenceEditor::maxRows;
 std::array<std::array<SequenceEditor::Cell, SequenceEditor::maxRows>, SequenceEditor::maxColumns> SequenceEditor::grid {};
@@ -18,11 +23,13 @@ SequenceEditor::SequenceEditor (Pin* outputPin)
     gateControl.setRange (5.0, 100.0, 1.0);
     gateControl.setValue (gateTime.load() * 100.0f, juce::dontSendNotification);
     addAndMakeVisible (gateControl);
+
+    startTimer (repaintPeriodMs);
 }
 
 SequenceEditor::~SequenceEditor()
 {
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 void SequenceEditor::setGridWidth (int width)
@@ -55,9 +62,22 @@ void SequenceEditor::selectCell (int column, int row) noexcept
     selectedRow = juce::jlimit (0, maxRows - 1, row);
 }
 
-void SequenceEditor::sendGate (const char* name, int velocity, int note)
+// A gate event that carries its MIDI form too (channel 1), so modules that
+// play an event's own message sound the sequence.
+void SequenceEditor::sendGate (bool on, int velocity, int note)
 {
-    ControlPins::sendGate (nullptr, pin, name, velocity, note);
+    // Shared texts: naming an event copies a reference, not the characters.
+    static const juce::String gateOnName ("gate on"), gateOffName ("gate off");
+
+    Event event;
+    event.type = Event::GATE;
+    event.name = on ? gateOnName : gateOffName;
+    event.value = on ? velocity : 0;
+    event.note = note;
+    event.number = 1;
+    event.message = on ? juce::MidiMessage::noteOn (1, juce::jlimit (0, 127, note), (juce::uint8) juce::jlimit (1, 127, velocity))
+                       : juce::MidiMessage::noteOff (1, juce::jlimit (0, 127, note));
+    ControlPins::sendToAll (pin, event);
 }
 
 void SequenceEditor::releaseSoundingNotes()
@@ -66,7 +86,7 @@ void SequenceEditor::releaseSoundingNotes()
         if (held.ticksLeft > 0)
         {
             held.ticksLeft = 0;
-            sendGate ("gate off", 0, held.note);
+            sendGate (false, 0, held.note);
         }
 }
 
@@ -77,7 +97,7 @@ void SequenceEditor::triggerNextStep()
 
     for (auto& held : sounding)
         if (held.ticksLeft > 0 && --held.ticksLeft == 0)
-            sendGate ("gate off", 0, held.note);
+            sendGate (false, 0, held.note);
 
     if (tickCount++ % ticksPerStep != 0)
         return;
@@ -100,13 +120,13 @@ void SequenceEditor::triggerNextStep()
         auto& held = sounding[(size_t) row];
 
         if (held.ticksLeft > 0)
-            sendGate ("gate off", 0, held.note);
+            sendGate (false, 0, held.note);
 
         held = { cell.note, gateTicks };
-        sendGate ("gate on", cell.velocity, cell.note);
+        sendGate (true, cell.velocity, cell.note);
     }
 
-    triggerAsyncUpdate();
+    repaintLater();
 }
 
 void SequenceEditor::setRunning (bool shouldRun)
@@ -123,7 +143,7 @@ void SequenceEditor::setRunning (bool shouldRun)
         releaseSoundingNotes();
     }
 
-    triggerAsyncUpdate();
+    repaintLater();
 }
 
 void SequenceEditor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
@@ -135,10 +155,11 @@ void SequenceEditor::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
     cell.note = message.getNoteNumber();
     cell.velocity = message.getVelocity();
     cell.active = true;
-    triggerAsyncUpdate();
+    repaintLater();
 }
 
-void SequenceEditor::handleAsyncUpdate()
+void SequenceEditor::timerCallback()
 {
-    repaint();
+    if (needsRepaint.exchange (false))
+        repaint();
 }

@@ -17,7 +17,7 @@ class Pin;
     clock, one call at a time, which the owning module ensures. */
 class SequenceEditor : public juce::Component,
                        public juce::MidiInputCallback,
-                       private juce::AsyncUpdater
+                       private juce::Timer
 {
 public:
     static constexpr int maxColumns = 32;
@@ -54,7 +54,8 @@ public:
     void triggerNextStep();
 
     /** false stops and sends "gate off" for every sounding note; true starts
-        before the first step with the tick count at 0. Repaints later. */
+        before the first step with the tick count at 0. Repaints later, from
+        the message thread. */
     void setRunning (bool shouldRun);
     bool isRunning() const noexcept { return running.load(); }
 
@@ -87,13 +88,18 @@ private:
         int ticksLeft = 0;  // 0: silent
     };
 
-    void handleAsyncUpdate() override;
-    void sendGate (const char* name, int velocity, int note);
+    // Playing runs on the clock's thread (possibly the audio thread), which
+    // must not post messages: it raises a flag that a message-thread timer
+    // turns into a repaint.
+    void timerCallback() override;
+    void repaintLater() noexcept { needsRepaint.store (true); }
+    void sendGate (bool on, int velocity, int note);
     void releaseSoundingNotes();
 
     std::atomic<float> gateTime { 0.5f };
     std::atomic<bool> running { false };
     std::atomic<int> currentStep { -1 };
+    std::atomic<bool> needsRepaint { false };
     int tickCount = 0;
     std::array<SoundingNote, maxRows> sounding {};
 

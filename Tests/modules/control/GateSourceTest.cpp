@@ -8,6 +8,7 @@
 
 #include "Support/EventRecorder.h"
 #include "Support/MessageLoop.h"
+#include "Support/TestArtifacts.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,77 @@ TEST (GateSources, TypedChannelZeroBecomesOneAndNeverReachesTheEvents)
     pad.gateOn (64, 64);
     ASSERT_FALSE (padFixture.recorder.events.empty());
     EXPECT_EQ (padFixture.recorder.events[0].message.getChannel(), 0);  // the empty default message
+}
+
+TEST (GateSources, SavedKeyboardAndPadComeBackAndAnOlderKeyboardKeepsItsSize)
+{
+    juce::ValueTree keyboardElement ("module"), padElement ("module");
+    {
+        KeyboardModule keyboard;
+        keyboard.setChannel (7);
+        keyboard.setSize (500, 150);
+        ModuleSettings::write (keyboard, keyboardElement);
+
+        PadModule pad;
+        pad.setChannel (3);
+        pad.setNote (36);
+        pad.setHold (true);
+        ModuleSettings::write (pad, padElement);
+    }
+
+    KeyboardModule keyboard;
+    ModuleSettings::readWhileLoading (keyboard, keyboardElement);
+    ModuleSettings::configure (keyboard, keyboardElement);
+    EXPECT_EQ (keyboard.getChannel(), 7);
+    EXPECT_EQ (keyboard.getBounds().getWidth(), 500);
+    EXPECT_EQ (keyboard.getBounds().getHeight(), 150);
+
+    PadModule pad;
+    ModuleSettings::readWhileLoading (pad, padElement);
+    ModuleSettings::configure (pad, padElement);
+    EXPECT_EQ (pad.getChannel(), 3);
+    EXPECT_EQ (pad.getNote(), 36);
+    EXPECT_TRUE (pad.getHold());
+    EXPECT_TRUE (static_cast<bool> (pad.holdValue.getValue()));
+
+    // A file from before the keyboard kept its size, and one with a channel of 0.
+    juce::ValueTree older ("module");
+    older.setProperty ("channel", 0, nullptr);
+    KeyboardModule old;
+    ModuleSettings::readWhileLoading (old, older);
+    ModuleSettings::configure (old, older);
+    EXPECT_EQ (old.getWidth(), 340);
+    EXPECT_EQ (old.getHeight(), 100);
+    EXPECT_EQ (old.getChannel(), 1);
+}
+
+TEST (GateSources, ALatchedPadIsPaintedGreenAndAnIdleOneDimmedOrange)
+{
+    PadModule pad;
+    GateFixture fixture (pad);
+
+    const auto padColourAt = [&pad] (const char* shot)
+    {
+        const auto image = pad.createComponentSnapshot (pad.getLocalBounds(), false);
+        juce::PNGImageFormat png;
+        const auto file = getTestArtifactsFolder().getChildFile (juce::String ("pad-") + shot + ".png");
+        file.deleteFile();
+
+        if (juce::FileOutputStream out (file); out.openedOk())
+            png.writeImageToStream (image, out);
+
+        return image.getPixelAt (30, 30);  // inside the pad, away from its text
+    };
+
+    const auto idle = padColourAt ("idle");
+    EXPECT_GT (idle.getRed(), idle.getGreen());
+    EXPECT_LT (idle.getBlue(), 40);
+
+    pad.setHold (true);
+    pad.getPadButton().setState (juce::Button::buttonDown);
+    pad.getPadButton().setState (juce::Button::buttonNormal);
+    ASSERT_TRUE (pad.isLatched());
+
+    const auto latched = padColourAt ("latched");
+    EXPECT_GT (latched.getGreen(), latched.getRed());
 }

@@ -70,7 +70,11 @@ TEST_F (RecorderFixture, SwitchesMoveBetweenIdleRecordingAndPlaying)
     EXPECT_FALSE (static_cast<bool> (recorder->recording.getValue()));
     EXPECT_EQ (recorder->getTake().getNumEvents(), 1);
 
-    // Playback of a one-note take ends by itself.
+    // Playback of a one-note take ends by itself once the note (recorded
+    // after the settling time above) is due.
+    for (int waited = 0; recorder->isPlaying() && waited < 500; waited += 5)
+        wirebank::test::runMessageLoopFor (5);
+
     EXPECT_FALSE (recorder->isPlaying());
     EXPECT_EQ (recorder->getStateText(), "Idle");
     EXPECT_EQ (output->size(), 1u);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 TEST (RadioGroupModule, StartsWithThreeButtonsNumberedFromZero)
 {
     RadioGroupModule group (256);
@@ -241,4 +245,45 @@ TEST (RadioGroupModule, PatchRoundTripKeepsButtonsChoiceAndOutput)
         EXPECT_EQ (group.getNumButtons(), expected);
         EXPECT_EQ (group.getSelection(), expected - 1);
     }
+}
+
+TEST (RadioGroupModule, BlocksOnAnotherThreadReadAConsistentChoiceDuringRebuilds)
+{
+    RadioGroupModule group (512);
+    group.configurePins();
+    group.setValuesCsv ("100,101,102");
+    group.setSelection (2);
+
+    // Every value a rebuild below can choose: the typed ones are 100 + index,
+    // the index defaults of grown buttons are the index itself.
+    std::atomic<bool> done { false };
+    std::atomic<int> strayValues { 0 }, blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        while (! done.load())
+        {
+            group.process();
+            const auto out = group.pins[0]->value.load();
+            const auto index = out >= 100.0f ? out - 100.0f : out;
+
+            if (index < 0.0f || index > 15.0f || index != std::floor (index))
+                ++strayValues;
+
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 300 || blocks.load() < 1000; ++round)
+    {
+        group.setNumButtons (1 + round % 16);
+        group.setLabelsCsv (round % 3 == 0 ? "a,b,c,d,e,f,g,h" : "x,y");
+        group.setValuesCsv ("100,101,102,103,104,105,106,107");
+        group.setSelection (round % 8);
+    }
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (strayValues.load(), 0);
+    EXPECT_GE (blocks.load(), 1000);
 }

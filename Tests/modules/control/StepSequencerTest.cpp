@@ -1,11 +1,15 @@
 #include "ControlTestRig.h"
 
+#include "graph/EventListener.h"
+#include "modules/control/MidiClock.h"
 #include "modules/control/StepSequencerModule.h"
 #include "ui/patch/SequenceEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace controltest;
 
@@ -160,4 +164,49 @@ TEST_F (SequencerFixture, ClocksFromTwoThreadsAreEachCountedOnce)
         gateOns += name == "gate on" ? 1 : 0;
 
     EXPECT_EQ (gateOns, 2 * perThread / SequenceEditor::ticksPerStep);
+}
+
+TEST_F (SequencerFixture, AnInternalClockAt120BeatsPerMinutePlaysAStepEvery125Milliseconds)
+{
+    struct StepTimes : EventListener
+    {
+        void eventReceived (Event* event) override
+        {
+            if (event->type == Event::GATE && event->value > 0)
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                times.push_back (juce::Time::getMillisecondCounterHiRes());
+            }
+
+            delete event;
+        }
+
+        std::mutex mutex;
+        std::vector<double> times;
+        Pin pin { Terminal::EVENT };
+    } steps;
+
+    steps.pin.addEventListener (&steps);
+    sequencer->pins[1]->connections.push_back (&steps.pin);
+
+    MidiClock clock;
+    clock.configurePins();
+    clock.pins[1]->connections.push_back (input());
+    clock.setTempo (120.0f);
+
+    send (input(), Event::START);
+    clock.setInternal (true);
+    juce::Thread::sleep (700);
+    clock.setInternal (false);  // waits for a callback under way
+
+    const std::lock_guard<std::mutex> lock (steps.mutex);
+    ASSERT_GE (steps.times.size(), 5u);
+
+    // The clock catches up on late ticks, so a late step is followed by an
+    // early one; the mean spacing is the tempo's, whatever the machine's load.
+    const auto span = steps.times.back() - steps.times.front();
+    EXPECT_NEAR (span / (double) (steps.times.size() - 1), 125.0, 15.0);
+
+    for (size_t i = 1; i < steps.times.size(); ++i)
+        EXPECT_NEAR (steps.times[i] - steps.times[i - 1], 125.0, 100.0) << i;  // never a skipped or doubled step
 }
