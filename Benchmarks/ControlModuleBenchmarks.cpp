@@ -4,11 +4,14 @@
 #include "modules/control/AndModule.h"
 #include "modules/control/AttenuverterModule.h"
 #include "modules/control/CompareModule.h"
+#include "modules/control/DonutModule.h"
+#include "modules/control/GeometryModule.h"
 #include "modules/control/MultiplyModule.h"
 #include "modules/control/OrModule.h"
 #include "modules/control/PublisherModule.h"
 #include "modules/control/QuantizerModule.h"
 #include "modules/control/SlewLimiterModule.h"
+#include "modules/control/TransformGeometryModule.h"
 
 #include "RealTimeFraction.h"
 
@@ -98,6 +101,39 @@ void valueModuleBlock (benchmark::State& state)
 
     reportRealTimeFraction (state, blockSeconds);
 }
+
+// A torus (561 vertices) turned by a rotation that changes every block, so
+// the transform rebuilds its mesh in each one, shown by a geometry view.
+void torusTransformedEveryBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DonutModule donut;
+    TransformGeometryModule transform;
+    GeometryModule view;
+
+    for (Module* module : { (Module*) &donut, (Module*) &transform, (Module*) &view })
+        module->configurePins();
+
+    Pin rotation { Terminal::VECTOR };
+    rotation.direction = Terminal::OUT;
+    transform.pins[0]->connections.push_back (donut.pins[0]);
+    transform.pins[2]->connections.push_back (&rotation);
+    view.pins[3]->connections.push_back (transform.pins[4]);
+    float angle = 0.0f;
+
+    for (auto _ : state)
+    {
+        angle += 1.0f;
+        rotation.vectorValue = { angle, angle * 0.5f, 0.0f };
+        donut.process();
+        transform.process();
+        view.process();
+        benchmark::ClobberMemory();
+    }
+
+    reportRealTimeFraction (state, blockSeconds);
+}
 }
 
 BENCHMARK (valueModuleBlock);
+BENCHMARK (torusTransformedEveryBlock);

@@ -228,11 +228,7 @@ void MidiProcessor::feedRecorders (const juce::MidiMessage& message, Module& roo
                 output->sendEvent (event);
             }
 
-            if (recorder->recordingValue.toString().getIntValue() > 0)
-            {
-                const auto position = (int) (juce::Time::getMillisecondCounterHiRes() - recorder->recordingStartTime);
-                recorder->recordedEvents.addEvent (message.getRawData(), message.getRawDataSize(), position);
-            }
+            recorder->record (message);
         }
 
         recorder->repaint();

@@ -391,7 +391,10 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
     else if (auto* keyboard = dynamic_cast<KeyboardModule*> (&module))
     {
         keyboard->setChannel (std::max (1, intOf (e, "channel")));
-        keyboard->setSize (juce::jlimit (0, 16384, intOf (e, "width")), juce::jlimit (0, 16384, intOf (e, "height")));
+
+        // A file without a usable size keeps the keyboard's default one.
+        if (const auto width = intOf (e, "width"), height = intOf (e, "height"); width > 0 && height > 0)
+            keyboard->setSize (juce::jmin (16384, width), juce::jmin (16384, height));
     }
 
     // Grown outputs must exist before the stored pin numbers are given out.

@@ -2,6 +2,7 @@
 
 #include "graph/AudioProcessorModule.h"
 #include "graph/Terminal.h"
+#include "graph/Vector3.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -12,6 +13,7 @@
 
 class Event;
 class EventListener;
+struct Geometry;
 
 /** One input or output of a module: the end point of cables and the place
     where audio blocks, values, per-note data and events pass between modules.
@@ -93,6 +95,14 @@ public:
     std::vector<Pin*> connections;   // linked pins by the link rule; not owned
 
     std::unique_ptr<juce::AudioBuffer<float>> buffer;  // 2 x maxBlockSize, whatever the type
+
+    // Vector and mesh pins: the producer writes its current result in every
+    // block and consumers read it in theirs, all on the audio thread. A mesh
+    // is shared: it stays alive while any pin or module still holds it, so a
+    // replaced one is never freed under a reader and its address cannot come
+    // back as a new mesh while an old holder compares against it.
+    Vector3 vectorValue;
+    std::shared_ptr<const Geometry> mesh;
 
     std::atomic<juce::int64> lastEventTime { 0 };  // millisecond counter at the last sendEvent
     std::atomic<float> activityLevel { 0.0f };     // audio peak kept by the patch editor for display

@@ -262,18 +262,8 @@ void PrefabFactory::addBuilders()
     };
     builders["TransformGeometry"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<TransformGeometryModule> (120, 140, "Transform", Clicks::toChildren); };
     builders["MergeGeometry"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<MergeGeometryModule> (120, 140, "Merge", Clicks::toChildren); };
-    builders["Donut"] = [] (PrefabFactory&, int, double, int) -> Module*
-    {
-        auto* module = setUp<DonutModule> (0, 0, "Donut", Clicks::toModule);
-        module->buildInitialMesh();
-        return module;
-    };
-    builders["Box"] = [] (PrefabFactory&, int, double, int) -> Module*
-    {
-        auto* module = setUp<BoxModule> (0, 0, "Box", Clicks::toModule);
-        module->buildInitialMesh();
-        return module;
-    };
+    builders["Donut"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<DonutModule> (0, 0, "Donut", Clicks::toModule); };
+    builders["Box"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<BoxModule> (0, 0, "Box", Clicks::toModule); };
     builders["Magnitude"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<MagnitudeModule> (120, 140, "Magnitude", Clicks::toChildren); };
     builders["Geometry"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<GeometryModule> (120, 140, "GeometryView", Clicks::toChildren); };
     builders["Vector"] = [] (PrefabFactory&, int, double, int) -> Module* { return setUp<VectorModule> (120, 140, "Vector", Clicks::toChildren); };

@@ -3,21 +3,24 @@
 #include "graph/Module.h"
 #include "modules/control/Geometry.h"
 
-/** A unit cube mesh source with coloured corners. The catalogue assembles it
-    on a plain Module (name, prefab flags) and has it build its initial mesh;
-    the module owns the mesh and offers it on its geometry output. Message thread. */
+#include <memory>
+
+/** A unit cube mesh source with coloured corners: builds its cube once, at
+    construction, and offers it on its geometry output in every block. Built
+    on the message thread; process() runs on the audio thread. */
 class BoxModule : public Module
 {
 public:
-    BoxModule() = default;
+    BoxModule();
 
-    /** Builds the cube of edge 1 centred on the origin: 8 vertices, 12 triangles. */
+    /** Builds the cube of edge 1 centred on the origin as a new mesh: 8 vertices, 12 triangles. */
     void buildInitialMesh();
 
+    void process() override;
     void configurePins() override;
     juce::String getCategory() override;
 
-    Geometry geometry;
+    std::shared_ptr<const Geometry> mesh;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoxModule)

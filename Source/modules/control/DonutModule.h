@@ -3,19 +3,23 @@
 #include "graph/Module.h"
 #include "modules/control/Geometry.h"
 
-/** A torus mesh source. The catalogue assembles it on a plain Module (name,
-    prefab flags) and has it build its initial mesh; the module owns the mesh
-    and offers it on its geometry output. Message thread. */
+#include <memory>
+
+/** A torus mesh source: builds its coloured torus once, at construction, and
+    offers it on its geometry output in every block. Built on the message
+    thread; process() runs on the audio thread. */
 class DonutModule : public Module
 {
 public:
-    DonutModule() = default;
+    DonutModule();
 
-    /** Builds the torus of the current parameters: (ringSegments + 1) x
-        (tubeSegments + 1) vertices, the last ring and tube step lying on the
-        first, and two triangles per quad. */
+    /** Builds the torus of the current parameters as a new mesh:
+        (ringSegments + 1) x (tubeSegments + 1) vertices, the last ring and
+        tube step lying on the first, and two triangles per quad. */
     void buildInitialMesh();
 
+    void process() override;
+    void paint (juce::Graphics& g) override;
     void configurePins() override;
     juce::String getCategory() override;
 
@@ -24,7 +28,7 @@ public:
     int ringSegments = 32;
     int tubeSegments = 16;
 
-    Geometry geometry;
+    std::shared_ptr<const Geometry> mesh;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DonutModule)

@@ -10,6 +10,14 @@ LabelModule::LabelModule (juce::String text)
     isPrefab = true;  // isContainer stays set: the editor offers it a container's menu
 }
 
+void LabelModule::paint (juce::Graphics&) {}
+
+void LabelModule::setSelected (bool shouldBeSelected)
+{
+    nameLabel->setColour (juce::Label::textColourId, shouldBeSelected ? juce::Colours::orange : juce::Colours::white);
+    selected = shouldBeSelected;
+}
+
 void LabelModule::configurePins()         {}
 juce::String LabelModule::getCategory()   { return "Controls"; }
 Module::Layer LabelModule::getLayer()     { return CONTROLS; }

@@ -10,6 +10,12 @@ class LabelModule : public Module
 public:
     explicit LabelModule (juce::String text);
 
+    /** Draws nothing: only the name label shows (no frame, no icon). */
+    void paint (juce::Graphics& g) override;
+
+    /** The caption turns orange while selected, white otherwise. */
+    void setSelected (bool shouldBeSelected) override;
+
     void configurePins() override;
     juce::String getCategory() override;
     Layer getLayer() override;

@@ -3,15 +3,29 @@
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 
+#include <cmath>
+
 namespace
 {
-    constexpr int radioGroupId = 0x5247;
-
+    // Every "," splits, so n commas give n + 1 fields (empty ones too); an
+    // empty text gives none.
     juce::StringArray splitCsv (const juce::String& csv)
     {
-        auto parts = juce::StringArray::fromTokens (csv, ",", "");
+        juce::StringArray parts;
+
+        if (csv.isEmpty())
+            return parts;
+
+        parts.addTokens (csv, ",", "");
         parts.trim();
         return parts;
+    }
+
+    float numberOf (const juce::String& field)
+    {
+        auto text = field.getCharPointer();
+        const auto value = juce::CharacterFunctions::readDoubleValue (text);
+        return std::isfinite (value) ? static_cast<float> (value) : 0.0f;
     }
 }
 
@@ -19,19 +33,62 @@ RadioGroupModule::RadioGroupModule (int bufferSizeToUse)
 {
     PrefabSetup::apply (*this, sampleRate, bufferSizeToUse, 90, 40, "Radio group");
     rebuildButtons();
-    setInterceptsMouseClicks (false, true);
+    setInterceptsMouseClicks (false, false);
+    createProperties();
 }
 
-RadioGroupModule::~RadioGroupModule() = default;
+RadioGroupModule::~RadioGroupModule()
+{
+    countListener.reset();
+    labelsListener.reset();
+    valuesListener.reset();
+    buttons.clear();
+}
+
+void RadioGroupModule::createProperties()
+{
+    if (countListener != nullptr)
+        return;
+
+    countValue = numButtons;
+    labelsValue = labelsCsv();
+    valuesValue = valuesCsv();
+
+    countListener = std::make_unique<ValueCallback> (countValue, [this] (juce::Value& v) { setNumButtons (v.toString().getIntValue()); });
+    labelsListener = std::make_unique<ValueCallback> (labelsValue, [this] (juce::Value& v) { setLabelsCsv (v.toString()); });
+    valuesListener = std::make_unique<ValueCallback> (valuesValue, [this] (juce::Value& v) { setValuesCsv (v.toString()); });
+}
+
+juce::Array<juce::PropertyComponent*>* RadioGroupModule::getProperties()
+{
+    countValue = numButtons;
+    labelsValue = labelsCsv();
+    valuesValue = valuesCsv();
+
+    Module::getProperties();
+    properties.add (new juce::SliderPropertyComponent (countValue, "Buttons", 1.0, 16.0, 1.0));
+    properties.add (new juce::TextPropertyComponent (labelsValue, "Labels (csv)", 256, false));
+    properties.add (new juce::TextPropertyComponent (valuesValue, "Values (csv)", 256, false));
+    return &properties;
+}
 
 void RadioGroupModule::setNumButtons (int n)
 {
-    numButtons = juce::jlimit (1, maxButtons, n);
+    n = juce::jlimit (1, maxButtons, n);
+
+    if (n == numButtons)
+        return;
+
+    numButtons = n;
 
     if (selection >= numButtons)
         selection = 0;
 
     rebuildButtons();
+    countValue = numButtons;
+    labelsValue = labelsCsv();
+    valuesValue = valuesCsv();
+    setCurrentLayer (currentLayer);
 }
 
 void RadioGroupModule::setLabelsCsv (const juce::String& csv)
@@ -48,6 +105,14 @@ void RadioGroupModule::setLabelsCsv (const juce::String& csv)
         selection = 0;
 
     rebuildButtons();
+
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->getButtonText() != labels[(size_t) i])
+            buttons[i]->setButtonText (labels[(size_t) i]);
+
+    countValue = numButtons;
+    valuesValue = valuesCsv();
+    setCurrentLayer (currentLayer);
 }
 
 void RadioGroupModule::setValuesCsv (const juce::String& csv)
@@ -55,9 +120,9 @@ void RadioGroupModule::setValuesCsv (const juce::String& csv)
     const auto parts = splitCsv (csv);
 
     for (int i = 0; i < numButtons; ++i)
-        values[static_cast<size_t> (i)] = i < parts.size() ? parts[i].getFloatValue() : static_cast<float> (i);
+        values[static_cast<size_t> (i)] = i < parts.size() ? numberOf (parts[i]) : static_cast<float> (i);
 
-    updatePropertyValues();
+    publishOutput();
 }
 
 void RadioGroupModule::setSelection (int buttonIndex)
@@ -72,6 +137,8 @@ void RadioGroupModule::setSelection (int buttonIndex)
 
 void RadioGroupModule::buttonClicked (juce::Button* button)
 {
+    // The module keeps the choice exclusive: a click on the chosen button
+    // leaves it on.
     if (const auto clicked = buttons.indexOf (dynamic_cast<juce::TextButton*> (button)); clicked >= 0)
         setSelection (clicked);
     else
@@ -125,24 +192,15 @@ void RadioGroupModule::rebuildButtons()
 
     for (int i = 0; i < numButtons; ++i)
     {
-        auto* button = buttons.add (new juce::TextButton (labels[static_cast<size_t> (i)]));
+        const auto& label = labels[static_cast<size_t> (i)];
+        auto* button = buttons.add (new juce::TextButton (label));
+        button->setButtonText (label);
         button->setClickingTogglesState (true);
-        button->setRadioGroupId (radioGroupId, juce::dontSendNotification);
         button->setToggleState (i == selection, juce::dontSendNotification);
         button->addListener (this);
-        button->setBounds (2, 2 + 20 * i, getWidth() - 4, 18);
         addChildComponent (button);
-        button->setVisible (currentLayer == CONTROLS);
     }
 
-    updatePropertyValues();
-}
-
-void RadioGroupModule::updatePropertyValues()
-{
-    countValue = numButtons;
-    labelsValue = labelsCsv();
-    valuesValue = valuesCsv();
     publishOutput();
 }
 
@@ -158,6 +216,25 @@ void RadioGroupModule::setCurrentLayer (Layer layer)
 {
     Module::setCurrentLayer (layer);
 
-    for (auto* button : buttons)
-        button->setVisible (layer == CONTROLS);
+    if (layer == CONTROLS)
+    {
+        setSize (120, 30 * numButtons + 12);
+
+        for (int i = 0; i < buttons.size(); ++i)
+        {
+            buttons[i]->setBounds (6, 30 * i + 8, getWidth() - 12, 26);
+            buttons[i]->setVisible (true);
+        }
+
+        setInterceptsMouseClicks (false, true);
+    }
+    else
+    {
+        setSize (90, 40);
+
+        for (auto* button : buttons)
+            button->setVisible (false);
+
+        setInterceptsMouseClicks (false, false);
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "graph/Module.h"
+#include "project/ValueCallback.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 /** One of up to 16 choices on the control surface, each button with a label
@@ -52,8 +54,15 @@ public:
     juce::String getCategory() override;
     Layer getLayer() override;
 
-    /** The buttons show on the control surface only. */
+    /** On the control surface the module is 120 wide and 30 per button
+        (+ 12) high, shows its buttons and takes clicks for them only; on
+        every other layer it is 90 x 40, hides them and takes no clicks. */
     void setCurrentLayer (Layer layer) override;
+
+    /** The common properties, then "Buttons", "Labels (csv)" and "Values (csv)",
+        refreshed from the current state first. */
+    juce::Array<juce::PropertyComponent*>* getProperties() override;
+    void createProperties() override;
 
     juce::Value countValue, labelsValue, valuesValue;
     juce::OwnedArray<juce::TextButton> buttons;
@@ -62,13 +71,13 @@ private:
     void buttonClicked (juce::Button* button) override;
     void rebuildButtons();
     void publishOutput();
-    void updatePropertyValues();
 
     int numButtons = 3;
     int selection = 0;
     std::vector<juce::String> labels;
     std::vector<float> values;
     std::atomic<float> outputValue { 0.0f };
+    std::unique_ptr<ValueCallback> countListener, labelsListener, valuesListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadioGroupModule)
 };

@@ -15,6 +15,7 @@
 #include "ui/patch/SynthEditor.h"
 
 #include "Support/EventRecorder.h"
+#include "Support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -254,10 +255,13 @@ TEST_F (MidiRouting, PausingDiscardsWhatIsQueuedAndQueuesWhatComesLater)
 
 TEST_F (MidiRouting, RecordersAtTheRootGetEveryNoteEvenTheLowOnes)
 {
+    juce::AudioDeviceManager devices;  // recording needs one; it is never opened
     auto* recorder = addTo<MidiRecorderModule> (root());
     EventTap taken (*recorder, 1);
-    recorder->recordingValue = 1;
-    recorder->recordingStartTime = juce::Time::getMillisecondCounterHiRes();
+    recorder->setDeviceManager (&devices);
+    recorder->recording = true;
+    wirebank::test::runMessageLoopFor (30);
+    ASSERT_TRUE (recorder->isRecording());
 
     play ({ juce::MidiMessage::noteOn (1, 3, (juce::uint8) 80), juce::MidiMessage::noteOff (1, 3),
             juce::MidiMessage::controllerEvent (1, 1, 1) });
@@ -265,7 +269,7 @@ TEST_F (MidiRouting, RecordersAtTheRootGetEveryNoteEvenTheLowOnes)
     ASSERT_EQ (taken.recorder.events.size(), 2u);
     EXPECT_EQ (taken.recorder.events[0].value, 80);
     EXPECT_EQ (taken.recorder.events[0].note, 3);
-    EXPECT_EQ (recorder->recordedEvents.getNumEvents(), 2);
+    EXPECT_EQ (recorder->getTake().getNumEvents(), 2);
 }
 
 TEST_F (MidiRouting, NewInputsAreEnabledOnceAndAReturningOneAgain)

@@ -173,28 +173,49 @@ TEST (ImageModule, LoadsAPngAndKeepsThePathOfAnUnreadableFile)
     EXPECT_EQ (image.pathValue.toString(), text.getFile().getFullPathName());
 }
 
-TEST (GeometrySources, DonutAndBoxBuildTheirInitialMeshes)
+TEST (GeometrySources, DonutAndBoxBuildTheirMeshesAtConstruction)
 {
     DonutModule donut;
-    donut.buildInitialMesh();
-    EXPECT_EQ (donut.geometry.vertexCount, 561);
-    EXPECT_EQ (donut.geometry.indexCount, 3072);
-    ASSERT_EQ (donut.geometry.vertices.size(), 561u * 6u);
-    // Vertex 0: ring 0, tube step 0 lies at (1.4, 0, 0).
-    EXPECT_NEAR (donut.geometry.vertices[0], 1.4f, 1.0e-5f);
-    EXPECT_NEAR (donut.geometry.vertices[1], 0.0f, 1.0e-5f);
-    // The last ring lies where the first lies.
-    EXPECT_NEAR (donut.geometry.vertices[560 * 6], donut.geometry.vertices[16 * 6], 1.0e-5f);
-    EXPECT_EQ (donut.geometry.indices[0], 0);
-    EXPECT_EQ (donut.geometry.indices[1], 17);
-    EXPECT_EQ (donut.geometry.indices[2], 1);
-    EXPECT_EQ (donut.geometry.indices.back(), 32 * 17 - 17 + 15 + 1);
+    const auto& torus = *donut.mesh;
+    EXPECT_EQ (torus.vertexCount, 561);
+    EXPECT_EQ (torus.indexCount, 3072);
+    ASSERT_EQ (torus.vertices.size(), 561u * 6u);
+
+    const auto vertex = [&torus] (int n, int component) { return torus.vertices[(size_t) (n * 6 + component)]; };
+
+    // Vertex 0: ring 0, tube step 0 at (1.4, 0, 0), colour (0.5, 0.5, 0.5).
+    EXPECT_NEAR (vertex (0, 0), 1.4f, 1.0e-5f);
+    EXPECT_NEAR (vertex (0, 1), 0.0f, 1.0e-5f);
+    EXPECT_NEAR (vertex (0, 2), 0.0f, 1.0e-5f);
+    for (int c = 3; c < 6; ++c)
+        EXPECT_NEAR (vertex (0, c), 0.5f, 1.0e-6f);
+
+    // Seam duplicates: the last tube step and the last ring lie on the first.
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR (vertex (16, c), vertex (0, c), 1.0e-5f);
+        EXPECT_NEAR (vertex (544, c), vertex (0, c), 1.0e-5f);
+    }
+    EXPECT_FLOAT_EQ (vertex (16, 4), 1.0f);
+    EXPECT_FLOAT_EQ (vertex (544, 3), 1.0f);
+
+    EXPECT_EQ (torus.indices[0], 0u);
+    EXPECT_EQ (torus.indices[1], 17u);
+    EXPECT_EQ (torus.indices[2], 1u);
+    EXPECT_EQ (torus.indices.back(), (std::uint32_t) (32 * 17 - 17 + 15 + 1));
 
     BoxModule box;
-    box.buildInitialMesh();
-    EXPECT_EQ (box.geometry.vertexCount, 8);
-    EXPECT_EQ (box.geometry.indexCount, 36);
-    EXPECT_FLOAT_EQ (box.geometry.vertices[6 * 7 + 3], 0.5f);
+    EXPECT_EQ (box.mesh->vertexCount, 8);
+    EXPECT_EQ (box.mesh->indexCount, 36);
+    const std::vector<float> corner7 { -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, 0.5f };
+    EXPECT_EQ (std::vector<float> (box.mesh->vertices.begin() + 42, box.mesh->vertices.end()), corner7);
+    const std::vector<std::uint32_t> firstAndLast { 0, 1, 2, 1, 0, 4 };
+    EXPECT_EQ ((std::vector<std::uint32_t> { box.mesh->indices[0], box.mesh->indices[1], box.mesh->indices[2],
+                                             box.mesh->indices[33], box.mesh->indices[34], box.mesh->indices[35] }), firstAndLast);
+
+    // Every mesh is new: two sources never share an identity.
+    DonutModule second;
+    EXPECT_NE (second.mesh->identity, donut.mesh->identity);
 }
 
 TEST (SequenceEditor, GridSizeSetFromOutsideStaysInsideTheGrid)

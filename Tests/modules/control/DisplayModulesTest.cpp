@@ -3,6 +3,7 @@
 #include "modules/control/EventDisplayModule.h"
 #include "modules/control/ImageModule.h"
 #include "modules/control/Knob.h"
+#include "modules/control/LabelModule.h"
 #include "modules/control/LedModule.h"
 #include "modules/control/MagnitudeModule.h"
 #include "modules/control/SliderModule.h"
@@ -295,4 +296,27 @@ TEST (ImageModule, RefusesPicturesBeyondTheLimitsBeforeDecodingThem)
     image.setImage (huge.getFile().getFullPathName());
     EXPECT_FALSE (image.getSourceImage().isValid());
     EXPECT_EQ (image.getImagePath(), huge.getFile().getFullPathName());
+}
+
+TEST (Label, ShowsItsNameInLargeBoldTypeOnlyAndTurnsOrangeWhenSelected)
+{
+    LabelModule label ("Label");
+    const auto font = label.nameLabel->getFont();
+    EXPECT_TRUE (font.isBold());
+    EXPECT_FLOAT_EQ (font.getHeight(), 24.0f);
+    EXPECT_EQ (font.getTypefaceName(), "DejaVu Sans");
+    EXPECT_EQ (label.nameLabel->getJustificationType(), juce::Justification (juce::Justification::centred));
+
+    label.setSelected (true);
+    EXPECT_EQ (label.nameLabel->findColour (juce::Label::textColourId), juce::Colours::orange);
+    EXPECT_TRUE (label.selected);
+    label.setSelected (false);
+    EXPECT_EQ (label.nameLabel->findColour (juce::Label::textColourId), juce::Colours::white);
+
+    // No frame and no icon: with an empty caption nothing at all is painted.
+    label.nameLabel->setText ({}, juce::dontSendNotification);
+    const auto image = label.createComponentSnapshot (label.getLocalBounds(), false);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
 }

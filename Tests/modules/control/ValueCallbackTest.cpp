@@ -1,4 +1,5 @@
 #include "modules/control/Knob.h"
+#include "modules/control/PadModule.h"
 #include "project/Track.h"
 #include "project/ValueCallback.h"
 
@@ -41,24 +42,29 @@ TEST (ValueCallback, TracksAndControlModulesInOneProgramBothFollowTheirPanels)
 {
     // Tracks and control modules share the one listener class; both must
     // react to their panel and let it go when they are deleted.
-    juce::Value trackName, knobValue;
+    juce::Value trackName, knobValue, padNote;
     {
         auto track = std::make_unique<Track>();
         auto knob = std::make_unique<Knob>();
+        auto pad = std::make_unique<PadModule>();
         trackName.referTo (track->nameValue);
         knobValue.referTo (knob->valueValue);
+        padNote.referTo (pad->noteValue);
 
         trackName = "Bass";
         knobValue = 42.0;
+        padNote = 36;
         wirebank::test::runMessageLoopFor (30);
 
         EXPECT_EQ (track->getName(), "Bass");
         EXPECT_FLOAT_EQ (knob->value.load(), 42.0f);
+        EXPECT_EQ (pad->getNote(), 36);
     }
 
     // The owners are gone; the panel's values still change.
     trackName = "Lead";
     knobValue = 5.0;
+    padNote = 40;
     wirebank::test::runMessageLoopFor (30);
     SUCCEED();
 }
