@@ -30,6 +30,12 @@
 #include "ui/main/ToolbarComboBox.h"
 #include "ui/main/ToolsDockContent.h"
 #include "ui/patch/ModuleBrowser.h"
+#include "ui/main/ModuleBrowserPopup.h"
+#include "ui/main/ShellCommandTable.h"
+#include "engine/BounceThread.h"
+#include "scripting/ClaudeApiKeyStore.h"
+#include "scripting/CommandParser.h"
+#include "scripting/ShellHost.h"
 #include "ui/patch/SpectrumAnalyzer.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/AudioLevelMeter.h"
@@ -80,6 +86,9 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     PluginManager::getInstance();
     mainToolbar = std::make_unique<MainToolbar> (*this, *this, *this, project != nullptr ? project->lookAndFeel : nullptr);
 
+    commandParser = std::make_unique<CommandParser>();
+    shellCommands = std::make_unique<ShellCommandTable>();
+    moduleBrowserPopup = std::make_unique<ModuleBrowserPopup> (*this);
     menuModel = createMainMenuBarModel (*this);
     menuModel->addListener (this);
     menuBar = std::make_unique<juce::MenuBarComponent> (this);
@@ -161,7 +170,7 @@ MainComponent::~MainComponent()
             project->midiInputCallback = nullptr;
 
     midiProcessor = nullptr;
-    moduleBrowser = nullptr;
+    moduleBrowserPopup = nullptr;
 
     // Not written after a reset, so the next start keeps the built-in arrangement.
     dockManager->restoreMaximizedNode();
@@ -280,6 +289,21 @@ void MainComponent::createStudioLayout()
 
     PluginManager::getInstance()->addNamesFromDescriptionFolder();
     editor->updateProject (juce::File());
+
+    // The shell's commands reach the patch, the arrangement and the engine;
+    // "export" starts the same offline export as the export dialog.
+    ShellHost host;
+    host.patchEditor = editor.get();
+    host.navigator = trackNavigator.get();
+    host.engine = &engine;
+    host.startExport = [this] (const juce::File& file, double seconds)
+    {
+        startBounce (file, seconds, false, false);
+        return getBounceThread() != nullptr && getBounceThread()->isThreadRunning()
+                   ? juce::Result::ok()
+                   : juce::Result::fail ("The export could not be started.");
+    };
+    shellCommands->fill (*commandParser, host, ClaudeApiKeyStore::load());
 }
 
 void MainComponent::createDockedPanels()
@@ -636,7 +660,7 @@ void MainComponent::buttonClicked (juce::Button* button)
             case DefaultToolbarItemFactory::settings:        openSettings(); break;
             case DefaultToolbarItemFactory::undo:            if (undo != nullptr) undo->undo(); break;
             case DefaultToolbarItemFactory::redo:            if (undo != nullptr) undo->redo(); break;
-            case DefaultToolbarItemFactory::soundSources:    toggleModuleBrowser (*item); break;
+            case DefaultToolbarItemFactory::soundSources:    moduleBrowserPopup->toggleBelow (*item); break;
             case DefaultToolbarItemFactory::play:            TransportActions::play (*trackNavigator, editor.get()); break;
             case DefaultToolbarItemFactory::stop:            TransportActions::stop (*trackNavigator, editor.get(), engine.metronome.get()); break;
             case DefaultToolbarItemFactory::record:          TransportActions::record (*trackNavigator); break;
@@ -649,24 +673,9 @@ void MainComponent::buttonClicked (juce::Button* button)
         editor->setLocked (getLockButton().getToggleState());
 }
 
-void MainComponent::toggleModuleBrowser (juce::Component& button)
+ModuleBrowser* MainComponent::getModuleBrowser() const noexcept
 {
-    if (moduleBrowser == nullptr)
-    {
-        moduleBrowser = std::make_unique<ModuleBrowser>();
-        addChildComponent (*moduleBrowser);
-    }
-
-    if (moduleBrowser->isVisible())
-    {
-        moduleBrowser->setVisible (false);
-        return;
-    }
-
-    // Below the button, in this component's coordinates.
-    moduleBrowser->setTopLeftPosition (getLocalPoint (&button, juce::Point<int> (0, button.getHeight())));
-    moduleBrowser->setVisible (true);
-    moduleBrowser->toFront (true);
+    return moduleBrowserPopup != nullptr ? moduleBrowserPopup->getBrowser() : nullptr;
 }
 
 void MainComponent::comboBoxChanged (juce::ComboBox* box)

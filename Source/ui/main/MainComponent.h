@@ -26,6 +26,9 @@ class MainTabbedComponent;
 class MidiProcessor;
 class MixerPanel;
 class ModuleBrowser;
+class ModuleBrowserPopup;
+class CommandParser;
+class ShellCommandTable;
 class PropertyView;
 class QuickstartComponent;
 class Sampler;
@@ -172,7 +175,10 @@ public:
     PropertyView* getPropertyView() const noexcept { return propertyView; }
     JavaScriptEditorComponent* getScriptEditor() const noexcept { return scriptEditor; }
     MidiProcessor* getMidiProcessor() const noexcept { return midiProcessor.get(); }
-    ModuleBrowser* getModuleBrowser() const noexcept { return moduleBrowser.get(); }
+    ModuleBrowser* getModuleBrowser() const noexcept;
+    /** The shell's commands, filled once the layout exists. */
+    CommandParser& getCommandParser() noexcept { return *commandParser; }
+    ShellCommandTable& getShellCommands() noexcept { return *shellCommands; }
     QuickstartComponent* getQuickstart() const noexcept { return quickstart.get(); }
     const ComputerKeyboard& getComputerKeyboard() const noexcept { return keyboard; }
     int getCurrentLayer() const noexcept { return currentLayer; }
@@ -199,7 +205,6 @@ private:
     template <typename Display>
     docking::DockablePanel* showOrCreateDisplayPanel (const juce::String& id, const juce::String& title,
                                                       std::atomic<Display*>& published, std::unique_ptr<Display> display);
-    void toggleModuleBrowser (juce::Component& button);
     int currentMidiChannel() const;
 
     AudioEngine engine;
@@ -227,6 +232,10 @@ private:
     std::shared_ptr<MixerPanel> mixerPanel;
     std::unique_ptr<TrackNavigator> trackNavigator;
     std::unique_ptr<juce::Viewport> trackViewport;
+    // Before the dock, which holds the shell consoles that use the parser;
+    // after the editor and the arrangement, which the commands use.
+    std::unique_ptr<CommandParser> commandParser;
+    std::unique_ptr<ShellCommandTable> shellCommands;
     JavaScriptEditorComponent* scriptEditor = nullptr;  // owned by the panel "javascript"
     std::unique_ptr<docking::DockLayoutStore> dockLayoutStore;
     std::unique_ptr<docking::DockManager> dockManager;
@@ -236,7 +245,7 @@ private:
     MainTabbedComponent* toolsTabs = nullptr;        // owned by the panel "tools"
     std::unique_ptr<Sampler> previewSampler;
     std::unique_ptr<MidiProcessor> midiProcessor;
-    std::unique_ptr<ModuleBrowser> moduleBrowser;
+    std::unique_ptr<ModuleBrowserPopup> moduleBrowserPopup;
     std::unique_ptr<QuickstartComponent> quickstart;
     std::unique_ptr<AudioDeviceSettings> deviceSettings;
     juce::Component::SafePointer<juce::Component> keyWindow;  // the top level this listens to

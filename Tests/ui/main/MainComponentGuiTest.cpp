@@ -132,7 +132,7 @@ TEST_F (MainWindowTest, BuildsToolbarPanelsAndTheBuiltInArrangementWithoutADevic
     EXPECT_NE (main.getLayerComboBox(), nullptr);
     EXPECT_EQ (main.getLockButton().getName(), "Lock");
     EXPECT_EQ (main.getMenuBar()->getBounds(), juce::Rectangle<int> (0, 0, 1280, 25));
-    EXPECT_EQ (main.getMenuBarNames(), main.getMenuModel()->getMenuBarNames());
+    EXPECT_EQ (main.getMenuBarNames(), juce::StringArray ({ "File", "View", "Plugins", "Edit", "Region", "Macros", "Tests" }));
 
     EXPECT_EQ (dock().getNumPanels(), 8);
     EXPECT_EQ (proportionsOf (dock().getRoot().getSizes()), builtInColumns);
@@ -498,4 +498,29 @@ TEST_F (MainWindowTest, RunsOnAJackServerAndSavesTheDeviceStateWhenTheSettingsCl
     EXPECT_EQ (devices.getCurrentAudioDeviceType(), "JACK");
     destroy();
     devices.closeAudioDevice();
+}
+
+TEST_F (MainWindowTest, TheConsoleMenuItemOpensAShellThatRunsTheWindowsCommands)
+{
+    auto& main = build();
+    ASSERT_NE (main.getToolsTabs(), nullptr);
+    const auto tabsBefore = main.getToolsTabs()->getNumTabs();
+
+    // "Console" in the View menu: found by its text, so the test does not
+    // hang on the menu's numbering.
+    int consoleItem = 0;
+    const auto names = main.getMenuBarNames();
+    const auto viewIndex = names.indexOf ("View");
+    ASSERT_GE (viewIndex, 0);
+    for (juce::PopupMenu::MenuItemIterator items (main.getMenuForIndex (viewIndex, "View"), true); items.next();)
+        if (items.getItem().text == "Console")
+            consoleItem = items.getItem().itemID;
+    ASSERT_NE (consoleItem, 0);
+
+    main.menuItemSelected (consoleItem, viewIndex);
+    ASSERT_EQ (main.getToolsTabs()->getNumTabs(), tabsBefore + 1);
+
+    // The shell's commands were filled with the window's editor and engine.
+    EXPECT_EQ (main.getCommandParser().commands.count ("help"), 1u);
+    EXPECT_EQ (main.getCommandParser().deferredCommands.count ("claude"), 1u);
 }
