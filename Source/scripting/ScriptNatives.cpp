@@ -7,7 +7,9 @@
 #include "ui/arrangement/TrackNavigator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace ScriptNatives
@@ -59,6 +61,15 @@ juce::String textArgument (duk_context* ctx, duk_idx_t index)
     duk_size_t length = 0;
     const auto* text = duk_safe_to_lstring (ctx, index, &length);
     return juce::String::fromUTF8 (text, (int) length);
+}
+
+void pushFloat (duk_context* ctx, float value)
+{
+    char digits[64] = {};
+    const auto written = std::to_chars (digits, digits + sizeof (digits) - 1, value);
+
+    duk_push_number (ctx, written.ec == std::errc() && std::isfinite (value) ? std::strtod (digits, nullptr)
+                                                                              : (double) value);
 }
 
 void pushText (duk_context* ctx, const juce::String& text)

@@ -61,6 +61,11 @@ namespace ScriptNatives
     int indexArgument (duk_context* ctx, duk_idx_t index);
 
     juce::String textArgument (duk_context* ctx, duk_idx_t index);
+
+    /** Pushes a stored float (a gain, volume or pan) as the shortest decimal
+        that reads back as the same float, so a gain set to 0.123 reads 0.123
+        and not 0.12300000339746475. */
+    void pushFloat (duk_context* ctx, float value);
     void pushText (duk_context* ctx, const juce::String& text);
 
     /** Track t of the running panel's arrangement, or null. */

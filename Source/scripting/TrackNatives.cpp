@@ -30,10 +30,10 @@ namespace
     }
 
     template <typename Read>
-    duk_ret_t pushTrackNumber (duk_context* ctx, Read read)
+    duk_ret_t pushTrackFloat (duk_context* ctx, Read read)
     {
         auto* track = trackArgument (ctx);
-        duk_push_number (ctx, track != nullptr ? (double) read (*track) : 0.0);
+        pushFloat (ctx, track != nullptr ? read (*track) : 0.0f);
         return 1;
     }
 
@@ -95,10 +95,16 @@ namespace
     duk_ret_t isSolo (duk_context* ctx)      { return pushTrackBool (ctx, [] (Track& t) { return t.solo.load(); }); }
     duk_ret_t isSelected (duk_context* ctx)  { return pushTrackBool (ctx, [] (Track& t) { return t.selected; }); }
     duk_ret_t isArmed (duk_context* ctx)     { return pushTrackBool (ctx, [] (Track& t) { return t.recording.load(); }); }
-    duk_ret_t getGain (duk_context* ctx)     { return pushTrackNumber (ctx, [] (Track& t) { return t.gain; }); }
-    duk_ret_t getVolume (duk_context* ctx)   { return pushTrackNumber (ctx, [] (Track& t) { return t.volume.load(); }); }
-    duk_ret_t getPan (duk_context* ctx)      { return pushTrackNumber (ctx, [] (Track& t) { return t.pan.load(); }); }
-    duk_ret_t regionCount (duk_context* ctx) { return pushTrackNumber (ctx, [] (Track& t) { return t.getRegions().size(); }); }
+    duk_ret_t getGain (duk_context* ctx)     { return pushTrackFloat (ctx, [] (Track& t) { return t.gain; }); }
+    duk_ret_t getVolume (duk_context* ctx)   { return pushTrackFloat (ctx, [] (Track& t) { return t.volume.load(); }); }
+    duk_ret_t getPan (duk_context* ctx)      { return pushTrackFloat (ctx, [] (Track& t) { return t.pan.load(); }); }
+
+    duk_ret_t regionCount (duk_context* ctx)
+    {
+        auto* track = trackArgument (ctx);
+        duk_push_int (ctx, track != nullptr ? (duk_int_t) track->getRegions().size() : 0);
+        return 1;
+    }
 
     duk_ret_t setArmed (duk_context* ctx)
     {
@@ -156,7 +162,7 @@ namespace
     duk_ret_t regionGain (duk_context* ctx)
     {
         auto* region = regionArgument (ctx);
-        duk_push_number (ctx, region != nullptr ? (double) region->getGain() : 1.0);
+        pushFloat (ctx, region != nullptr ? region->getGain() : 1.0f);
         return 1;
     }
 

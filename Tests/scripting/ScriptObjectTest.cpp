@@ -3,6 +3,7 @@
 #include "Support/MessageLoop.h"
 
 #include "project/AudioRegion.h"
+#include "scripting/ScriptSnippets.h"
 
 namespace
 {
@@ -370,4 +371,68 @@ TEST_F (ScriptObject, PluginsAndUiWithoutAPluginModule)
         { "wirebank.ui.openPlugin(0)", "false" },
         { "wirebank.ui.openPlugin(3)", "false" },
     });
+}
+
+namespace
+{
+    juce::String snippetText (const char* title)
+    {
+        for (auto& snippet : ScriptSnippets::all())
+            if (juce::String (snippet.title) == title)
+                return juce::String::fromUTF8 (snippet.text);
+
+        ADD_FAILURE() << "no snippet " << title;
+        return {};
+    }
+}
+
+TEST_F (ScriptObject, TheSelfTestSnippetsPassOnARealProject)
+{
+    panel.clearOutput();
+    EXPECT_TRUE (panel.runScriptText (snippetText ("Smoke test: addTrack -> undo roundtrip"), "script"));
+    EXPECT_EQ (panel.getOutputRuns().at (1).text, "PASS: addTrack roundtrip\n");
+    EXPECT_EQ (navigator.getNumTracks(), 0);
+
+    // Without a region on track 0 the second self-test only reports it.
+    panel.clearOutput();
+    EXPECT_TRUE (panel.runScriptText (snippetText ("Smoke test: setRegionGain roundtrip"), "script"));
+    ASSERT_EQ (panel.getOutputRuns().size(), 3u);
+    EXPECT_EQ (panel.getOutputRuns()[1].text, "No region on track 0 - load a project with audio first.\n");
+    EXPECT_EQ (panel.getOutputRuns()[1].colour, juce::Colours::tomato);
+
+    auto* audio = navigator.addTrack (Track::AUDIO, 44100.0);
+    auto* region = audio->addRegion (nullptr, 44100.0, 0, 4410);
+    ASSERT_NE (region, nullptr);
+    region->setGain (0.8f);
+    panel.clearOutput();
+    EXPECT_TRUE (panel.runScriptText (snippetText ("Smoke test: setRegionGain roundtrip"), "script"));
+    EXPECT_EQ (panel.getOutputRuns().at (1).text, "PASS: gain roundtrip\n");
+    EXPECT_FLOAT_EQ (region->getGain(), 0.8f);
+}
+
+TEST_F (ScriptObject, HalvingGainsSkipsOtherTracksAndResettingReachesEveryTrack)
+{
+    auto* audio = navigator.addTrack (Track::AUDIO, 44100.0);
+    auto* first = audio->addRegion (nullptr, 44100.0, 0, 4410);
+    auto* second = audio->addRegion (nullptr, 44100.0, 44100, 4410);
+    addMidiTrackWithRegion (0, 44100);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    second->setGain (3.0f);
+
+    EXPECT_EQ (run (snippetText ("Halve all region gains")), "undefined");
+    EXPECT_FLOAT_EQ (first->getGain(), 0.5f);
+    EXPECT_FLOAT_EQ (second->getGain(), 1.5f);
+    EXPECT_EQ (panel.getOutputRuns().at (1).text, "Done.\n");
+
+    int steps = 0;
+
+    while (undoManager().undo())
+        ++steps;
+
+    EXPECT_EQ (steps, 2) << "one step per audio region, none for the MIDI track";
+    EXPECT_FLOAT_EQ (second->getGain(), 3.0f);
+
+    run (snippetText ("Reset all region gains to 1.0"));
+    EXPECT_FLOAT_EQ (first->getGain(), 1.0f);
+    EXPECT_FLOAT_EQ (second->getGain(), 1.0f);
 }

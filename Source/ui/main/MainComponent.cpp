@@ -14,6 +14,7 @@
 #include "engine/PluginManager.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "scripting/JavaScriptEditorComponent.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/AudioLevelMeter.h"
@@ -69,6 +70,9 @@ MainComponent::~MainComponent()
     engine.inputMeter = nullptr;
 
     dockLayoutStore->save (*dockManager);
+
+    // The dock manager deletes the script panel: nothing may reach it after that.
+    forgetScriptEditor();
     dockManager = nullptr;
 
     if (auto* project = Project::getInstance())
@@ -127,6 +131,54 @@ void MainComponent::createDockedPanels()
         };
 
     dockLayoutStore->restore (*dockManager);
+}
+
+std::unique_ptr<JavaScriptEditorComponent> MainComponent::createJavaScriptEditorComponent()
+{
+    auto panel = std::make_unique<JavaScriptEditorComponent>();
+    panel->trackNavigator = trackNavigator.get();
+    panel->synthEditor = patchEditor.get();
+    panel->transportDisplay = transportDisplay.get();
+    scriptEditor = panel.get();
+
+    if (auto* project = Project::getInstance())
+        project->scriptEditor = scriptEditor;
+
+    return panel;
+}
+
+void MainComponent::forgetScriptEditor()
+{
+    if (auto* project = Project::getInstance(); project != nullptr && project->scriptEditor == scriptEditor)
+        project->scriptEditor = nullptr;
+
+    scriptEditor = nullptr;
+    scriptDockPanel = nullptr;
+}
+
+void MainComponent::showOrCreateJavaScriptPanel()
+{
+    if (dockManager == nullptr)
+        return;
+
+    if (auto* existing = dockManager->findPanel ("javascript"))
+    {
+        dockManager->activatePanel (existing);
+    }
+    else if (auto* created = dockManager->createPanel ("javascript", "JavaScript", createJavaScriptEditorComponent(), docking::centre))
+    {
+        scriptDockPanel = created;
+        created->onClose = [this] { forgetScriptEditor(); };
+
+        dockManager->activatePanel (created);
+    }
+    else
+    {
+        forgetScriptEditor();   // the id was taken after all: the panel made for it is gone again
+    }
+
+    if (scriptEditor != nullptr && scriptEditor->getCodeEditor() != nullptr)
+        scriptEditor->getCodeEditor()->grabKeyboardFocus();
 }
 
 void MainComponent::timerCallback()

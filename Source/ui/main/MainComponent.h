@@ -8,12 +8,14 @@
 
 namespace docking
 {
+class DockablePanel;
 class DockLayoutStore;
 class DockManager;
 }
 
 class AudioLevelMeter;
 class BounceThread;
+class JavaScriptEditorComponent;
 class MidiProcessor;
 class MixerPanel;
 class SynthEditor;
@@ -55,6 +57,18 @@ public:
 
     BounceThread* getBounceThread() const noexcept { return bounceThread.get(); }
 
+    /** A new script editor panel linked to the arrangement, the patch editor
+        and the transport display and registered with the project; the caller
+        owns it. */
+    std::unique_ptr<JavaScriptEditorComponent> createJavaScriptEditorComponent();
+
+    /** Activates the docked "javascript" panel, creating it first when there
+        is none, and gives the script editor the keyboard focus. */
+    void showOrCreateJavaScriptPanel();
+
+    /** The script editor panel while its dock panel is open, or null. */
+    JavaScriptEditorComponent* getScriptEditor() const noexcept { return scriptEditor; }
+
     /** Runs a module and its sub-patch (see AudioEngine::processModule). */
     void processModule (Module* module);
 
@@ -78,6 +92,8 @@ private:
 
     void createStudioLayout();
     void createDockedPanels();
+    /** Clears the pointers to the script panel and its registration with the project. */
+    void forgetScriptEditor();
 
     AudioEngine engine;
     std::unique_ptr<SynthEditor> patchEditor;
@@ -90,6 +106,8 @@ private:
     juce::Label statusLine;
     std::unique_ptr<BounceThread> bounceThread;
     std::atomic<double> bounceProgress { 0.0 };
+    JavaScriptEditorComponent* scriptEditor = nullptr;     // owned by its dock panel
+    docking::DockablePanel* scriptDockPanel = nullptr;     // owned by the dock manager
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
