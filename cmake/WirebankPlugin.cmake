@@ -15,7 +15,10 @@
 # wirebank_add_benchmark(... PLUGIN <target>)), so no plug-in source is compiled
 # twice. Everything builds against the shared plug-in JUCE library and its
 # precompiled header. The bundles' paths are available as
-# $<TARGET_PROPERTY:<target>,WIREBANK_VST3_BUNDLE> and ...,WIREBANK_LV2_BUNDLE>.
+# $<TARGET_PROPERTY:<target>,WIREBANK_VST3_BUNDLE> and ...,WIREBANK_LV2_BUNDLE>;
+# test and benchmark programs take them as compile definitions from
+# ...,WIREBANK_VST3_BUNDLE_AT_RUN_TIME> and ...,WIREBANK_LV2_BUNDLE_AT_RUN_TIME>
+# (see wirebank_run_time_path), which keep absolute paths off their compile lines.
 
 set(WIREBANK_PLUGIN_MANUFACTURER_CODE "Wrbk")
 
@@ -28,6 +31,17 @@ foreach(format IN ITEMS VST3 LV2)
     list(FILTER wrapper_sources INCLUDE REGEX "juce_audio_plugin_client_${format}\\.cpp>?$")
     set_property(TARGET juce_audio_plugin_client_${format} PROPERTY INTERFACE_SOURCES ${wrapper_sources})
 endforeach()
+# wirebank_run_time_path(<out-var> <path>)
+# A C++ expression (a juce::String) for <path> in the build or source tree,
+# found at run time from the program's own folder (tests/ and benchmarks/ sit
+# one level below the build folder). A compile definition with an absolute
+# path differs from clone to clone, so every file compiled with it would miss
+# another clone's compiler cache; this expression is the same in every clone.
+function(wirebank_run_time_path out_var path)
+    file(RELATIVE_PATH relative "${PROJECT_BINARY_DIR}" "${path}")
+    set(${out_var} "(juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getParentDirectory().getChildFile(\"${relative}\").getFullPathName())" PARENT_SCOPE)
+endfunction()
+
 set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
 
 function(wirebank_add_plugin target)
@@ -108,7 +122,11 @@ function(wirebank_add_plugin target)
     endforeach()
 
     get_target_property(products_folder ${target} LIBRARY_OUTPUT_DIRECTORY)
+    wirebank_run_time_path(vst3_at_run_time "${products_folder}/VST3/${ARG_PRODUCT_NAME}.vst3")
+    wirebank_run_time_path(lv2_at_run_time "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2")
     set_target_properties(${target} PROPERTIES
         WIREBANK_VST3_BUNDLE "${products_folder}/VST3/${ARG_PRODUCT_NAME}.vst3"
-        WIREBANK_LV2_BUNDLE "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2")
+        WIREBANK_LV2_BUNDLE "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2"
+        WIREBANK_VST3_BUNDLE_AT_RUN_TIME "${vst3_at_run_time}"
+        WIREBANK_LV2_BUNDLE_AT_RUN_TIME "${lv2_at_run_time}")
 endfunction()

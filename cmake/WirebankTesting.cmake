@@ -16,6 +16,17 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# wirebank_compile_as_test_code(<targets...>)
+# Test programs, their harness and the fixture plug-ins compile with -O1: at
+# -O3 their code generation is most of the build, and their own speed is not
+# what any test measures. The code under test keeps the release flags in its
+# own libraries (the core, the plug-ins, JUCE), and benchmarks keep them too.
+function(wirebank_compile_as_test_code)
+    foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    endforeach()
+endfunction()
+
 function(wirebank_add_test name)
     cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
 
@@ -37,6 +48,7 @@ function(wirebank_add_test name)
     endif()
 
     add_executable(${name} ${ARG_SOURCES})
+    wirebank_compile_as_test_code(${name})
     target_link_libraries(${name} PRIVATE ${support} wirebank_warnings ${ARG_LIBRARIES})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     if(ARG_PLUGIN)

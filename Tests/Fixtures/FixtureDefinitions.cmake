@@ -7,8 +7,8 @@ function(wirebank_fixture_plugins definitions_var targets_var)
     foreach(fixture IN LISTS ARGN)
         string(TOUPPER "${fixture}" upper)
         list(APPEND definitions
-            ${upper}_VST3="$<GENEX_EVAL:$<TARGET_PROPERTY:${fixture},WIREBANK_VST3_BUNDLE>>"
-            ${upper}_LV2="$<GENEX_EVAL:$<TARGET_PROPERTY:${fixture},WIREBANK_LV2_BUNDLE>>"
+            ${upper}_VST3=$<GENEX_EVAL:$<TARGET_PROPERTY:${fixture},WIREBANK_VST3_BUNDLE_AT_RUN_TIME>>
+            ${upper}_LV2=$<GENEX_EVAL:$<TARGET_PROPERTY:${fixture},WIREBANK_LV2_BUNDLE_AT_RUN_TIME>>
             ${upper}_LV2_URI="${WIREBANK_PLUGIN_URI_BASE}/${fixture}")
         list(APPEND targets ${fixture}_VST3 ${fixture}_LV2)
     endforeach()

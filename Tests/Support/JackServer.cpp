@@ -24,7 +24,10 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
     const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     for (;;)
     {
-        server = std::make_unique<ChildUnderTest> (juce::StringArray { "jackd", "--no-realtime", "-n", serverName,
+        // A client gets 5 s (not the default half second) to answer the
+        // server: on a loaded machine a slow test client would otherwise be
+        // dropped from the graph or fail to open.
+        server = std::make_unique<ChildUnderTest> (juce::StringArray { "jackd", "--no-realtime", "-t", "5000", "-n", serverName,
                                                                        "-d", "dummy",
                                                                        "-r", juce::String (sampleRate),
                                                                        "-p", juce::String (periodFrames) },

@@ -75,7 +75,7 @@ namespace
 
     const juce::String calf ("/usr/lib/lv2/calf.lv2");
     const juce::String calfUri ("http://calf.sourceforge.net/plugins/");
-    juce::String folderOf (const char* bundle) { return juce::File (bundle).getParentDirectory().getFullPathName(); }
+    juce::String folderOf (const juce::String& bundle) { return juce::File (bundle).getParentDirectory().getFullPathName(); }
 }
 
 static void BM_QZ1 (benchmark::State& state) { run (state, folderOf (QZ1_LV2_BUNDLE), QZ1_LV2_URI); }

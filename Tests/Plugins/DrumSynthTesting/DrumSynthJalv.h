@@ -15,7 +15,7 @@
     at the end of its input. Extra arguments go to jalv before the URI (a
     state folder to load, say); whileRunning gets the MIDI input port's name
     and plays through the running plug-in. */
-inline void expectJalvRunsInstrument (const char* bundle, const char* uri, const juce::String& clientName,
+inline void expectJalvRunsInstrument (const juce::String& bundle, const char* uri, const juce::String& clientName,
                                       const juce::StringArray& extraArguments = {},
                                       const std::function<void (const juce::String& midiInput)>& whileRunning = {})
 {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,13 @@ public:
         return stopCapture();
     }
 
+    /** Records for the given time and returns both channels. */
+    std::pair<std::vector<float>, std::vector<float>> recordStereo (int milliseconds)
+    {
+        auto leftChannel = record (milliseconds);
+        return { std::move (leftChannel), { right.begin(), right.begin() + (std::ptrdiff_t) written.load() } };
+    }
+
     void startCapture()
     {
         written = 0;
@@ -118,26 +126,27 @@ private:
     std::atomic<bool> capturing { false };
 };
 
-/** Frequency from the rising zero crossings between the first and the last. */
+/** Frequency from the median distance between rising zero crossings (placed
+    between samples by linear interpolation). The median ignores the odd long
+    gap where a loaded machine made the dummy server's clock drop a cycle and
+    the device carried a block of silence. */
 inline double frequencyOf (const std::vector<float>& signal)
 {
-    long first = -1, last = -1;
-    int crossings = 0;
+    std::vector<double> crossings;
 
     for (size_t i = 1; i < signal.size(); ++i)
-    {
         if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
-        {
-            if (first < 0)
-                first = (long) i;
-            else
-                ++crossings;
+            crossings.push_back ((double) (i - 1) + (double) signal[i - 1] / (double) (signal[i - 1] - signal[i]));
 
-            last = (long) i;
-        }
-    }
+    if (crossings.size() < 3)
+        return 0.0;
 
-    return last > first ? crossings * serverRate / (double) (last - first) : 0.0;
+    std::vector<double> periods;
+    for (size_t i = 1; i < crossings.size(); ++i)
+        periods.push_back (crossings[i] - crossings[i - 1]);
+
+    std::nth_element (periods.begin(), periods.begin() + (std::ptrdiff_t) (periods.size() / 2), periods.end());
+    return serverRate / periods[periods.size() / 2];
 }
 
 inline float peakOf (const std::vector<float>& signal)

@@ -12,9 +12,9 @@ namespace FixturePlugins
 {
     struct Bundles
     {
-        const char* vst3;
-        const char* lv2;
-        const char* lv2Uri;
+        juce::String vst3;
+        juce::String lv2;
+        juce::String lv2Uri;
     };
 
     inline const Bundles gain { FIXTUREGAIN_VST3, FIXTUREGAIN_LV2, FIXTUREGAIN_LV2_URI };

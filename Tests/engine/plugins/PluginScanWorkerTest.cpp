@@ -48,7 +48,7 @@ namespace
             return result;
         }
 
-        juce::PluginDescription lv2Description (const char* uri)
+        juce::PluginDescription lv2Description (const juce::String& uri)
         {
             juce::LV2PluginFormat lv2;  // reads ~/.lv2 of the temporary home
             return FixturePlugins::describe (lv2, uri);

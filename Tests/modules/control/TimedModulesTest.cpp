@@ -76,18 +76,26 @@ TEST (TriggerTimer, RunsOnTheMessageLoopWithTriggersFromAnotherThread)
     Rig rig;
     auto& recorder = rig.recordFrom (timer->pins[2]);
 
+    // The spacing is pinned above through advance(); here the message loop
+    // alone must deliver the series, however late a busy machine runs it.
+    const auto runLoopUntilGates = [&recorder] (size_t count)
+    {
+        for (int waited = 0; waited < 10000 && recorder.size() < count; waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    };
+
     std::thread sender ([&] { gateOn (timer->pins[0]); });
     sender.join();
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1100);
-    EXPECT_EQ (recorder.size(), 4u);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    runLoopUntilGates (5);
     EXPECT_EQ (recorder.size(), 5u);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_EQ (recorder.size(), 5u) << "a series is five gates";
     EXPECT_EQ (timer->getCount(), 0);
 
     // Idle again: a new trigger starts a new series.
     gateOn (timer->pins[0]);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    runLoopUntilGates (6);
     EXPECT_EQ (recorder.size(), 6u);
 }
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-    juce::File copyInto (const juce::File& folder, const char* bundle)
+    juce::File copyInto (const juce::File& folder, const juce::String& bundle)
     {
         const juce::File source (bundle);
         const auto target = folder.getChildFile (source.getFileName());
