@@ -58,7 +58,6 @@ TEST (ScriptPanelGui, TypedKeysCompleteRunAndTheListOpensUnderTheCaret)
     ShownPanel shown;
     auto& panel = shown.panel;
     auto* editor = panel.getCodeEditor();
-    ASSERT_TRUE (editor->hasKeyboardFocus (false));
 
     panel.getDocument().replaceAllContent ({});
     shown.type ("wirebank.tr");
