@@ -357,3 +357,8 @@ juce::CodeEditorComponent::ColourScheme JavaScriptCodeTokeniser::getDefaultColou
 
     return scheme;
 }
+
+bool JavaScriptCodeTokeniser::isLetterOrDigit (juce::juce_wchar c) noexcept
+{
+    return ::isLetterOrDigit (c);
+}

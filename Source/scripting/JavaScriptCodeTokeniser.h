@@ -37,6 +37,9 @@ public:
     /** Whether a null-terminated word of that many characters is a keyword (2 to 16 characters). */
     static bool isReservedKeyword (juce::CharPointer_UTF8 word, int length) noexcept;
 
+    /** A letter or digit as a UTF-8 locale classifies it, whatever the process's locale. */
+    static bool isLetterOrDigit (juce::juce_wchar c) noexcept;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JavaScriptCodeTokeniser)
 };

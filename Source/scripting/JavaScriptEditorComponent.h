@@ -1,35 +1,45 @@
 #pragma once
 
+#include "scripting/AutoCompletePopup.h"
+#include "scripting/JavaScriptCodeEditor.h"
+#include "scripting/JavaScriptCodeTokeniser.h"
 #include "scripting/ScriptHeap.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SynthEditor;
 class TrackNavigator;
 class TransportDisplayComponent;
 
-/** The script editor panel: runs JavaScript against the scripting object
-    `wirebank` and shows what happens in its output pane. Every run gets a
-    fresh Duktape heap with a time limit and a memory cap; the natives reach
-    the application through the four links while a run is under way.
+/** The script editor panel: a coloured code editor with member completion, a
+    row of command buttons (New, Open, Save, Save As, Run, Snippets, Clear
+    Output) with the current file's name, and the output pane in which script
+    runs write. Every run gets a fresh Duktape heap with a time limit and a
+    memory cap; the natives of `wirebank` reach the application through the
+    four links while a run is under way (the main window fills them).
 
-    For now the panel is its output pane; the code editor and its toolbar
-    join it later. Message thread, except appendOutput(). */
-class JavaScriptEditorComponent : public juce::Component
+    Message thread, except appendOutput(). */
+class JavaScriptEditorComponent : public juce::Component,
+                                  public juce::Button::Listener
 {
 public:
     JavaScriptEditorComponent();
     ~JavaScriptEditorComponent() override;
 
+    // Running -------------------------------------------------------------------
     /** Runs one script; true when it compiled and ran without an uncaught error. */
     bool runScriptText (const juce::String& code, const juce::String& name);
 
     /** Runs a script file named after the file; a missing file or a folder
         appends "Macro file not found: " and returns false. */
     bool runFile (const juce::File& file);
+
+    /** Runs the whole document under the name "script" (Run button and keys). */
+    void runScript();
 
     /** Appends text in a colour; from another thread the append is posted to
         the message thread (and dropped when the panel is gone by then). */
@@ -48,11 +58,56 @@ public:
     /** Everything appended since the pane was last cleared, as the pane shows it. */
     const std::vector<OutputRun>& getOutputRuns() const noexcept { return outputRuns; }
 
+    /** Removes all output text and the pane's undo history. */
     void clearOutput();
 
-    juce::TextEditor& getOutputPane() noexcept { return output; }
+    // Files ---------------------------------------------------------------------
+    /** The Open dialog ("Open macro", *.js), asynchronous. */
+    void openFile();
+    /** The Save As dialog ("Save as macro", *.js), asynchronous. */
+    void saveFileAs();
 
+    /** What the Open dialog does with its result: an existing file replaces
+        the text and becomes the current file; anything else changes nothing. */
+    void openChosenFile (const juce::File& chosen);
+
+    /** What the Save As dialog does with a non-empty result: ".js" is added
+        to a name without extension, the file becomes current and is written. */
+    void saveChosenFile (const juce::File& chosen);
+
+    /** Writes the document as UTF-8 without a byte-order mark with CR LF line
+        breaks, through a temporary file; reports "Saved ..." or "Failed to
+        save ..." in the output. Returns whether the file was written. */
+    bool writeToFile (const juce::File& file);
+
+    /** The menu of ready-made fragments at the Snippets button, asynchronous. */
+    void showSnippetsMenu();
+
+    /** The Snippets menu as the button shows it; each item inserts its text
+        at the caret of this panel's editor (nothing once the panel is gone). */
+    juce::PopupMenu createSnippetsMenu();
+
+    /** ~/.Wirebank/macros, where the dialogs start. */
+    static juce::File getMacrosFolder();
+
+    /** The text a new panel starts with: a comment on the API and an example. */
+    static juce::String getDefaultText();
+
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
+
+    // Component -----------------------------------------------------------------
+    void paint (juce::Graphics& g) override;
     void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    juce::CodeDocument& getDocument() noexcept { return document; }
+    JavaScriptCodeEditor* getCodeEditor() const noexcept { return codeEditor.get(); }
+    AutoCompletePopup* getAutoCompletePopup() const noexcept { return autoCompletePopup.get(); }
+    juce::TextEditor& getOutputPane() noexcept { return output; }
+    juce::Label& getFileNameLabel() noexcept { return fileNameLabel; }
+
+    /** The command buttons in display order: New, Open, Save, Save As, Run, Snippets, Clear Output. */
+    std::vector<juce::TextButton*> getButtons();
 
     // Links to the application, filled by the main window; null until then.
     TrackNavigator* trackNavigator = nullptr;
@@ -65,9 +120,20 @@ public:
 
 private:
     void installGlobals (duk_context* ctx);
+    void refreshFileNameLabel();
+    void launchChooser (const juce::String& title, bool save);
 
+    juce::CodeDocument document;
+    JavaScriptCodeTokeniser tokeniser;
+    std::unique_ptr<JavaScriptCodeEditor> codeEditor;
+    std::unique_ptr<AutoCompletePopup> autoCompletePopup;
+    juce::TextButton newButton { "New" }, openButton { "Open" }, saveButton { "Save" }, saveAsButton { "Save As" },
+                     runButton { "Run" }, snippetsButton { "Snippets" }, clearOutputButton { "Clear Output" };
+    juce::Label fileNameLabel;
     juce::TextEditor output;
     std::vector<OutputRun> outputRuns;
+    juce::File currentFile;
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JavaScriptEditorComponent)
 };

@@ -1,36 +1,16 @@
 #include "scripting/ScriptingObject.h"
 
-#include <juce_core/juce_core.h>
+#include "scripting/ScriptNatives.h"
 
 namespace
 {
-    // Errors raised here name this place, as scripts see it in their traces.
-    constexpr const char* errorOrigin = "JavaScriptEditorComponent";
+    using ScriptNatives::raise;
 
-    struct Native
+    /** The message argument at index, or the fallback when it is omitted; the
+        text lives on the value stack, so raising with it leaks nothing. */
+    const char* messageOr (duk_context* ctx, duk_idx_t index, const char* fallback)
     {
-        const char* name;
-        duk_c_function function;
-        duk_idx_t argumentCount;
-    };
-
-    juce::String textOf (duk_context* ctx, duk_idx_t index)
-    {
-        duk_size_t length = 0;
-        const auto* text = duk_safe_to_lstring (ctx, index, &length);
-        return juce::String::fromUTF8 (text, (int) length);
-    }
-
-    juce::String messageOr (duk_context* ctx, duk_idx_t index, const char* fallback)
-    {
-        return duk_is_undefined (ctx, index) ? juce::String (fallback) : textOf (ctx, index);
-    }
-
-    /** Throws into the script; does not come back. */
-    duk_ret_t raise (duk_context* ctx, duk_errcode_t type, const juce::String& message)
-    {
-        duk_error_raw (ctx, type, errorOrigin, __LINE__, "%s", message.toRawUTF8());
-        return 0;
+        return duk_is_undefined (ctx, index) ? fallback : duk_safe_to_string (ctx, index);
     }
 
     duk_ret_t testAssert (duk_context* ctx)
@@ -43,10 +23,13 @@ namespace
 
     duk_ret_t testAssertEquals (duk_context* ctx)
     {
-        if (! duk_strict_equals (ctx, 0, 1))
-            return raise (ctx, DUK_ERR_ERROR, messageOr (ctx, 2, "assertEquals failed") + ": expected "
-                                           + textOf (ctx, 1) + " but got " + textOf (ctx, 0));
-        return 0;
+        if (duk_strict_equals (ctx, 0, 1))
+            return 0;
+
+        const auto* message = messageOr (ctx, 2, "assertEquals failed");
+        const auto* expected = duk_safe_to_string (ctx, 1);
+        const auto* actual = duk_safe_to_string (ctx, 0);
+        return raise (ctx, DUK_ERR_ERROR, duk_push_sprintf (ctx, "%s: expected %s but got %s", message, expected, actual));
     }
 
     duk_ret_t testAssertThrows (duk_context* ctx)
@@ -66,14 +49,7 @@ namespace
         return raise (ctx, DUK_ERR_ERROR, messageOr (ctx, 1, "assertThrows: function did not throw"));
     }
 
-    const Native testNatives[] = {
-        { "assert", testAssert, 2 },
-        { "assertEquals", testAssertEquals, 3 },
-        { "assertThrows", testAssertThrows, 2 },
-    };
-
-    template <size_t count>
-    void putObject (duk_context* ctx, const char* name, const Native (&natives)[count])
+    void putObject (duk_context* ctx, const char* name, const std::vector<ScriptNatives::Native>& natives)
     {
         duk_push_object (ctx);
 
@@ -87,9 +63,27 @@ namespace
     }
 }
 
+const std::vector<ScriptNatives::Native>& ScriptNatives::test()
+{
+    static const std::vector<Native> natives {
+        { "assert", testAssert, 2 },
+        { "assertEquals", testAssertEquals, 3 },
+        { "assertThrows", testAssertThrows, 2 },
+    };
+
+    return natives;
+}
+
 void ScriptingObject::install (duk_context* ctx)
 {
     duk_push_object (ctx);
-    putObject (ctx, "test", testNatives);
+    putObject (ctx, "transport", ScriptNatives::transport());
+    putObject (ctx, "tracks", ScriptNatives::tracks());
+    putObject (ctx, "regions", ScriptNatives::regions());
+    putObject (ctx, "actions", ScriptNatives::actions());
+    putObject (ctx, "plugins", ScriptNatives::plugins());
+    putObject (ctx, "ui", ScriptNatives::ui());
+    putObject (ctx, "project", ScriptNatives::project());
+    putObject (ctx, "test", ScriptNatives::test());
     duk_put_global_string (ctx, "wirebank");
 }

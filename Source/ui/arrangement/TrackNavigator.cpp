@@ -1,9 +1,13 @@
 #include "ui/arrangement/TrackNavigator.h"
 
 #include "engine/Mixer.h"
+#include "engine/TrackIn.h"
 #include "graph/Event.h"
+#include "graph/Module.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/TrackUtil.h"
+#include "ui/patch/SynthEditor.h"
 
 namespace
 {
@@ -306,6 +310,63 @@ int TrackNavigator::indexOfTrack (const Track* track) const
 Track* TrackNavigator::getTrack (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) tracks.size()) ? tracks[(size_t) index].get() : nullptr;
+}
+
+std::vector<Track*> TrackNavigator::getTracks() const
+{
+    std::vector<Track*> copy;
+    copy.reserve (tracks.size());
+
+    for (const auto& track : tracks)
+        copy.push_back (track.get());
+
+    return copy;
+}
+
+void TrackNavigator::clearTracks()
+{
+    Module* root = patchEditor != nullptr ? patchEditor->root.get() : nullptr;
+
+    if (auto* project = Project::getInstance(); root == nullptr && project != nullptr)
+        root = project->root;
+
+    std::vector<std::unique_ptr<Track>> gone;
+
+    {
+        const juce::ScopedLock engine (engineLock());
+
+        for (auto& track : tracks)
+        {
+            if (root != nullptr && root->modules != nullptr)
+                for (auto* module : *root->modules)
+                    if (auto* bridge = dynamic_cast<TrackIn*> (module))
+                        bridge->trackGone (track.get());
+
+            TrackUtil::releaseStrips (patchEditor, track.get());
+            TrackUtil::unregisterFromMixer (track.get());
+        }
+
+        gone = std::move (tracks);
+        tracks.clear();
+    }
+
+    currentTrack = nullptr;
+
+    for (auto& track : gone)
+    {
+        track->removeChangeListener (this);
+        removeChildComponent (track.get());
+    }
+
+    gone.clear();
+
+    // Steps that add, delete or edit the deleted tracks can no longer be undone.
+    if (auto* project = Project::getInstance())
+        if (auto* undo = project->getUndoManager())
+            undo->clearUndoHistory();
+
+    restack();
+    sendChangeMessage();
 }
 
 void TrackNavigator::restack()

@@ -73,6 +73,12 @@ public:
     void insertTrackAt (std::unique_ptr<Track> track, int index);
     int indexOfTrack (const Track* track) const;
     int getNumTracks() const noexcept { return (int) tracks.size(); }
+    /** A copy of the lane list, top track first. */
+    std::vector<Track*> getTracks() const;
+    /** Deletes every track under the engine lock, after unbinding the patch's
+        TrackIn modules and the mixer strips from them; the patch stays. The
+        undo history goes too: its steps refer to the deleted tracks. */
+    void clearTracks();
     Track* getTrack (int index) const;
     Track* getCurrentTrack() const noexcept { return currentTrack; }
 

@@ -447,8 +447,8 @@ void MainComponent::showOrCreateJavaScriptPanel()
         }
     }
 
-    if (scriptEditor != nullptr && scriptEditor->isShowing())
-        scriptEditor->grabKeyboardFocus();
+    if (scriptEditor != nullptr && scriptEditor->isShowing() && scriptEditor->getCodeEditor() != nullptr)
+        scriptEditor->getCodeEditor()->grabKeyboardFocus();
 }
 
 JavaScriptEditorComponent* MainComponent::createJavaScriptEditorComponent()
