@@ -8,6 +8,7 @@
 #include "ui/main/MainMenuBarModel.h"
 #include "ui/main/MainMenuHost.h"
 #include "ui/main/ShellCommandTable.h"
+#include "ui/widgets/ElegantDarkLookAndFeel.h"
 
 namespace
 {

@@ -39,6 +39,8 @@ public:
     struct Cell
     {
         Cell() = default;
+        Cell (int noteNumber, int noteVelocity, bool isActive) noexcept
+            : note (noteNumber), velocity (noteVelocity), active (isActive) {}
         Cell (const Cell& other) noexcept { *this = other; }
         Cell& operator= (const Cell& other) noexcept
         {

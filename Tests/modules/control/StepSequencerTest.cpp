@@ -21,6 +21,10 @@ namespace
     {
         void SetUp() override
         {
+            // The program's first sequence editor resets the shared grid, so
+            // the sequencer (and its editor) comes before the grid is set.
+            sequencer = configured<StepSequencerModule> (44100.0f, 512);
+
             savedGrid = SequenceEditor::grid;
             savedWidth = SequenceEditor::gridWidth;
             savedHeight = SequenceEditor::gridHeight;
@@ -32,7 +36,6 @@ namespace
             for (int step = 0; step < 4; ++step)
                 *SequenceEditor::getCell (step, 0) = { 60 + step, 100, true };
 
-            sequencer = configured<StepSequencerModule> (44100.0f, 512);
             sequencer->getSequenceEditor()->setGateTime (0.5f);  // three ticks
             recorder = &rig.recordFrom (sequencer->pins[1]);
         }

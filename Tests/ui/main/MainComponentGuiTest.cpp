@@ -20,6 +20,8 @@
 #include "Support/TemporaryHome.h"
 #include "ui/GuiTestSupport.h"
 
+#include "scripting/CommandParser.h"
+
 #include <gtest/gtest.h>
 
 namespace
