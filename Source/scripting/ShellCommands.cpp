@@ -93,7 +93,9 @@ int ShellCommands::readInteger (const std::string& word)
 
 double ShellCommands::readDecimal (const std::string& word)
 {
-    auto text = juce::String::fromUTF8 (word.c_str()).getCharPointer();
+    // The string must outlive the pointer the reader walks.
+    const auto owned = juce::String::fromUTF8 (word.c_str());
+    auto text = owned.getCharPointer();
     return juce::CharacterFunctions::readDoubleValue (text);
 }
 

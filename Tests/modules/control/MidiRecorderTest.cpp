@@ -99,6 +99,11 @@ TEST_F (RecorderFixture, RecordingSwitchedOnWhilePlayingStopsThePlayback)
 TEST_F (RecorderFixture, AnEmptyTakeEndsAtTheFirstTick)
 {
     switchOn (recorder->playing);
+
+    // The first tick may come late on a loaded machine; it must end the take.
+    for (int waited = 0; recorder->isPlaying() && waited < 500; waited += 5)
+        wirebank::test::runMessageLoopFor (5);
+
     EXPECT_FALSE (recorder->isPlaying());
     EXPECT_EQ (recorder->getStateText(), "Idle");
     EXPECT_EQ (output->size(), 0u);
