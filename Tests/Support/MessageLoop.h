@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace juce
 {
     // JUCE's own step of its message loop (defined in its Linux messaging code).
@@ -26,5 +28,15 @@ namespace wirebank::test
             if (juce::Time::currentTimeMillis() >= endTime)
                 return;
         }
+    }
+
+    /** Runs the message loop until done() holds or maxMilliseconds have passed,
+        for what a timer delivers late on a loaded machine. Returns done(). */
+    inline bool runMessageLoopUntil (const std::function<bool()>& done, int maxMilliseconds)
+    {
+        for (int waited = 0; ! done() && waited < maxMilliseconds; waited += 5)
+            runMessageLoopFor (5);
+
+        return done();
     }
 }

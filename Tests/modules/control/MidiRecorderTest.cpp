@@ -72,8 +72,7 @@ TEST_F (RecorderFixture, SwitchesMoveBetweenIdleRecordingAndPlaying)
 
     // Playback of a one-note take ends by itself once the note (recorded
     // after the settling time above) is due.
-    for (int waited = 0; recorder->isPlaying() && waited < 500; waited += 5)
-        wirebank::test::runMessageLoopFor (5);
+    wirebank::test::runMessageLoopUntil ([this] { return ! recorder->isPlaying(); }, 500);
 
     EXPECT_FALSE (recorder->isPlaying());
     EXPECT_EQ (recorder->getStateText(), "Idle");
@@ -101,8 +100,7 @@ TEST_F (RecorderFixture, AnEmptyTakeEndsAtTheFirstTick)
     switchOn (recorder->playing);
 
     // The first tick may come late on a loaded machine; it must end the take.
-    for (int waited = 0; recorder->isPlaying() && waited < 500; waited += 5)
-        wirebank::test::runMessageLoopFor (5);
+    wirebank::test::runMessageLoopUntil ([this] { return ! recorder->isPlaying(); }, 500);
 
     EXPECT_FALSE (recorder->isPlaying());
     EXPECT_EQ (recorder->getStateText(), "Idle");

@@ -1,4 +1,5 @@
 #include "ControlTestRig.h"
+#include "Support/MessageLoop.h"
 
 #include "modules/control/PublisherModule.h"
 #include "modules/control/SubscriberModule.h"
@@ -80,8 +81,7 @@ TEST (TriggerTimer, RunsOnTheMessageLoopWithTriggersFromAnotherThread)
     // alone must deliver the series, however late a busy machine runs it.
     const auto runLoopUntilGates = [&recorder] (size_t count)
     {
-        for (int waited = 0; waited < 10000 && recorder.size() < count; waited += 10)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        wirebank::test::runMessageLoopUntil ([&recorder, count] { return recorder.size() >= count; }, 10000);
     };
 
     std::thread sender ([&] { gateOn (timer->pins[0]); });
