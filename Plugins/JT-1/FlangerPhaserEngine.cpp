@@ -1,5 +1,8 @@
 #include "FlangerPhaserEngine.h"
 
+#include "FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -7,7 +10,41 @@ namespace
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr double rampSeconds = 0.04;
 
-    float fractionOf (float value) noexcept { return value - std::floor (value); }
+    /** The smoother's next values, one per sample of a chunk. */
+    void fillNext (juce::SmoothedValue<float>& value, float* destination, int numSamples) noexcept
+    {
+        if (! value.isSmoothing())
+            std::fill (destination, destination + numSamples, value.getTargetValue());
+        else
+            for (int i = 0; i < numSamples; ++i)
+                destination[i] = value.getNextValue();
+    }
+
+    /** Catmull-Rom through four neighbouring samples, t in [0, 1) past y0. */
+    inline float catmullRom (float ym1, float y0, float y1, float y2, float t) noexcept
+    {
+        const auto c1 = 0.5f * (y1 - ym1);
+        const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return ((c3 * t + c2) * t + c1) * t + y0;
+    }
+
+    /** 2^x for |x| <= 2 within 4e-7 relative, call-free so it vectorises:
+        the series of e^y for a quarter of the exponent, squared twice. */
+    inline float exp2WithinTwoOctaves (float x) noexcept
+    {
+        const auto y = x * (0.25f * 0.69314718f);
+        auto p = 1.0f / 5040.0f;
+        p = p * y + 1.0f / 720.0f;
+        p = p * y + 1.0f / 120.0f;
+        p = p * y + 1.0f / 24.0f;
+        p = p * y + 1.0f / 6.0f;
+        p = p * y + 0.5f;
+        p = p * y + 1.0f;
+        p = p * y + 1.0f;
+        const auto square = p * p;
+        return square * square;
+    }
 }
 
 FlangerPhaserEngine::FlangerPhaserEngine() = default;
@@ -65,6 +102,14 @@ void FlangerPhaserEngine::setTargets (float rateHz, float depth, float manual, f
     smoothGain.setTargetValue (gain);
 }
 
+/** What stays the same for every chunk of one block. */
+struct FlangerPhaserEngine::Chunk
+{
+    float rate = 44100.0f;
+    int shape = sine, stageCount = 6, driftHold = 1;
+    float flangerWeight = 1.0f, phaserWeight = 0.0f, lowCutCoefficient = 0.0f, phaserTopHz = 12000.0f;
+};
+
 void FlangerPhaserEngine::processBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto channels = juce::jmin (numChannels, buffer.getNumChannels(), (int) delayLines.size());
@@ -73,140 +118,29 @@ void FlangerPhaserEngine::processBlock (juce::AudioBuffer<float>& buffer) noexce
         return;
 
     const auto rate = sampleRate.load (std::memory_order_relaxed);
-    const auto rateF = (float) rate;
     const auto currentMode = mode.load (std::memory_order_relaxed);
-    const auto shape = lfoShape.load (std::memory_order_relaxed);
-    const auto stageCount = juce::jlimit (1, maxStages, stages.load (std::memory_order_relaxed));
-    const auto flangerWeight = currentMode == flanger ? 1.0f : currentMode == phaser ? 0.0f : 0.7f;
-    const auto phaserWeight = currentMode == flanger ? 0.0f : currentMode == phaser ? 1.0f : 0.7f;
-    const auto lowCutCoefficient = std::exp (-753.98224f / rateF);
+    Chunk block;
+    block.rate = (float) rate;
+    block.shape = lfoShape.load (std::memory_order_relaxed);
+    block.stageCount = juce::jlimit (1, maxStages, stages.load (std::memory_order_relaxed));
+    block.flangerWeight = currentMode == flanger ? 1.0f : currentMode == phaser ? 0.0f : 0.7f;
+    block.phaserWeight = currentMode == flanger ? 0.0f : currentMode == phaser ? 1.0f : 0.7f;
+    block.lowCutCoefficient = std::exp (-753.98224f / block.rate);
     // Above 0.45 of the rate the all-pass design's tangent runs towards its pole.
-    const auto phaserTopHz = juce::jmin (12000.0f, 0.45f * rateF);
-    const auto driftHold = (int) (0.18 * rate);
+    block.phaserTopHz = juce::jmin (12000.0f, 0.45f * block.rate);
+    block.driftHold = (int) (0.18 * rate);
 
     float* data[2] { buffer.getWritePointer (0), buffer.getWritePointer (channels > 1 ? 1 : 0) };
 
-    for (int i = 0; i < numSamples; ++i)
+    // A chunk never writes round the whole delay line (only at very low rates is it shorter).
+    const auto chunkLength = juce::jmin (chunkSize, delaySize);
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        const auto rateHz = smoothRate.getNextValue();
-        const auto depth = smoothDepth.getNextValue();
-        const auto manual = smoothManual.getNextValue();
-        const auto feedback = smoothFeedback.getNextValue();
-        const auto mix = smoothMix.getNextValue();
-        const auto width = smoothWidth.getNextValue();
-        const auto tone = smoothTone.getNextValue();
-        const auto gain = smoothGain.getNextValue();
-
-        lfoPhase += rateHz / rateF;
-        if (lfoPhase >= 1.0f)
-            lfoPhase -= std::floor (lfoPhase);
-
-        if (shape == drift)
-        {
-            if (driftCounter-- <= 1)
-            {
-                driftCounter = driftHold;
-                driftTarget = 2.0f * driftRandom.nextFloat() - 1.0f;
-            }
-            driftValue += (driftTarget - driftValue) * 0.0008f;
-        }
-
-        if (tone != cachedTone)
-        {
-            cachedTone = tone;
-            toneCoefficient = std::exp (-twoPi * tone / rateF);
-        }
-        if (manual != cachedManual)
-        {
-            cachedManual = manual;
-            phaserCentreHz = std::exp (4.6051702f * manual + 4.3820267f);
-        }
-        const auto baseMs = 0.1f + 13.9f * manual;
-        const auto swingMs = 6.255f * depth;
-
-        float dry[2] {}, wet[2] {};
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto phase = fractionOf (lfoPhase + width * (c == 0 ? 0.0f : 0.25f));
-            float lfo;
-            if (shape == triangle)
-                lfo = 2.0f * (2.0f * juce::jmin (phase, 1.0f - phase)) - 1.0f;
-            else if (shape == drift)
-                lfo = juce::jlimit (-1.0f, 1.0f, 0.85f * std::sin (twoPi * phase) + 0.5f * driftValue);
-            else
-                lfo = std::sin (twoPi * phase);
-
-            const auto x = data[c][i];
-            dry[c] = x;
-            auto& ring = delayLines[(size_t) c];
-            auto& position = writePos[(size_t) c];
-            float sum = 0.0f;
-
-            if (flangerWeight > 0.0f)
-            {
-                const auto ms = juce::jlimit (0.05f, 14.0f, baseMs + swingMs * lfo);
-                const auto delaySamples = juce::jmax (ms * 0.001f * rateF, 1.0f);
-                const auto readPosition = (float) position - delaySamples;
-                const auto k = (int) std::floor (readPosition);
-                const auto t = readPosition - (float) k;
-                const auto ym1 = ring[(size_t) ((k - 1) & delayMask)];
-                const auto y0 = ring[(size_t) (k & delayMask)];
-                const auto y1 = ring[(size_t) ((k + 1) & delayMask)];
-                const auto y2 = ring[(size_t) ((k + 2) & delayMask)];
-                const auto c1 = 0.5f * (y1 - ym1);
-                const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-                const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-                const auto delayed = ((c3 * t + c2) * t + c1) * t + y0;
-
-                auto& low = feedbackLowState[(size_t) c];
-                low = lowCutCoefficient * low + (1.0f - lowCutCoefficient) * lastOut[(size_t) c];
-                const auto conditioned = lastOut[(size_t) c] - low;
-                ring[(size_t) position] = x + feedback * 0.85f * std::tanh (1.2f * conditioned);
-                sum = flangerWeight * delayed;
-                delayMsOut[(size_t) c].store (ms, std::memory_order_relaxed);
-            }
-            else
-            {
-                // The ring keeps the recent input, ready for a switch to the flanger.
-                ring[(size_t) position] = x;
-            }
-            position = (position + 1) & delayMask;
-
-            if (phaserWeight > 0.0f)
-            {
-                const auto frequency = juce::jlimit (40.0f, phaserTopHz, phaserCentreHz * std::exp2 (2.0f * depth * lfo));
-                const auto g = std::tan (juce::MathConstants<float>::pi * frequency / rateF);
-                const auto a = (g - 1.0f) / (g + 1.0f);
-                auto u = x + feedback * lastOut[(size_t) c];
-                auto* state = allpassState[c];
-                for (int s = 0; s < stageCount; ++s)
-                {
-                    const auto y = a * u + state[s];
-                    state[s] = u - a * y;
-                    u = y;
-                }
-                sum += phaserWeight * u;
-                phaserHzOut[(size_t) c].store (frequency, std::memory_order_relaxed);
-            }
-
-            auto& toned = toneState[(size_t) c];
-            toned = toneCoefficient * toned + (1.0f - toneCoefficient) * sum;
-            lastOut[(size_t) c] = toned;
-            wet[c] = toned;
-        }
-
-        if (channels == 1)
-        {
-            dry[1] = dry[0];
-            wet[1] = wet[0];
-        }
-        const auto mid = (wet[0] + wet[1]) * 0.5f;
-        const auto side = (wet[0] - wet[1]) * 0.5f * (0.5f + 0.5f * width);
-        wet[0] = mid + side;
-        wet[1] = mid - side;
-
-        for (int c = 0; c < channels; ++c)
-            data[c][i] = gain * ((1.0f - mix) * dry[c] + mix * wet[c]);
+        const auto n = juce::jmin (chunkLength, numSamples - start);
+        if (channels > 1)
+            processChunk<2> (data, start, n, block);
+        else
+            processChunk<1> (data, start, n, block);
     }
 
     lfoPhaseOut.store (lfoPhase, std::memory_order_relaxed);
@@ -214,4 +148,286 @@ void FlangerPhaserEngine::processBlock (juce::AudioBuffer<float>& buffer) noexce
     depthOut.store (smoothDepth.getCurrentValue(), std::memory_order_relaxed);
     feedbackOut.store (smoothFeedback.getCurrentValue(), std::memory_order_relaxed);
     mixOut.store (smoothMix.getCurrentValue(), std::memory_order_relaxed);
+}
+
+template <int channels>
+void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, const Chunk& block) noexcept
+{
+    constexpr auto arrays = (size_t) channels;
+    float rateHz[chunkSize], depth[chunkSize], manual[chunkSize], feedback[chunkSize], mix[chunkSize], width[chunkSize],
+        tone[chunkSize], gain[chunkSize];
+    fillNext (smoothRate, rateHz, n);
+    fillNext (smoothDepth, depth, n);
+    fillNext (smoothManual, manual, n);
+    fillNext (smoothFeedback, feedback, n);
+    fillNext (smoothMix, mix, n);
+    fillNext (smoothWidth, width, n);
+    fillNext (smoothTone, tone, n);
+    fillNext (smoothGain, gain, n);
+
+    // The LFO's phase after each sample's step, and the drift beside it.
+    float phase[chunkSize], driftValues[chunkSize];
+    for (int i = 0; i < n; ++i)
+        phase[i] = rateHz[i] / block.rate;
+    for (int i = 0; i < n; ++i)
+    {
+        lfoPhase += phase[i];
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= std::floor (lfoPhase);
+        phase[i] = lfoPhase;
+    }
+    if (block.shape == drift)
+        for (int i = 0; i < n; ++i)
+        {
+            if (driftCounter-- <= 1)
+            {
+                driftCounter = block.driftHold;
+                driftTarget = 2.0f * driftRandom.nextFloat() - 1.0f;
+            }
+            driftValue += (driftTarget - driftValue) * 0.0008f;
+            driftValues[i] = driftValue;
+        }
+
+    // The tone filter keeps toneKeep of its state and takes toneTake of its input.
+    float toneKeep[chunkSize], toneTake[chunkSize], centreHz[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        if (tone[i] != cachedTone)
+        {
+            cachedTone = tone[i];
+            toneCoefficient = std::exp (-twoPi * tone[i] / block.rate);
+        }
+        toneKeep[i] = toneCoefficient;
+        toneTake[i] = 1.0f - toneCoefficient;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (manual[i] != cachedManual)
+        {
+            cachedManual = manual[i];
+            phaserCentreHz = std::exp (4.6051702f * manual[i] + 4.3820267f);
+        }
+        centreHz[i] = phaserCentreHz;
+    }
+
+    float lfo[arrays][chunkSize];
+    for (int c = 0; c < channels; ++c)
+        fillLfo (lfo[c], phase, width, c == 0 ? 0.0f : 0.25f, driftValues, block.shape, n);
+
+    const auto withFlanger = block.flangerWeight > 0.0f;
+    const auto withPhaser = block.phaserWeight > 0.0f;
+
+    // Delay times in samples; when every read of the chunk lies before its
+    // first write (the delay is longer than the chunk), the reads run over the
+    // whole chunk ahead of the loop, otherwise the loop reads sample by sample.
+    // Both give the same samples.
+    float delaySamples[arrays][chunkSize], delayed[arrays][chunkSize];
+    auto readsAhead = false;
+    if (withFlanger)
+    {
+        auto shortest = (float) delaySize, longest = 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            float ms[chunkSize];
+            for (int i = 0; i < n; ++i)
+            {
+                ms[i] = juce::jlimit (0.05f, 14.0f, 0.1f + 13.9f * manual[i] + 6.255f * depth[i] * lfo[c][i]);
+                delaySamples[c][i] = juce::jmax (ms[i] * 0.001f * block.rate, 1.0f);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                shortest = std::min (shortest, delaySamples[c][i]);
+                longest = std::max (longest, delaySamples[c][i]);
+            }
+            delayMsOut[(size_t) c].store (ms[n - 1], std::memory_order_relaxed);
+        }
+        readsAhead = shortest >= (float) (n + 2) && longest + (float) (n + 4) <= (float) delaySize;
+        if (readsAhead)
+            for (int c = 0; c < channels; ++c)
+                readDelayChunk (c, delaySamples[c], delayed[c], n);
+    }
+
+    // Each all-pass's coefficient (g - 1) / (g + 1) with g = tan (pi f / rate),
+    // as (sin - cos) / (sin + cos) of the same angle.
+    float allpassCoefficient[arrays][chunkSize];
+    if (withPhaser)
+    {
+        const auto turnsPerHz = 0.5f / block.rate;
+        for (int c = 0; c < channels; ++c)
+        {
+            float frequency[chunkSize];
+            for (int i = 0; i < n; ++i)
+                frequency[i] = juce::jlimit (40.0f, block.phaserTopHz, centreHz[i] * exp2WithinTwoOctaves (2.0f * depth[i] * lfo[c][i]));
+            for (int i = 0; i < n; ++i)
+            {
+                const auto turns = frequency[i] * turnsPerHz;
+                const auto sineOfAngle = FastMath::sinTurns (turns);
+                const auto cosineOfAngle = FastMath::cosTurns (turns);
+                allpassCoefficient[c][i] = (sineOfAngle - cosineOfAngle) / (sineOfAngle + cosineOfAngle);
+            }
+            phaserHzOut[(size_t) c].store (frequency[n - 1], std::memory_order_relaxed);
+        }
+    }
+
+    // The feedback loops, one sample at a time: the flanger's conditioned
+    // regeneration and the all-pass chain both start from the last toned output.
+    float wet[2][chunkSize], conditioned[arrays][chunkSize];
+    float last[arrays], toned[arrays], low[arrays];
+    for (int c = 0; c < channels; ++c)
+    {
+        last[c] = lastOut[(size_t) c];
+        toned[c] = toneState[(size_t) c];
+        low[c] = feedbackLowState[(size_t) c];
+    }
+    const auto lowCut = block.lowCutCoefficient;
+    const auto stageCount = block.stageCount;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto x = data[c][start + i];
+            float sum = 0.0f;
+            if (withFlanger)
+            {
+                const auto delayedSample = readsAhead ? delayed[c][i] : readDelay (c, delaySamples[c][i]);
+                low[c] = lowCut * low[c] + (1.0f - lowCut) * last[c];
+                conditioned[c][i] = last[c] - low[c];
+                if (! readsAhead)
+                {
+                    delayLines[(size_t) c][(size_t) writePos[(size_t) c]] = x + feedback[i] * 0.85f * FastMath::tanh (1.2f * conditioned[c][i]);
+                    writePos[(size_t) c] = (writePos[(size_t) c] + 1) & delayMask;
+                }
+                sum = block.flangerWeight * delayedSample;
+            }
+            if (withPhaser)
+            {
+                const auto a = allpassCoefficient[c][i];
+                auto u = x + feedback[i] * last[c];
+                auto* state = allpassState[c];
+                for (int s = 0; s < stageCount; ++s)
+                {
+                    const auto y = a * u + state[s];
+                    state[s] = u - a * y;
+                    u = y;
+                }
+                sum += block.phaserWeight * u;
+            }
+            toned[c] = toneKeep[i] * toned[c] + toneTake[i] * sum;
+            last[c] = toned[c];
+            wet[c][i] = toned[c];
+        }
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+        lastOut[(size_t) c] = last[c];
+        toneState[(size_t) c] = toned[c];
+        if (withFlanger)
+            feedbackLowState[(size_t) c] = low[c];
+    }
+
+    // The ring takes the regenerated input, or, without the flanger, the input
+    // itself, ready for a switch to it.
+    for (int c = 0; c < channels; ++c)
+    {
+        if (withFlanger && ! readsAhead)
+            continue;
+        float written[chunkSize];
+        const auto* input = data[c] + start;
+        if (withFlanger)
+        {
+            FastMath::tanh (written, conditioned[c], 1.2f, 1.0f, n);
+            for (int i = 0; i < n; ++i)
+                written[i] = input[i] + feedback[i] * 0.85f * written[i];
+            writeDelayChunk (c, written, n);
+        }
+        else
+        {
+            writeDelayChunk (c, input, n);
+        }
+    }
+
+    // Width, then dry/wet mix and output gain.
+    const auto* dryLeft = data[0] + start;
+    const auto* dryRight = data[channels - 1] + start;
+    const auto* wetRight = wet[channels - 1];
+    float left[chunkSize], right[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mid = (wet[0][i] + wetRight[i]) * 0.5f;
+        const auto side = (wet[0][i] - wetRight[i]) * 0.5f * (0.5f + 0.5f * width[i]);
+        left[i] = gain[i] * ((1.0f - mix[i]) * dryLeft[i] + mix[i] * (mid + side));
+        right[i] = gain[i] * ((1.0f - mix[i]) * dryRight[i] + mix[i] * (mid - side));
+    }
+    std::copy (left, left + n, data[0] + start);
+    if (channels > 1)
+        std::copy (right, right + n, data[1] + start);
+}
+
+void FlangerPhaserEngine::fillLfo (float* lfo, const float* phase, const float* width, float widthOffset, const float* driftValues,
+                                   int shape, int n) const noexcept
+{
+    // The phase and the width's offset stay below 1.25 cycles.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto offset = phase[i] + width[i] * widthOffset;
+        lfo[i] = offset >= 1.0f ? offset - 1.0f : offset;
+    }
+
+    if (shape == triangle)
+        for (int i = 0; i < n; ++i)
+            lfo[i] = 2.0f * (2.0f * std::min (lfo[i], 1.0f - lfo[i])) - 1.0f;
+    else if (shape == drift)
+        for (int i = 0; i < n; ++i)
+            lfo[i] = juce::jlimit (-1.0f, 1.0f, 0.85f * FastMath::sinTurns (lfo[i]) + 0.5f * driftValues[i]);
+    else
+        for (int i = 0; i < n; ++i)
+            lfo[i] = FastMath::sinTurns (lfo[i]);
+}
+
+float FlangerPhaserEngine::readDelay (int channel, float delaySamples) const noexcept
+{
+    const auto* ring = delayLines[(size_t) channel].data();
+    const auto readPosition = (float) writePos[(size_t) channel] - delaySamples;
+    const auto k = (int) std::floor (readPosition);
+    return catmullRom (ring[(k - 1) & delayMask], ring[k & delayMask], ring[(k + 1) & delayMask], ring[(k + 2) & delayMask],
+                       readPosition - (float) k);
+}
+
+void FlangerPhaserEngine::readDelayChunk (int channel, const float* delaySamples, float* destination, int n) const noexcept
+{
+    // readDelay's arithmetic in three passes: positions and the interpolation
+    // vectorise, the taps are fetched between them.
+    const auto* ring = delayLines[(size_t) channel].data();
+    const auto position = writePos[(size_t) channel];
+    int index[chunkSize];
+    float fraction[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto readPosition = (float) ((position + i) & delayMask) - delaySamples[i];
+        const auto truncated = (int) readPosition;
+        index[i] = truncated - (readPosition < (float) truncated ? 1 : 0);
+        fraction[i] = readPosition - (float) index[i];
+    }
+
+    float before[chunkSize], at[chunkSize], after[chunkSize], twoAfter[chunkSize];
+    for (int i = 0; i < n; ++i)
+    {
+        before[i] = ring[(index[i] - 1) & delayMask];
+        at[i] = ring[index[i] & delayMask];
+        after[i] = ring[(index[i] + 1) & delayMask];
+        twoAfter[i] = ring[(index[i] + 2) & delayMask];
+    }
+
+    for (int i = 0; i < n; ++i)
+        destination[i] = catmullRom (before[i], at[i], after[i], twoAfter[i], fraction[i]);
+}
+
+void FlangerPhaserEngine::writeDelayChunk (int channel, const float* samples, int n) noexcept
+{
+    auto* ring = delayLines[(size_t) channel].data();
+    auto& position = writePos[(size_t) channel];
+    const auto first = juce::jmin (n, delaySize - position);
+    std::copy (samples, samples + first, ring + position);
+    std::copy (samples + first, samples + n, ring);
+    position = (position + n) & delayMask;
 }

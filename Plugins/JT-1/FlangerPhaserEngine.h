@@ -40,6 +40,22 @@ public:
     static constexpr int maxStages = 12;
 
 private:
+    /** A block is worked through in chunks of this many samples: the LFO,
+        the delay times and the all-pass coefficients are computed for a
+        whole chunk at a time, so those loops vectorise, and only the
+        feedback recursions run sample by sample. */
+    static constexpr int chunkSize = 32;
+
+    struct Chunk;
+
+    template <int channels>
+    void processChunk (float* const* data, int start, int numSamples, const Chunk& block) noexcept;
+    void fillLfo (float* lfo, const float* phase, const float* width, float widthOffset, const float* driftValues, int shape,
+                  int numSamples) const noexcept;
+    void readDelayChunk (int channel, const float* delaySamples, float* destination, int numSamples) const noexcept;
+    float readDelay (int channel, float delaySamples) const noexcept;
+    void writeDelayChunk (int channel, const float* samples, int numSamples) noexcept;
+
     int numChannels = 2;
     std::vector<std::vector<float>> delayLines;
     std::vector<int> writePos;
