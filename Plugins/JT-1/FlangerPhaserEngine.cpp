@@ -234,11 +234,9 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
                 ms[i] = juce::jlimit (0.05f, 14.0f, 0.1f + 13.9f * manual[i] + 6.255f * depth[i] * lfo[c][i]);
                 delaySamples[c][i] = juce::jmax (ms[i] * 0.001f * block.rate, 1.0f);
             }
-            for (int i = 0; i < n; ++i)
-            {
-                shortest = std::min (shortest, delaySamples[c][i]);
-                longest = std::max (longest, delaySamples[c][i]);
-            }
+            const auto range = juce::FloatVectorOperations::findMinAndMax (delaySamples[c], n);
+            shortest = std::min (shortest, range.getStart());
+            longest = std::max (longest, range.getEnd());
             delayMsOut[(size_t) c].store (ms[n - 1], std::memory_order_relaxed);
         }
         readsAhead = shortest >= (float) (n + 2) && longest + (float) (n + 4) <= (float) delaySize;
@@ -272,58 +270,22 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
     // The feedback loops, one sample at a time: the flanger's conditioned
     // regeneration and the all-pass chain both start from the last toned output.
     float wet[2][chunkSize], conditioned[arrays][chunkSize];
-    float last[arrays], toned[arrays], low[arrays];
+    FeedbackLoop loop { {}, feedback, toneKeep, toneTake, {}, {}, {}, {}, {}, withFlanger, withPhaser, readsAhead };
     for (int c = 0; c < channels; ++c)
     {
-        last[c] = lastOut[(size_t) c];
-        toned[c] = toneState[(size_t) c];
-        low[c] = feedbackLowState[(size_t) c];
+        loop.input[c] = data[c] + start;
+        loop.delaySamples[c] = delaySamples[c];
+        loop.delayed[c] = delayed[c];
+        loop.allpassCoefficient[c] = allpassCoefficient[c];
+        loop.conditioned[c] = conditioned[c];
+        loop.wet[c] = wet[c];
     }
-    const auto lowCut = block.lowCutCoefficient;
-    const auto stageCount = block.stageCount;
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto x = data[c][start + i];
-            float sum = 0.0f;
-            if (withFlanger)
-            {
-                const auto delayedSample = readsAhead ? delayed[c][i] : readDelay (c, delaySamples[c][i]);
-                low[c] = lowCut * low[c] + (1.0f - lowCut) * last[c];
-                conditioned[c][i] = last[c] - low[c];
-                if (! readsAhead)
-                {
-                    delayLines[(size_t) c][(size_t) writePos[(size_t) c]] = x + feedback[i] * 0.85f * FastMath::tanh (1.2f * conditioned[c][i]);
-                    writePos[(size_t) c] = (writePos[(size_t) c] + 1) & delayMask;
-                }
-                sum = block.flangerWeight * delayedSample;
-            }
-            if (withPhaser)
-            {
-                const auto a = allpassCoefficient[c][i];
-                auto u = x + feedback[i] * last[c];
-                auto* state = allpassState[c];
-                for (int s = 0; s < stageCount; ++s)
-                {
-                    const auto y = a * u + state[s];
-                    state[s] = u - a * y;
-                    u = y;
-                }
-                sum += block.phaserWeight * u;
-            }
-            toned[c] = toneKeep[i] * toned[c] + toneTake[i] * sum;
-            last[c] = toned[c];
-            wet[c][i] = toned[c];
-        }
-    }
-    for (int c = 0; c < channels; ++c)
-    {
-        lastOut[(size_t) c] = last[c];
-        toneState[(size_t) c] = toned[c];
-        if (withFlanger)
-            feedbackLowState[(size_t) c] = low[c];
-    }
+    if (withFlanger && readsAhead && ! withPhaser)
+        runFeedbackLoop<channels, LoopPath::flangerReadingAhead> (loop, block, n);
+    else if (withPhaser && ! withFlanger)
+        runFeedbackLoop<channels, LoopPath::phaserAlone> (loop, block, n);
+    else
+        runFeedbackLoop<channels, LoopPath::any> (loop, block, n);
 
     // The ring takes the regenerated input, or, without the flanger, the input
     // itself, ready for a switch to it.
@@ -363,6 +325,74 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
         std::copy (right, right + n, data[1] + start);
 }
 
+template <int channels, FlangerPhaserEngine::LoopPath path>
+void FlangerPhaserEngine::runFeedbackLoop (const FeedbackLoop& loop, const Chunk& block, int n) noexcept
+{
+    // The two fixed paths let the compiler drop the other effect's work and
+    // the weights of one (a weight of 1 changes no sample).
+    const auto withFlanger = path == LoopPath::flangerReadingAhead || (path == LoopPath::any && loop.withFlanger);
+    const auto withPhaser = path == LoopPath::phaserAlone || (path == LoopPath::any && loop.withPhaser);
+    const auto readsAhead = path == LoopPath::flangerReadingAhead || (path == LoopPath::any && loop.readsAhead);
+
+    constexpr auto arrays = (size_t) channels;
+    float last[arrays], toned[arrays], low[arrays];
+    for (int c = 0; c < channels; ++c)
+    {
+        last[c] = lastOut[(size_t) c];
+        toned[c] = toneState[(size_t) c];
+        low[c] = feedbackLowState[(size_t) c];
+    }
+    const auto lowCut = block.lowCutCoefficient;
+    const auto stageCount = block.stageCount;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto x = loop.input[c][i];
+            float sum = 0.0f;
+            if (withFlanger)
+            {
+                const auto delayedSample = readsAhead ? loop.delayed[c][i] : readDelay (c, loop.delaySamples[c][i]);
+                low[c] = lowCut * low[c] + (1.0f - lowCut) * last[c];
+                const auto conditioned = last[c] - low[c];
+                if (readsAhead)
+                {
+                    loop.conditioned[c][i] = conditioned;
+                }
+                else
+                {
+                    delayLines[(size_t) c][(size_t) writePos[(size_t) c]] = x + loop.feedback[i] * 0.85f * FastMath::tanh (1.2f * conditioned);
+                    writePos[(size_t) c] = (writePos[(size_t) c] + 1) & delayMask;
+                }
+                sum = path == LoopPath::any ? block.flangerWeight * delayedSample : delayedSample;
+            }
+            if (withPhaser)
+            {
+                const auto a = loop.allpassCoefficient[c][i];
+                auto u = x + loop.feedback[i] * last[c];
+                auto* state = allpassState[c];
+                for (int s = 0; s < stageCount; ++s)
+                {
+                    const auto y = a * u + state[s];
+                    state[s] = u - a * y;
+                    u = y;
+                }
+                sum = path == LoopPath::any ? sum + block.phaserWeight * u : u;
+            }
+            toned[c] = loop.toneKeep[i] * toned[c] + loop.toneTake[i] * sum;
+            last[c] = toned[c];
+            loop.wet[c][i] = toned[c];
+        }
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+        lastOut[(size_t) c] = last[c];
+        toneState[(size_t) c] = toned[c];
+        if (withFlanger)
+            feedbackLowState[(size_t) c] = low[c];
+    }
+}
+
 void FlangerPhaserEngine::fillLfo (float* lfo, const float* phase, const float* width, float widthOffset, const float* driftValues,
                                    int shape, int n) const noexcept
 {
@@ -370,7 +400,8 @@ void FlangerPhaserEngine::fillLfo (float* lfo, const float* phase, const float* 
     for (int i = 0; i < n; ++i)
     {
         const auto offset = phase[i] + width[i] * widthOffset;
-        lfo[i] = offset >= 1.0f ? offset - 1.0f : offset;
+        const auto wrapped = offset - 1.0f;
+        lfo[i] = wrapped >= 0.0f ? wrapped : offset;
     }
 
     if (shape == triangle)

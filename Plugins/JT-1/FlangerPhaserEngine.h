@@ -48,8 +48,25 @@ private:
 
     struct Chunk;
 
+    /** The per-sample recursions' inputs and outputs over one chunk. */
+    struct FeedbackLoop
+    {
+        const float* input[2];
+        const float *feedback, *toneKeep, *toneTake;
+        const float* delaySamples[2];
+        const float* delayed[2];
+        const float* allpassCoefficient[2];
+        float* conditioned[2];
+        float* wet[2];
+        bool withFlanger, withPhaser, readsAhead;
+    };
+
+    enum class LoopPath { flangerReadingAhead, phaserAlone, any };
+
     template <int channels>
     void processChunk (float* const* data, int start, int numSamples, const Chunk& block) noexcept;
+    template <int channels, LoopPath path>
+    void runFeedbackLoop (const FeedbackLoop&, const Chunk&, int numSamples) noexcept;
     void fillLfo (float* lfo, const float* phase, const float* width, float widthOffset, const float* driftValues, int shape,
                   int numSamples) const noexcept;
     void readDelayChunk (int channel, const float* delaySamples, float* destination, int numSamples) const noexcept;
