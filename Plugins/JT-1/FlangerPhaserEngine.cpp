@@ -10,14 +10,24 @@ namespace
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr double rampSeconds = 0.04;
 
-    /** The smoother's next values, one per sample of a chunk. */
-    void fillNext (juce::SmoothedValue<float>& value, float* destination, int numSamples) noexcept
+    /** The smoother's next values, one per sample of a chunk; true when
+        they are all the same. */
+    bool fillNext (juce::SmoothedValue<float>& value, float* destination, int numSamples) noexcept
     {
         if (! value.isSmoothing())
+        {
             std::fill (destination, destination + numSamples, value.getTargetValue());
-        else
-            for (int i = 0; i < numSamples; ++i)
-                destination[i] = value.getNextValue();
+            return true;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            destination[i] = value.getNextValue();
+        return false;
+    }
+
+    /** juce::jlimit (low, high, value) in a form that vectorises. */
+    inline float limited (float value, float low, float high) noexcept
+    {
+        return std::min (std::max (value, low), high);
     }
 
     /** Catmull-Rom through four neighbouring samples, t in [0, 1) past y0. */
@@ -158,11 +168,11 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
         tone[chunkSize], gain[chunkSize];
     fillNext (smoothRate, rateHz, n);
     fillNext (smoothDepth, depth, n);
-    fillNext (smoothManual, manual, n);
+    const auto manualHolds = fillNext (smoothManual, manual, n);
     fillNext (smoothFeedback, feedback, n);
     fillNext (smoothMix, mix, n);
     fillNext (smoothWidth, width, n);
-    fillNext (smoothTone, tone, n);
+    const auto toneHolds = fillNext (smoothTone, tone, n);
     fillNext (smoothGain, gain, n);
 
     // The LFO's phase after each sample's step, and the drift beside it.
@@ -188,9 +198,11 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
             driftValues[i] = driftValue;
         }
 
-    // The tone filter keeps toneKeep of its state and takes toneTake of its input.
+    // The tone filter keeps toneKeep of its state and takes toneTake of its
+    // input; both it and the phaser's centre follow slowly moving values and
+    // are recomputed only when those move.
     float toneKeep[chunkSize], toneTake[chunkSize], centreHz[chunkSize];
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < (toneHolds ? 1 : n); ++i)
     {
         if (tone[i] != cachedTone)
         {
@@ -200,7 +212,12 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
         toneKeep[i] = toneCoefficient;
         toneTake[i] = 1.0f - toneCoefficient;
     }
-    for (int i = 0; i < n; ++i)
+    if (toneHolds)
+    {
+        std::fill (toneKeep + 1, toneKeep + n, toneKeep[0]);
+        std::fill (toneTake + 1, toneTake + n, toneTake[0]);
+    }
+    for (int i = 0; i < (manualHolds ? 1 : n); ++i)
     {
         if (manual[i] != cachedManual)
         {
@@ -209,6 +226,8 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
         }
         centreHz[i] = phaserCentreHz;
     }
+    if (manualHolds)
+        std::fill (centreHz + 1, centreHz + n, centreHz[0]);
 
     float lfo[arrays][chunkSize];
     for (int c = 0; c < channels; ++c)
@@ -231,8 +250,8 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
             float ms[chunkSize];
             for (int i = 0; i < n; ++i)
             {
-                ms[i] = juce::jlimit (0.05f, 14.0f, 0.1f + 13.9f * manual[i] + 6.255f * depth[i] * lfo[c][i]);
-                delaySamples[c][i] = juce::jmax (ms[i] * 0.001f * block.rate, 1.0f);
+                ms[i] = limited (0.1f + 13.9f * manual[i] + 6.255f * depth[i] * lfo[c][i], 0.05f, 14.0f);
+                delaySamples[c][i] = std::max (ms[i] * 0.001f * block.rate, 1.0f);
             }
             const auto range = juce::FloatVectorOperations::findMinAndMax (delaySamples[c], n);
             shortest = std::min (shortest, range.getStart());
@@ -255,7 +274,7 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
         {
             float frequency[chunkSize];
             for (int i = 0; i < n; ++i)
-                frequency[i] = juce::jlimit (40.0f, block.phaserTopHz, centreHz[i] * exp2WithinTwoOctaves (2.0f * depth[i] * lfo[c][i]));
+                frequency[i] = limited (centreHz[i] * exp2WithinTwoOctaves (2.0f * depth[i] * lfo[c][i]), 40.0f, block.phaserTopHz);
             for (int i = 0; i < n; ++i)
             {
                 const auto turns = frequency[i] * turnsPerHz;
@@ -409,7 +428,7 @@ void FlangerPhaserEngine::fillLfo (float* lfo, const float* phase, const float* 
             lfo[i] = 2.0f * (2.0f * std::min (lfo[i], 1.0f - lfo[i])) - 1.0f;
     else if (shape == drift)
         for (int i = 0; i < n; ++i)
-            lfo[i] = juce::jlimit (-1.0f, 1.0f, 0.85f * FastMath::sinTurns (lfo[i]) + 0.5f * driftValues[i]);
+            lfo[i] = limited (0.85f * FastMath::sinTurns (lfo[i]) + 0.5f * driftValues[i], -1.0f, 1.0f);
     else
         for (int i = 0; i < n; ++i)
             lfo[i] = FastMath::sinTurns (lfo[i]);
