@@ -27,7 +27,8 @@ namespace
     /** juce::jlimit (low, high, value) in a form that vectorises. */
     inline float limited (float value, float low, float high) noexcept
     {
-        return std::min (std::max (value, low), high);
+        const auto raised = value < low ? low : value;
+        return high < raised ? high : raised;
     }
 
     /** Catmull-Rom through four neighbouring samples, t in [0, 1) past y0. */
@@ -249,10 +250,9 @@ void FlangerPhaserEngine::processChunk (float* const* data, int start, int n, co
         {
             float ms[chunkSize];
             for (int i = 0; i < n; ++i)
-            {
                 ms[i] = limited (0.1f + 13.9f * manual[i] + 6.255f * depth[i] * lfo[c][i], 0.05f, 14.0f);
+            for (int i = 0; i < n; ++i)
                 delaySamples[c][i] = std::max (ms[i] * 0.001f * block.rate, 1.0f);
-            }
             const auto range = juce::FloatVectorOperations::findMinAndMax (delaySamples[c], n);
             shortest = std::min (shortest, range.getStart());
             longest = std::max (longest, range.getEnd());
