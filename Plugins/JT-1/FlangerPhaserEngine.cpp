@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -67,7 +68,7 @@ void FlangerPhaserEngine::prepare (double newSampleRate, int outputChannels)
 
     delaySize = juce::nextPowerOfTwo ((int) (0.03 * newSampleRate) + 8);
     delayMask = delaySize - 1;
-    delayLines.assign ((size_t) numChannels, std::vector<float> ((size_t) delaySize, 0.0f));
+    delayLines.assign ((size_t) numChannels, std::vector<float> ((size_t) (delaySize + ringGuard), 0.0f));
     writePos.assign ((size_t) numChannels, 0);
     lastOut.assign ((size_t) numChannels, 0.0f);
     toneState.assign ((size_t) numChannels, 0.0f);
@@ -443,33 +444,32 @@ float FlangerPhaserEngine::readDelay (int channel, float delaySamples) const noe
                        readPosition - (float) k);
 }
 
-void FlangerPhaserEngine::readDelayChunk (int channel, const float* delaySamples, float* destination, int n) const noexcept
+void FlangerPhaserEngine::readDelayChunk (int channel, const float* delaySamples, float* destination, int n) noexcept
 {
-    // readDelay's arithmetic in three passes: positions and the interpolation
-    // vectorise, the taps are fetched between them.
-    const auto* ring = delayLines[(size_t) channel].data();
+    // readDelay's arithmetic in three passes: the positions and the
+    // interpolation vectorise; between them each sample's four neighbours
+    // come in one copy, which the guard behind the ring keeps from wrapping.
+    auto* ring = delayLines[(size_t) channel].data();
+    std::copy (ring, ring + ringGuard, ring + delaySize);
+
     const auto position = writePos[(size_t) channel];
-    int index[chunkSize];
+    int oldest[chunkSize];
     float fraction[chunkSize];
     for (int i = 0; i < n; ++i)
     {
         const auto readPosition = (float) ((position + i) & delayMask) - delaySamples[i];
         const auto truncated = (int) readPosition;
-        index[i] = truncated - (readPosition < (float) truncated ? 1 : 0);
-        fraction[i] = readPosition - (float) index[i];
+        const auto whole = truncated - (readPosition < (float) truncated ? 1 : 0);
+        oldest[i] = (whole - 1) & delayMask;
+        fraction[i] = readPosition - (float) whole;
     }
 
-    float before[chunkSize], at[chunkSize], after[chunkSize], twoAfter[chunkSize];
+    float neighbours[chunkSize][4];
     for (int i = 0; i < n; ++i)
-    {
-        before[i] = ring[(index[i] - 1) & delayMask];
-        at[i] = ring[index[i] & delayMask];
-        after[i] = ring[(index[i] + 1) & delayMask];
-        twoAfter[i] = ring[(index[i] + 2) & delayMask];
-    }
+        std::memcpy (neighbours[i], ring + oldest[i], sizeof (neighbours[i]));
 
     for (int i = 0; i < n; ++i)
-        destination[i] = catmullRom (before[i], at[i], after[i], twoAfter[i], fraction[i]);
+        destination[i] = catmullRom (neighbours[i][0], neighbours[i][1], neighbours[i][2], neighbours[i][3], fraction[i]);
 }
 
 void FlangerPhaserEngine::writeDelayChunk (int channel, const float* samples, int n) noexcept

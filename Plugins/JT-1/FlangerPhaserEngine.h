@@ -46,6 +46,10 @@ private:
         feedback recursions run sample by sample. */
     static constexpr int chunkSize = 32;
 
+    /** Each delay line carries copies of its first samples behind its end,
+        so the four neighbours of a read lie side by side. */
+    static constexpr int ringGuard = 3;
+
     struct Chunk;
 
     /** The per-sample recursions' inputs and outputs over one chunk. */
@@ -69,7 +73,7 @@ private:
     void runFeedbackLoop (const FeedbackLoop&, const Chunk&, int numSamples) noexcept;
     void fillLfo (float* lfo, const float* phase, const float* width, float widthOffset, const float* driftValues, int shape,
                   int numSamples) const noexcept;
-    void readDelayChunk (int channel, const float* delaySamples, float* destination, int numSamples) const noexcept;
+    void readDelayChunk (int channel, const float* delaySamples, float* destination, int numSamples) noexcept;
     float readDelay (int channel, float delaySamples) const noexcept;
     void writeDelayChunk (int channel, const float* samples, int numSamples) noexcept;
 
