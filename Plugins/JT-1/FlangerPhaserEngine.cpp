@@ -32,6 +32,13 @@ namespace
         return high < raised ? high : raised;
     }
 
+    /** std::floor for positions within int range, call-free so it vectorises. */
+    inline int floorToInt (float value) noexcept
+    {
+        const auto truncated = (int) value;
+        return truncated - (value < (float) truncated ? 1 : 0);
+    }
+
     /** Catmull-Rom through four neighbouring samples, t in [0, 1) past y0. */
     inline float catmullRom (float ym1, float y0, float y1, float y2, float t) noexcept
     {
@@ -439,7 +446,7 @@ float FlangerPhaserEngine::readDelay (int channel, float delaySamples) const noe
 {
     const auto* ring = delayLines[(size_t) channel].data();
     const auto readPosition = (float) writePos[(size_t) channel] - delaySamples;
-    const auto k = (int) std::floor (readPosition);
+    const auto k = floorToInt (readPosition);
     return catmullRom (ring[(k - 1) & delayMask], ring[k & delayMask], ring[(k + 1) & delayMask], ring[(k + 2) & delayMask],
                        readPosition - (float) k);
 }
@@ -458,8 +465,7 @@ void FlangerPhaserEngine::readDelayChunk (int channel, const float* delaySamples
     for (int i = 0; i < n; ++i)
     {
         const auto readPosition = (float) ((position + i) & delayMask) - delaySamples[i];
-        const auto truncated = (int) readPosition;
-        const auto whole = truncated - (readPosition < (float) truncated ? 1 : 0);
+        const auto whole = floorToInt (readPosition);
         oldest[i] = (whole - 1) & delayMask;
         fraction[i] = readPosition - (float) whole;
     }
