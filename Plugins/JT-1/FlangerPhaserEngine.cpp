@@ -423,17 +423,18 @@ void FlangerPhaserEngine::runFeedbackLoop (const FeedbackLoop& loop, const Chunk
 void FlangerPhaserEngine::fillLfo (float* lfo, const float* phase, const float* width, float widthOffset, const float* driftValues,
                                    int shape, int n) const noexcept
 {
-    // The phase and the width's offset stay below 1.25 cycles.
+    // The phase and the width's offset stay below 1.25 cycles: the sine folds
+    // whole cycles away itself, the triangle wraps them.
     for (int i = 0; i < n; ++i)
-    {
-        const auto offset = phase[i] + width[i] * widthOffset;
-        const auto wrapped = offset - 1.0f;
-        lfo[i] = wrapped >= 0.0f ? wrapped : offset;
-    }
+        lfo[i] = phase[i] + width[i] * widthOffset;
 
     if (shape == triangle)
         for (int i = 0; i < n; ++i)
-            lfo[i] = 2.0f * (2.0f * std::min (lfo[i], 1.0f - lfo[i])) - 1.0f;
+        {
+            const auto wrapped = lfo[i] - 1.0f;
+            const auto cycle = wrapped >= 0.0f ? wrapped : lfo[i];
+            lfo[i] = 2.0f * (2.0f * std::min (cycle, 1.0f - cycle)) - 1.0f;
+        }
     else if (shape == drift)
         for (int i = 0; i < n; ++i)
             lfo[i] = limited (0.85f * FastMath::sinTurns (lfo[i]) + 0.5f * driftValues[i], -1.0f, 1.0f);
