@@ -48,6 +48,8 @@ function(wirebank_add_test name)
     endif()
 
     add_executable(${name} ${ARG_SOURCES})
+    wirebank_add_kit_sources(${name} ${ARG_LIBRARIES})
+    wirebank_unity_build(${name})
     wirebank_compile_as_test_code(${name})
     target_link_libraries(${name} PRIVATE ${support} wirebank_warnings ${ARG_LIBRARIES})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
