@@ -12,25 +12,31 @@
 # project root reaches the compiler as an include directory, which ccache
 # rewrites relative to the build folder like every other path.
 #
-# wirebank_unity_build(<target>)
+# wirebank_unity_build(<target> [ALONE <sources...>])
 #   Replaces the target's .cpp files below the project root by batch files of
-#   at most WIREBANK_UNITY_BATCH_SIZE sources from the same folder. A source
-#   that must compile alone (its file-local names clash with a neighbour's and
-#   cannot be renamed) is listed in WIREBANK_UNITY_EXCLUDE as a path below the
-#   project root.
+#   at most WIREBANK_UNITY_BATCH_SIZE sources from the same folder. The ALONE
+#   sources (relative to the target's folder) compile one by one: files whose
+#   file-local names are meant to be their own, such as the tests that each
+#   name their module's pins in an enum of the same name.
 
 option(WIREBANK_UNITY_BUILD "Compile our sources in batches of a folder's files" ON)
 set(WIREBANK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in the batched build")
-set(WIREBANK_UNITY_EXCLUDE "" CACHE STRING "Sources (paths below the project root) that always compile alone")
 
 function(wirebank_unity_build target)
     if(NOT WIREBANK_UNITY_BUILD)
         return()
     endif()
+    cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
 
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
     get_target_property(binary_dir ${target} BINARY_DIR)
+
+    set(alone)
+    foreach(source IN LISTS ARG_ALONE)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        list(APPEND alone "${path}")
+    endforeach()
 
     set(kept)
     set(folders)
@@ -40,7 +46,7 @@ function(wirebank_unity_build target)
             get_filename_component(path "${source_dir}/${source}" ABSOLUTE)
         endif()
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
-        if(NOT path MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\." OR relative IN_LIST WIREBANK_UNITY_EXCLUDE)
+        if(NOT path MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\." OR path IN_LIST alone)
             list(APPEND kept "${source}")
             continue()
         endif()
