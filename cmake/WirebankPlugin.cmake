@@ -44,6 +44,34 @@ endfunction()
 
 set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
 
+# wirebank_add_kit_sources(<target> <libraries...>)
+# Adds the sources of the kit libraries among <libraries> (and of the kit
+# libraries they link) to the target's own sources.
+function(wirebank_add_kit_sources target)
+    set(pending ${ARGN})
+    set(seen)
+    set(sources)
+    while(pending)
+        list(POP_FRONT pending library)
+        if(NOT TARGET ${library} OR library IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${library})
+        get_target_property(kit_sources ${library} WIREBANK_KIT_SOURCES)
+        if(kit_sources)
+            list(APPEND sources ${kit_sources})
+        endif()
+        get_target_property(linked ${library} INTERFACE_LINK_LIBRARIES)
+        if(linked)
+            list(APPEND pending ${linked})
+        endif()
+    endwhile()
+    list(REMOVE_DUPLICATES sources)
+    if(sources)
+        target_sources(${target} PRIVATE ${sources})
+    endif()
+endfunction()
+
 function(wirebank_add_plugin target)
     cmake_parse_arguments(ARG
         "IS_SYNTH;NEEDS_MIDI_INPUT;NEEDS_MIDI_OUTPUT;IS_MIDI_EFFECT;WITH_KIT;NO_INSTALL"
@@ -93,6 +121,10 @@ function(wirebank_add_plugin target)
         ${optional_args})
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
+    if(ARG_WITH_KIT)
+        wirebank_add_kit_sources(${target} WirebankPluginKit ${ARG_LINK_LIBRARIES})
+    endif()
+    wirebank_unity_build(${target})
     wirebank_use_plugin_pch(${target})
     # Every wrapper sees the plug-in's own URI (Debian's JUCE warns and falls
     # back to the product name where it is missing).

@@ -5,9 +5,10 @@
 #     [LIBRARIES <libs...>] [DEFINITIONS <defs...>] [TIMEOUT <seconds>]
 #     [NO_CORE]                       without the application's core library: for
 #                                     tests that host plug-ins or use only the kit
-#     [PLUGIN <target>])              in-process tests of one plug-in: linked with
+#     [PLUGIN <target>]               in-process tests of one plug-in: linked with
 #                                     its compiled code (<target>Code) and a test
 #                                     harness on the plug-in JUCE library
+#     [COMPILE_ALONE <sources...>])   sources left out of the batched build
 #
 # A GoogleTest executable linked with the core library and the test support
 # (fixtures and a main that starts JUCE's message manager). Each test case is
@@ -28,7 +29,7 @@ function(wirebank_compile_as_test_code)
 endfunction()
 
 function(wirebank_add_test name)
-    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS;COMPILE_ALONE" ${ARGN})
 
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -48,6 +49,8 @@ function(wirebank_add_test name)
     endif()
 
     add_executable(${name} ${ARG_SOURCES})
+    wirebank_add_kit_sources(${name} ${ARG_LIBRARIES})
+    wirebank_unity_build(${name} ALONE ${ARG_COMPILE_ALONE})
     wirebank_compile_as_test_code(${name})
     target_link_libraries(${name} PRIVATE ${support} wirebank_warnings ${ARG_LIBRARIES})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})

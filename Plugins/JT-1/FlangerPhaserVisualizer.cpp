@@ -10,7 +10,7 @@ namespace
     using Complex = std::complex<float>;
 
     float frequencyAt (float fraction) { return std::exp (logOf30 + logSpan * fraction); }
-    float fractionOf (float frequency) { return juce::jlimit (0.0f, 1.0f, (std::log (frequency) - logOf30) / logSpan); }
+    float axisFractionOf (float frequency) { return juce::jlimit (0.0f, 1.0f, (std::log (frequency) - logOf30) / logSpan); }
 }
 
 FlangerPhaserVisualizer::FlangerPhaserVisualizer (const FlangerPhaserEngine& source) : engine (source)
@@ -83,7 +83,7 @@ void FlangerPhaserVisualizer::paint (juce::Graphics& g)
     const auto lfoX = 16.0f + innerWidth - lfoWidth;
     const juce::Rectangle<float> plot (juce::jmin (16.0f, lfoX - 10.0f), 18.0f, juce::jmax (lfoX - 26.0f, 0.0f), innerHeight);
     const juce::Rectangle<float> lfoPanel (lfoX, 18.0f, lfoWidth, innerHeight);
-    const auto xOf = [&] (float frequency) { return plot.getX() + fractionOf (frequency) * plot.getWidth(); };
+    const auto xOf = [&] (float frequency) { return plot.getX() + axisFractionOf (frequency) * plot.getWidth(); };
     const auto yOf = [&] (float decibels) { return plot.getBottom() - juce::jlimit (0.0f, 1.0f, (decibels + 28.0f) / 46.0f) * plot.getHeight(); };
 
     g.setColour (juce::Colour (0xff1a2230));

@@ -3,11 +3,6 @@
 
 #include <cmath>
 
-namespace
-{
-    constexpr float twoPi = 6.2831855f;
-}
-
 GranularEngine::GranularEngine()
 {
     random.setSeedRandomly();
@@ -337,7 +332,7 @@ void GranularEngine::runEffects (float* left, float* right, int n) noexcept
                 channel[j] = std::tanh (k * channel[j]) * normaliser;
     }
 
-    const auto c = std::exp (-twoPi * 1100.0f / (float) sampleRate);
+    const auto c = std::exp (-juce::MathConstants<float>::twoPi * 1100.0f / (float) sampleRate);
     const auto g = 1.0f - c;
     const auto tilt = 2.0f * (tone - 0.5f);
     const auto dark = std::max (-tilt, 0.0f), bright = std::max (tilt, 0.0f), mid = 1.0f - dark - bright;

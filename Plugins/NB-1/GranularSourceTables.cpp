@@ -6,8 +6,6 @@
 // faded at both ends and normalised to its own peak.
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
-
     struct TableShape { float fadeSeconds, targetPeak; };
     constexpr TableShape shapes[GranularEngine::numSources] {
         { 0.04f, 0.8f }, { 0.06f, 0.8f }, { 0.07f, 0.78f }, { 0.02f, 0.85f }, { 0.06f, 0.78f }, { 0.1f, 0.7f },
@@ -15,7 +13,7 @@ namespace
 
     float frac (float x) noexcept { return x - std::trunc (x); }
 
-    float onePoleGain (float cutoff, float rate) noexcept { return 1.0f - std::exp (-twoPi * cutoff / rate); }
+    float onePoleGain (float cutoff, float rate) noexcept { return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * cutoff / rate); }
 
     void fadeAndNormalise (std::vector<float>& table, double rate, const TableShape& shape)
     {
@@ -82,7 +80,7 @@ void GranularEngine::generateSourceVocal (std::vector<float>& table, double rate
     struct Resonator { float b0, a1, a2, y1 = 0.0f, y2 = 0.0f; };
     const auto makeResonator = [sr] (float centre, float q)
     {
-        const auto omega = twoPi * centre / sr;
+        const auto omega = juce::MathConstants<float>::twoPi * centre / sr;
         const auto alpha = std::sin (omega) / (2.0f * q);
         const auto a0 = 1.0f + alpha;
         return Resonator { alpha / a0, -2.0f * std::cos (omega) / a0, (1.0f - alpha) / a0 };
@@ -93,12 +91,12 @@ void GranularEngine::generateSourceVocal (std::vector<float>& table, double rate
     for (size_t i = 0; i < table.size(); ++i)
     {
         const auto t = (float) i / sr;
-        const auto drift = 0.5f * std::sin (twoPi * 0.21f * t) + 0.3f * std::sin (twoPi * 0.07f * t);
-        const auto f0 = 138.0f * std::exp2 ((12.0f * std::sin (twoPi * 5.0f * t) + 8.0f * drift) / 1200.0f);
+        const auto drift = 0.5f * std::sin (juce::MathConstants<float>::twoPi * 0.21f * t) + 0.3f * std::sin (juce::MathConstants<float>::twoPi * 0.07f * t);
+        const auto f0 = 138.0f * std::exp2 ((12.0f * std::sin (juce::MathConstants<float>::twoPi * 5.0f * t) + 8.0f * drift) / 1200.0f);
 
         float harmonics = 0.0f;
         for (int k = 1; k <= 22 && (float) k * f0 <= 0.45f * sr; ++k)
-            harmonics += (1.0f / (float) k) * std::sin (twoPi * frac ((float) k * f0 * t));
+            harmonics += (1.0f / (float) k) * std::sin (juce::MathConstants<float>::twoPi * frac ((float) k * f0 * t));
 
         const auto x = 0.18f * harmonics;
         float out = 0.0f;
@@ -140,7 +138,7 @@ void GranularEngine::generateSourceStrings (std::vector<float>& table, double ra
         }
         const auto v = 0.7f * std::tanh (1.4f * sum / 10.0f);
         lowpass += g * (v - lowpass);
-        table[i] = (0.7f + 0.3f * std::sin (twoPi * 0.13f * t)) * lowpass;
+        table[i] = (0.7f + 0.3f * std::sin (juce::MathConstants<float>::twoPi * 0.13f * t)) * lowpass;
     }
 }
 
@@ -166,14 +164,14 @@ void GranularEngine::generateSourceChoir (std::vector<float>& table, double rate
         float sum = 0.0f;
         for (auto& voice : choir)
         {
-            const auto ratio = std::exp2 ((8.0f * std::sin (twoPi * voice.vibratoRate * t) + 14.0f * std::sin (twoPi * voice.driftRate * t)) / 1200.0f);
+            const auto ratio = std::exp2 ((8.0f * std::sin (juce::MathConstants<float>::twoPi * voice.vibratoRate * t) + 14.0f * std::sin (juce::MathConstants<float>::twoPi * voice.driftRate * t)) / 1200.0f);
             voice.phase += voice.base * ratio / rate;
             if (voice.phase >= 1.0)
                 voice.phase -= 1.0;
             const auto p = (float) voice.phase;
-            sum += std::sin (twoPi * p) + 0.45f * std::sin (twoPi * 2.0f * p) + 0.2f * std::sin (twoPi * 3.0f * p);
+            sum += std::sin (juce::MathConstants<float>::twoPi * p) + 0.45f * std::sin (juce::MathConstants<float>::twoPi * 2.0f * p) + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * p);
         }
-        const auto x = (sum / 14.0f) * (0.7f + 0.3f * std::sin (twoPi * 0.1f * t)) + 0.012f * (2.0f * tableRandom.nextFloat() - 1.0f);
+        const auto x = (sum / 14.0f) * (0.7f + 0.3f * std::sin (juce::MathConstants<float>::twoPi * 0.1f * t)) + 0.012f * (2.0f * tableRandom.nextFloat() - 1.0f);
         lowpass += g * (x - lowpass);
         table[i] = lowpass;
     }
@@ -199,7 +197,7 @@ void GranularEngine::generateSourceBell (std::vector<float>& table, double rate)
             if (d < 0.0f)
                 continue;
             for (const auto& partial : partials)
-                sum += partial.amplitude * std::exp (-d / partial.decay) * std::sin (twoPi * 220.0f * partial.ratio * d);
+                sum += partial.amplitude * std::exp (-d / partial.decay) * std::sin (juce::MathConstants<float>::twoPi * 220.0f * partial.ratio * d);
         }
         table[i] = 0.2f * sum;
     }
@@ -220,7 +218,7 @@ void GranularEngine::generateSourceGlass (std::vector<float>& table, double rate
         partial.amplitude = 1.0f / (1.0f + 0.18f * (float) j);
     }
 
-    const auto c = std::exp (-twoPi * 1400.0f / sr);
+    const auto c = std::exp (-juce::MathConstants<float>::twoPi * 1400.0f / sr);
     float highpass = 0.0f, previousNoise = 0.0f;
     for (size_t i = 0; i < table.size(); ++i)
     {
@@ -228,16 +226,16 @@ void GranularEngine::generateSourceGlass (std::vector<float>& table, double rate
         float sum = 0.0f;
         for (auto& partial : partials)
         {
-            const auto ratio = std::exp2 (partial.vibratoDepth * std::sin (twoPi * partial.vibratoRate * t) / 1200.0f);
+            const auto ratio = std::exp2 (partial.vibratoDepth * std::sin (juce::MathConstants<float>::twoPi * partial.vibratoRate * t) / 1200.0f);
             partial.phase += partial.frequency * ratio / rate;
             if (partial.phase >= 1.0)
                 partial.phase -= 1.0;
-            sum += partial.amplitude * std::sin (twoPi * (float) partial.phase);
+            sum += partial.amplitude * std::sin (juce::MathConstants<float>::twoPi * (float) partial.phase);
         }
         const auto noise = 2.0f * tableRandom.nextFloat() - 1.0f;
         highpass = (noise - previousNoise) - (1.0f - c) * highpass;
         previousNoise = noise;
-        table[i] = (sum / 12.0f + 0.1f * highpass) * (0.55f + 0.45f * std::sin (twoPi * 0.07f * t));
+        table[i] = (sum / 12.0f + 0.1f * highpass) * (0.55f + 0.45f * std::sin (juce::MathConstants<float>::twoPi * 0.07f * t));
     }
 }
 
@@ -249,11 +247,11 @@ void GranularEngine::generateSourceAir (std::vector<float>& table, double rate)
     for (size_t i = 0; i < table.size(); ++i)
     {
         const auto t = (float) i / sr;
-        const auto g1 = onePoleGain (1800.0f * (1.0f + 0.5f * std::sin (twoPi * 0.3f * t)), sr);
+        const auto g1 = onePoleGain (1800.0f * (1.0f + 0.5f * std::sin (juce::MathConstants<float>::twoPi * 0.3f * t)), sr);
         lp1 += g1 * ((2.0f * tableRandom.nextFloat() - 1.0f) - lp1);
         lp2 += g2 * (lp1 - lp2);
         const auto band = lp1 - lp2;
-        const auto whistle = 0.1f * std::sin (twoPi * t * (1800.0f + 600.0f * std::sin (twoPi * 0.12f * t)));
-        table[i] = (0.5f + 0.5f * std::sin (twoPi * 0.16f * t)) * (1.4f * band + whistle);
+        const auto whistle = 0.1f * std::sin (juce::MathConstants<float>::twoPi * t * (1800.0f + 600.0f * std::sin (juce::MathConstants<float>::twoPi * 0.12f * t)));
+        table[i] = (0.5f + 0.5f * std::sin (juce::MathConstants<float>::twoPi * 0.16f * t)) * (1.4f * band + whistle);
     }
 }

@@ -57,7 +57,6 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
     if (length <= 0)
         return;
 
-    constexpr double twoPi = 6.283185307179586;
     const auto step = rate / sampleRate;
     const auto base = 0.018 * sampleRate;
     const auto swing = depth * sampleRate;
@@ -67,7 +66,7 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
     // The three sweeps, restarted from their phases each block.
     SineRecurrence sweeps[3];
     for (int p = 0; p < 3; ++p)
-        sweeps[p] = SineRecurrence::sine (twoPi * phases[p], twoPi * (factors[p] * step));
+        sweeps[p] = SineRecurrence::sine (juce::MathConstants<double>::twoPi * phases[p], juce::MathConstants<double>::twoPi * (factors[p] * step));
 
     for (int i = 0; i < numSamples; ++i)
     {

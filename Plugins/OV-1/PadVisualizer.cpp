@@ -5,7 +5,6 @@
 namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     juce::uint8 alphaByte (float alpha)
     {
@@ -115,7 +114,7 @@ void PadVisualizer::tick()
     const auto movement = synth.movementFeed.load (relaxed);
     for (auto& wave : waves)
     {
-        wave.phase += wave.speed * (twoPi / 45.0f) * (0.5f + 1.5f * movement);
+        wave.phase += wave.speed * (juce::MathConstants<float>::twoPi / 45.0f) * (0.5f + 1.5f * movement);
         if (wave.phase > 100.0f)
             wave.phase -= 100.0f;
     }
@@ -181,7 +180,7 @@ void PadVisualizer::paint (juce::Graphics& g)
         {
             const auto u = (float) j / 96.0f;
             const auto v = u * wave.frequency;
-            auto dy = swing * 0.32f * h * (0.7f * std::sin (twoPi * v + wave.phase) + 0.3f * std::sin (twoPi * 1.7f * v - 1.3f * wave.phase));
+            auto dy = swing * 0.32f * h * (0.7f * std::sin (juce::MathConstants<float>::twoPi * v + wave.phase) + 0.3f * std::sin (juce::MathConstants<float>::twoPi * 1.7f * v - 1.3f * wave.phase));
             for (const auto& feed : synth.voiceFeeds)
             {
                 const auto level = feed.level.load (relaxed);
@@ -227,7 +226,7 @@ void PadVisualizer::paint (juce::Graphics& g)
     g.fillEllipse (14, h - 42, 28, 28);
     g.setColour (juce::Colour (0xff202a38));
     g.drawEllipse (14, h - 42, 28, 28, 1.0f);
-    const auto angle = twoPi * lfoDialPhase - juce::MathConstants<float>::halfPi;
+    const auto angle = juce::MathConstants<float>::twoPi * lfoDialPhase - juce::MathConstants<float>::halfPi;
     g.setColour (colour.withAlpha ((juce::uint8) 0xd9));
     g.drawLine (28, h - 28, 28 + 10 * std::cos (angle), h - 28 + 10 * std::sin (angle), 1.4f);
     g.setColour (towardsWhite (colour, 10.0f / 13.0f));

@@ -5,7 +5,6 @@
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
 
     struct CharacterRow { float subLevel, fifthLevel; std::array<float, 6> sawWeights; };
     constexpr CharacterRow characterTable[6] {
@@ -139,7 +138,7 @@ void VelourPadSynth::Voice::render (float* left, float* right, int numSamples) n
     const auto weightNorm = 1.0f / std::max (weightSum, 1.0f);
 
     // The sub, the fifth and the LFO, restarted from their phases each block.
-    const auto startSine = [] (double phase, double increment) { return SineRecurrence::sine (twoPi * phase, twoPi * increment); };
+    const auto startSine = [] (double phase, double increment) { return SineRecurrence::sine (juce::MathConstants<double>::twoPi * phase, juce::MathConstants<double>::twoPi * increment); };
     auto subSine = startSine (oscillators[6].phase, oscillators[6].increment);
     auto fifthSine = startSine (oscillators[7].phase, oscillators[7].increment);
     auto lfoSine = startSine (lfoPhase, lfoIncrement);

@@ -7,7 +7,6 @@ namespace PQ1
 {
     namespace
     {
-        const juce::String sampleFilePatterns ("*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
 
         class DecayTimer : public juce::Timer
         {
@@ -131,7 +130,7 @@ namespace PQ1
     {
         sampleChooser = std::make_unique<juce::FileChooser> (
             juce::String ("Choose audio sample for ") + getDefaultSlot (index).longName,
-            juce::File::getSpecialLocation (juce::File::userMusicDirectory), sampleFilePatterns, true, false, this);
+            juce::File::getSpecialLocation (juce::File::userMusicDirectory), EditorTexts::sampleFilePatterns, true, false, this);
         sampleChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                     [this] (const juce::FileChooser& chooser)
                                     {

@@ -20,4 +20,7 @@ namespace PQ1::EditorTexts
     juce::String pan (double value);           ///< "C", "L50", "R100"
     juce::String truncated (double value, const char* unit);   ///< "12 st", "0 ms"
     juce::String percentOfOne (double value);  ///< 0.123 -> "12 %"
+
+    /** What the sample choosers of the pad and its panel offer. */
+    inline constexpr const char* sampleFilePatterns = "*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3";
 }

@@ -29,7 +29,6 @@ namespace PQ1
             return specs;
         }
 
-        const juce::String sampleFilePatterns ("*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
     }
 
     PadParameterPanel::PadParameterPanel (PQ1AudioProcessor& owner) : processor (&owner)
@@ -145,7 +144,7 @@ namespace PQ1
     {
         fileChooser = std::make_unique<juce::FileChooser> (juce::String ("Choose audio sample for ") + getDefaultSlot (shownPad()).longName,
                                                            juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                           sampleFilePatterns);
+                                                           EditorTexts::sampleFilePatterns);
         fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                   [this] (const juce::FileChooser& chooser) { loadChosenFile (chooser.getResult()); });
     }

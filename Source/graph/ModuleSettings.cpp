@@ -37,11 +37,6 @@ namespace
 {
     // Readers in the file's number forms: ints as atoi, doubles with JUCE's
     // decimal reader, flags as an int above 0; an absent attribute reads as "".
-    int intOf (const juce::ValueTree& e, const juce::Identifier& name)
-    {
-        return ModuleUtils::parseInt (e.getProperty (name).toString());
-    }
-
     double doubleOf (const juce::ValueTree& e, const juce::Identifier& name)
     {
         const auto text = e.getProperty (name).toString();
@@ -52,12 +47,7 @@ namespace
 
     bool flagOf (const juce::ValueTree& e, const juce::Identifier& name)
     {
-        return intOf (e, name) > 0;
-    }
-
-    juce::var indexVar (juce::int64 value)
-    {
-        return juce::String (value);
+        return ModuleUtils::intOf (e, name) > 0;
     }
 
     /** The step grid as bytes: width, height, then per cell (columns outer,
@@ -135,9 +125,9 @@ namespace
                 continue;
 
             juce::ValueTree entry ("sample");
-            entry.setProperty ("sampleStart", indexVar (sample->start.load()), nullptr);
-            entry.setProperty ("sampleEnd", indexVar (sample->end.load()), nullptr);
-            entry.setProperty ("sampleLength", indexVar (sample->length.load()), nullptr);
+            entry.setProperty ("sampleStart", ModuleUtils::indexVar (sample->start.load()), nullptr);
+            entry.setProperty ("sampleEnd", ModuleUtils::indexVar (sample->end.load()), nullptr);
+            entry.setProperty ("sampleLength", ModuleUtils::indexVar (sample->length.load()), nullptr);
             entry.setProperty ("loop", sample->loop.load() ? 1 : 0, nullptr);
             entry.setProperty ("samplePath", sampler.samplePaths[(size_t) slot], nullptr);
             entry.setProperty ("note", slot + 1, nullptr);
@@ -147,7 +137,7 @@ namespace
 
     void readSample (SamplerModule& sampler, const juce::ValueTree& entry)
     {
-        const auto note = intOf (entry, "note");
+        const auto note = ModuleUtils::intOf (entry, "note");
 
         // The slot number indexes 128 slots: a note outside 1 ... 128 (or none)
         // names no slot and is skipped.
@@ -359,7 +349,7 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
         module.setName (e.getProperty ("name").toString());
 
     if (auto* compare = dynamic_cast<CompareModule*> (&module))
-        compare->setMode (intOf (e, "mode"));
+        compare->setMode (ModuleUtils::intOf (e, "mode"));
     else if (auto* subscriber = dynamic_cast<SubscriberModule*> (&module))
         subscriber->setTopic (e.getProperty ("topic").toString());
     else if (auto* publisher = dynamic_cast<PublisherModule*> (&module))
@@ -367,7 +357,7 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
     else if (auto* image = dynamic_cast<ImageModule*> (&module))
     {
         image->setImage (e.getProperty ("imagePath").toString());
-        image->setSize (juce::jlimit (0, 16384, intOf (e, "width")), juce::jlimit (0, 16384, intOf (e, "height")));
+        image->setSize (juce::jlimit (0, 16384, ModuleUtils::intOf (e, "width")), juce::jlimit (0, 16384, ModuleUtils::intOf (e, "height")));
         image->toBack();
     }
     else if (auto* midiOut = dynamic_cast<MidiOut*> (&module))
@@ -386,28 +376,28 @@ void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
         }
 
         midiOut->setSelectedMidiOutput (selection);
-        midiOut->setMidiChannel (intOf (e, "channel"));
+        midiOut->setMidiChannel (ModuleUtils::intOf (e, "channel"));
     }
     else if (auto* keyboard = dynamic_cast<KeyboardModule*> (&module))
     {
-        keyboard->setChannel (std::max (1, intOf (e, "channel")));
+        keyboard->setChannel (std::max (1, ModuleUtils::intOf (e, "channel")));
 
         // A file without a usable size keeps the keyboard's default one.
-        if (const auto width = intOf (e, "width"), height = intOf (e, "height"); width > 0 && height > 0)
+        if (const auto width = ModuleUtils::intOf (e, "width"), height = ModuleUtils::intOf (e, "height"); width > 0 && height > 0)
             keyboard->setSize (juce::jmin (16384, width), juce::jmin (16384, height));
     }
 
     // Grown outputs must exist before the stored pin numbers are given out.
     if (auto* counter = dynamic_cast<BinaryCounterModule*> (&module); counter != nullptr && e.hasProperty ("numBits"))
-        counter->setNumBits (intOf (e, "numBits"));
+        counter->setNumBits (ModuleUtils::intOf (e, "numBits"));
     else if (auto* seqSwitch = dynamic_cast<SequentialSwitchModule*> (&module); seqSwitch != nullptr && e.hasProperty ("numOutputs"))
-        seqSwitch->setNumOutputs (intOf (e, "numOutputs"));
+        seqSwitch->setNumOutputs (ModuleUtils::intOf (e, "numOutputs"));
 
     // A mixer's channels must exist before the stored pin numbers are given
     // out by position, or cables to channels beyond the first three are lost.
     if (e.hasProperty ("channels"))
     {
-        const auto channels = juce::jlimit (1, MixerModule::maxChannels, intOf (e, "channels"));
+        const auto channels = juce::jlimit (1, MixerModule::maxChannels, ModuleUtils::intOf (e, "channels"));
 
         if (auto* mixer = dynamic_cast<MixerModule*> (&module))
             mixer->setChannelCount (channels);
@@ -426,11 +416,11 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
         knob->setStepSize ((float) doubleOf (e, "stepsize"));
         knob->setValue ((float) doubleOf (e, "value"));
         knob->setController (flagOf (e, "isController"));
-        knob->setControllerNumber (intOf (e, "controllerNum"));
+        knob->setControllerNumber (ModuleUtils::intOf (e, "controllerNum"));
     }
 
     if (auto* gate = dynamic_cast<MidiGate*> (&module))
-        gate->setChannel (std::max (1, intOf (e, "channel")));
+        gate->setChannel (std::max (1, ModuleUtils::intOf (e, "channel")));
 
     if (auto* adsr = dynamic_cast<ADSRModule*> (&module))
     {
@@ -452,7 +442,7 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
     if (auto* terminal = dynamic_cast<TerminalModule*> (&module))
     {
         // Only the stored pin types exist; anything else from a file becomes a value port.
-        const auto type = intOf (e, "type");
+        const auto type = ModuleUtils::intOf (e, "type");
         const bool known = type == Terminal::AUDIO || type == Terminal::EVENT || type == Terminal::VALUE
                         || type == Terminal::VECTOR || type == Terminal::GEOMETRY;
         terminal->setType (known ? (Terminal::TType) type : Terminal::VALUE);
@@ -471,8 +461,8 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
 
     if (auto* pad = dynamic_cast<PadModule*> (&module))
     {
-        pad->setChannel (std::max (1, intOf (e, "channel")));
-        pad->setNote (intOf (e, "note"));
+        pad->setChannel (std::max (1, ModuleUtils::intOf (e, "channel")));
+        pad->setNote (ModuleUtils::intOf (e, "note"));
         pad->setHold (flagOf (e, "hold"));
     }
 
@@ -482,7 +472,7 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
         // files and refuses a name with a path in it; bad Base64 is refused
         // by setPluginState as a whole.
         plugin->selectPlugin (e.getProperty ("plugin").toString());
-        plugin->currentProgram = intOf (e, "currentProgram");
+        plugin->currentProgram = ModuleUtils::intOf (e, "currentProgram");
 
         if (plugin->instance != nullptr && plugin->currentProgram >= 0
             && plugin->currentProgram < plugin->instance->getNumPrograms())
@@ -498,7 +488,7 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
         if (e.hasProperty ("gateTime"))
             if (auto* editor = sequencer->getSequenceEditor())
             {
-                const auto percent = intOf (e, "gateTime");
+                const auto percent = ModuleUtils::intOf (e, "gateTime");
                 editor->setGateTime (juce::jlimit (0.05f, 1.0f, (float) percent / 100.0f));
                 editor->gateControl.setValue (juce::jlimit (5, 100, percent), juce::dontSendNotification);
             }
@@ -530,8 +520,8 @@ void ModuleSettings::readAfterChildren (Module& module, const juce::ValueTree& e
 {
     if (auto* radio = dynamic_cast<RadioGroupModule*> (&module))
     {
-        radio->setNumButtons (e.hasProperty ("numButtons") ? intOf (e, "numButtons") : 3);
-        radio->setSelection (juce::jlimit (0, radio->getNumButtons() - 1, intOf (e, "selection")));
+        radio->setNumButtons (e.hasProperty ("numButtons") ? ModuleUtils::intOf (e, "numButtons") : 3);
+        radio->setSelection (juce::jlimit (0, radio->getNumButtons() - 1, ModuleUtils::intOf (e, "selection")));
 
         if (e.hasProperty ("labels"))
             radio->setLabelsCsv (e.getProperty ("labels").toString());

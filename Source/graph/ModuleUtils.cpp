@@ -126,16 +126,6 @@ namespace
         return ModuleUtils::parseInt64 (e.getProperty (name).toString());
     }
 
-    int intOf (const juce::ValueTree& e, const juce::Identifier& name)
-    {
-        return ModuleUtils::parseInt (e.getProperty (name).toString());
-    }
-
-    juce::var indexVar (juce::int64 value)
-    {
-        return juce::String (value);
-    }
-
     bool isValidPinType (int type) noexcept
     {
         return type == Terminal::AUDIO || type == Terminal::EVENT || type == Terminal::VALUE
@@ -177,7 +167,7 @@ void ModuleUtils::savePins (Module* module, juce::ValueTree& parent)
         p.setProperty ("type", (int) pin->getType(), nullptr);
         p.setProperty ("name", pin->name, nullptr);
         p.setProperty ("direction", (int) pin->direction, nullptr);
-        p.setProperty ("index", indexVar (pin->index), nullptr);
+        p.setProperty ("index", ModuleUtils::indexVar (pin->index), nullptr);
         p.setProperty ("x", pin->x, nullptr);
         p.setProperty ("y", pin->y, nullptr);
         pinsElement.appendChild (p, nullptr);
@@ -200,7 +190,7 @@ void ModuleUtils::saveStructure (std::vector<Module*>* modules, std::vector<Conn
 
             juce::ValueTree e ("Module");
             e.setProperty ("name", module->getName(), nullptr);
-            e.setProperty ("index", indexVar (module->index), nullptr);
+            e.setProperty ("index", ModuleUtils::indexVar (module->index), nullptr);
             e.setProperty ("x", module->getX(), nullptr);
             e.setProperty ("y", module->getY(), nullptr);
             e.setProperty ("ui_x", module->uiPosition.x, nullptr);
@@ -250,10 +240,10 @@ void ModuleUtils::saveStructure (std::vector<Module*>* modules, std::vector<Conn
                 continue;
 
             juce::ValueTree c ("Connection");
-            c.setProperty ("source", indexVar (cable->sourceModule->index), nullptr);
-            c.setProperty ("target", indexVar (cable->targetModule->index), nullptr);
-            c.setProperty ("a", indexVar (cable->sourcePin->index), nullptr);
-            c.setProperty ("b", indexVar (cable->targetPin->index), nullptr);
+            c.setProperty ("source", ModuleUtils::indexVar (cable->sourceModule->index), nullptr);
+            c.setProperty ("target", ModuleUtils::indexVar (cable->targetModule->index), nullptr);
+            c.setProperty ("a", ModuleUtils::indexVar (cable->sourcePin->index), nullptr);
+            c.setProperty ("b", ModuleUtils::indexVar (cable->targetPin->index), nullptr);
             connectionsElement.appendChild (c, nullptr);
         }
     }
@@ -454,7 +444,7 @@ void ModuleUtils::loadLevel (std::vector<Module*>* modules, std::vector<Connecti
 
         if (! m->isPrefab && m->modules != nullptr && ! m->modules->empty())
         {
-            const auto width = intOf (e, "width"), height = intOf (e, "height");
+            const auto width = ModuleUtils::intOf (e, "width"), height = ModuleUtils::intOf (e, "height");
 
             if (width > 0 && height > 0)
             {
@@ -488,7 +478,7 @@ Module* ModuleUtils::loadModule (juce::ValueTree& e, juce::ChangeBroadcaster* br
 
     std::unique_ptr<Module> module;
 
-    if (intOf (e, "isPrefab") == 1)
+    if (ModuleUtils::intOf (e, "isPrefab") == 1)
     {
         double sampleRate = 44100.0;
         int bufferSize = 512;
@@ -502,7 +492,7 @@ Module* ModuleUtils::loadModule (juce::ValueTree& e, juce::ChangeBroadcaster* br
             }
         }
 
-        const auto prefabId = intOf (e, "prefabId");
+        const auto prefabId = ModuleUtils::intOf (e, "prefabId");
         module.reset (PrefabFactory::getInstance()->getPrefab (prefabId, (float) sampleRate, bufferSize));
 
         if (module == nullptr)
@@ -547,18 +537,18 @@ Module* ModuleUtils::loadModule (juce::ValueTree& e, juce::ChangeBroadcaster* br
     }
 
     auto* m = module.get();
-    const juce::Point<int> position (intOf (e, "x"), intOf (e, "y"));
+    const juce::Point<int> position (ModuleUtils::intOf (e, "x"), ModuleUtils::intOf (e, "y"));
     m->setTopLeftPosition (position);
     m->patchPosition = position;
-    m->uiPosition = { intOf (e, "ui_x"), intOf (e, "ui_y") };
+    m->uiPosition = { ModuleUtils::intOf (e, "ui_x"), ModuleUtils::intOf (e, "ui_y") };
     m->uiDragOrigin = m->uiPosition;
 
-    m->displayAtRootLevel = intOf (e, "displayAtRootLevel") > 0;
+    m->displayAtRootLevel = ModuleUtils::intOf (e, "displayAtRootLevel") > 0;
 
     if (m->displayRootValue != nullptr)
         m->displayRootValue->setValue (m->displayAtRootLevel);
 
-    if (const bool instrument = intOf (e, "isInstrument") > 0; instrument != m->isInstrument)
+    if (const bool instrument = ModuleUtils::intOf (e, "isInstrument") > 0; instrument != m->isInstrument)
     {
         m->isInstrument = instrument;
 
@@ -568,18 +558,18 @@ Module* ModuleUtils::loadModule (juce::ValueTree& e, juce::ChangeBroadcaster* br
         m->repaint();
     }
 
-    m->zIndex = intOf (e, "zIndex");
+    m->zIndex = ModuleUtils::intOf (e, "zIndex");
 
     if (e.hasProperty ("surface_x") && e.hasProperty ("surface_y"))
     {
-        m->surfaceX = intOf (e, "surface_x");
-        m->surfaceY = intOf (e, "surface_y");
+        m->surfaceX = ModuleUtils::intOf (e, "surface_x");
+        m->surfaceY = ModuleUtils::intOf (e, "surface_y");
     }
 
     if (e.hasProperty ("surface_w") && e.hasProperty ("surface_h"))
     {
-        m->surfaceWidth = intOf (e, "surface_w");
-        m->surfaceHeight = intOf (e, "surface_h");
+        m->surfaceWidth = ModuleUtils::intOf (e, "surface_w");
+        m->surfaceHeight = ModuleUtils::intOf (e, "surface_h");
     }
 
     return module.release();
@@ -649,13 +639,13 @@ void ModuleUtils::loadPins (Module* module, juce::ValueTree& element)
             break;
 
         auto* pin = new Pin (Terminal::AUDIO);
-        const auto type = intOf (p, "type");
-        pin->direction = intOf (p, "direction") == (int) Terminal::OUT ? Terminal::OUT : Terminal::IN;
+        const auto type = ModuleUtils::intOf (p, "type");
+        pin->direction = ModuleUtils::intOf (p, "direction") == (int) Terminal::OUT ? Terminal::OUT : Terminal::IN;
         pin->setType (isValidPinType (type) ? (Terminal::TType) type : Terminal::VALUE);
         pin->index = indexOf (p, "index");
         pin->name = p.getProperty ("name").toString();
-        pin->x = intOf (p, "x");
-        pin->y = intOf (p, "y");
+        pin->x = ModuleUtils::intOf (p, "x");
+        pin->y = ModuleUtils::intOf (p, "y");
         module->addPin (pin);
     }
 }
@@ -666,7 +656,7 @@ Module* ModuleUtils::loadFromXml (juce::ValueTree& root, juce::ChangeBroadcaster
     loadPins (module, root);
     loadLevel (module->modules, module->connections, root, broadcaster, {}, 1);
 
-    if (const bool instrument = intOf (root, "isInstrument") > 0; instrument != module->isInstrument)
+    if (const bool instrument = ModuleUtils::intOf (root, "isInstrument") > 0; instrument != module->isInstrument)
     {
         module->isInstrument = instrument;
 
@@ -976,9 +966,19 @@ void ModuleUtils::updateIndices (juce::ValueTree& tree, juce::int64 offset)
                 shifted = value;
             }
 
-            child.setProperty (name, indexVar (shifted), nullptr);
+            child.setProperty (name, ModuleUtils::indexVar (shifted), nullptr);
         }
 
         updateIndices (child, offset);
     }
+}
+
+int ModuleUtils::intOf (const juce::ValueTree& element, const juce::Identifier& name)
+{
+    return parseInt (element.getProperty (name).toString());
+}
+
+juce::var ModuleUtils::indexVar (juce::int64 value)
+{
+    return juce::String (value);
 }

@@ -118,6 +118,14 @@ public:
     /** The same, saturated at the int range. */
     static int parseInt (const juce::String& text) noexcept;
 
+    /** An element's attribute read as an int the way parseInt reads it (an
+        absent attribute reads as 0). */
+    static int intOf (const juce::ValueTree& element, const juce::Identifier& name);
+
+    /** A 64-bit index as the file writes it: its decimal text, since a var
+        holding an int64 would lose digits on the way through a double. */
+    static juce::var indexVar (juce::int64 value);
+
     ModuleUtils() = delete;
 
 private:

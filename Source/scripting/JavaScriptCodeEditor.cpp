@@ -6,14 +6,14 @@
 namespace
 {
     // Letters (beyond ASCII too) and digits, '_' and '$'.
-    bool isWordCharacter (juce::juce_wchar c)
+    bool isIdentifierCharacter (juce::juce_wchar c)
     {
         return JavaScriptCodeTokeniser::isLetterOrDigit (c) || c == '_' || c == '$';
     }
 
     int wordStartBefore (const juce::String& line, int index)
     {
-        while (index > 0 && isWordCharacter (line[index - 1]))
+        while (index > 0 && isIdentifierCharacter (line[index - 1]))
             --index;
 
         return index;

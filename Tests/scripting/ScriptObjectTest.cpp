@@ -1,18 +1,13 @@
 #include "ScriptObjectFixture.h"
 
 #include "Support/MessageLoop.h"
+#include "Support/ChangeCounter.h"
 
 #include "project/AudioRegion.h"
 #include "scripting/ScriptSnippets.h"
 
 namespace
 {
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
     juce::MidiMessage noteOn (int channel, int pitch, int velocity, double time)
     {
         return ScriptObjectFixture::at (juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) velocity), time);

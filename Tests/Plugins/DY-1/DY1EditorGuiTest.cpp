@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DY1AudioProcessor.h"
+#include "DY1Parameters.h"
 #include "DY1AudioProcessorEditor.h"
 #include "Support/MessageLoop.h"
 #include "Support/TestArtifacts.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-    void setValue (DY1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     void runOneBlock (DY1AudioProcessor& processor)
     {
         juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 256);

@@ -1,22 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "DY1AudioProcessor.h"
+#include "DY1Parameters.h"
 #include "Support/TemporaryHome.h"
 
 
 namespace
 {
-    float valueOf (DY1AudioProcessor& processor, const char* parameterId)
-    {
-        return processor.apvts.getRawParameterValue (parameterId)->load();
-    }
-
-    void setValue (DY1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::StringArray namesOf (const PresetManager& manager)
     {
         juce::StringArray names;

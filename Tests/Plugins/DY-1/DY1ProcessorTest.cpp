@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DY1AudioProcessor.h"
+#include "DY1Parameters.h"
 #include "Support/TemporaryHome.h"
 
 namespace
@@ -20,17 +21,6 @@ namespace
         out << xmlText;
         out.writeByte (0);
         return out.getMemoryBlock();
-    }
-
-    float valueOf (DY1AudioProcessor& processor, const char* parameterId)
-    {
-        return processor.apvts.getRawParameterValue (parameterId)->load();
-    }
-
-    void setValue (DY1AudioProcessor& processor, const char* parameterId, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 }
 

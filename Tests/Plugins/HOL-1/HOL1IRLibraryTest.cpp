@@ -12,7 +12,7 @@ using namespace wirebank::test;
 
 namespace
 {
-    const double sampleRates[] { 44100.0, 48000.0, 96000.0 };
+    const double roomSampleRates[] { 44100.0, 48000.0, 96000.0 };
 
     std::vector<float> channelOf (const juce::AudioBuffer<float>& buffer, int channel)
     {
@@ -132,7 +132,7 @@ TEST (HOL1IRLibrary, DecayTimeFollowsSizeAndDecayAtEveryRate)
     // room's resonant modes, which carry most of the late energy, in 1.4 to 2.8 T.
     struct Case { float size, decay; };
     const Case cases[] { { 0.2f, 0.5f }, { 0.5f, 0.5f }, { 0.8f, 0.5f }, { 0.5f, 0.1f }, { 0.0f, 0.0f } };
-    for (const auto rate : sampleRates)
+    for (const auto rate : roomSampleRates)
     {
         IRLibrary library;
         library.sampleRate = rate;

@@ -1,4 +1,5 @@
 #include "RIF1AudioProcessor.h"
+#include "RIF1TestFolders.h"
 
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
@@ -10,8 +11,6 @@ using RIF1::PatternManager;
 
 namespace
 {
-    juce::File patternFolder (const juce::File& home) { return home.getChildFile (".config/RIF-1/Patterns"); }
-
     void writePatternFile (const juce::File& home, const juce::String& name, const juce::String& attributes)
     {
         const auto folder = patternFolder (home);

@@ -1,4 +1,5 @@
 #include "RIF1AudioProcessor.h"
+#include "RIF1TestFolders.h"
 
 #include "Support/TemporaryHome.h"
 
@@ -9,8 +10,6 @@ using RIF1::PresetManager;
 namespace
 {
     juce::File presetFolder (const juce::File& home)  { return home.getChildFile (".config/RIF-1/Presets"); }
-    juce::File patternFolder (const juce::File& home) { return home.getChildFile (".config/RIF-1/Patterns"); }
-
     void writePresetFile (const juce::File& home, const juce::String& name, const juce::String& xml)
     {
         presetFolder (home).createDirectory();

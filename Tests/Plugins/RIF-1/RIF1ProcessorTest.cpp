@@ -1,4 +1,5 @@
 #include "RIF1AudioProcessor.h"
+#include "RIF1TestFolders.h"
 
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
@@ -29,7 +30,6 @@ namespace
         return out.getMemoryBlock();
     }
 
-    juce::File patternFolder (const juce::File& home) { return home.getChildFile (".config/RIF-1/Patterns"); }
 }
 
 class RIF1Processor : public TemporaryHomeTest {};

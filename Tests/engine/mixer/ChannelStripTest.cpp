@@ -8,6 +8,7 @@
 #include "project/Track.h"
 #include "ui/patch/SynthEditor.h"
 #include "MixerTestSupport.h"
+#include "Support/ChangeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 
 namespace
 {
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
     class ChannelStrip : public ::testing::Test
     {
     protected:

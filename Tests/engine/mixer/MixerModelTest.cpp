@@ -1,4 +1,5 @@
 #include "engine/Mixer.h"
+#include "Support/ChangeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +76,6 @@ TEST (MixerModel, MasterChannelStartsAtUnityAndIsNotInTheChannelList)
     EXPECT_DOUBLE_EQ (mixer.masterChannel->pan.load(), 0.0);
     EXPECT_FALSE (mixer.masterChannel->mute.load());
     EXPECT_TRUE (mixer.channels.empty());
-}
-
-namespace
-{
-    struct ChangeCounter : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
 }
 
 TEST (MixerModel, OnlyARegisteredTrackBecomesTheLastChangedTrack)

@@ -6,12 +6,12 @@
 
 namespace
 {
-    constexpr int blockSize = 128;
+    constexpr int mixerBlockSize = 128;
 
     float levelOf (const Module& module, size_t pin)
     {
         const auto& buffer = *module.pins[pin]->buffer;
-        return buffer.getMagnitude (0, 0, blockSize) * (buffer.getSample (0, blockSize - 1) < 0.0f ? -1.0f : 1.0f);
+        return buffer.getMagnitude (0, 0, mixerBlockSize) * (buffer.getSample (0, mixerBlockSize - 1) < 0.0f ? -1.0f : 1.0f);
     }
 
     juce::StringArray pinNames (const Module& module)
@@ -25,7 +25,7 @@ namespace
 
 TEST (MonoMixerModule, SumsInputsScaledByTheirLevels)
 {
-    MixerModule mixer (44100.0f, blockSize);
+    MixerModule mixer (44100.0f, mixerBlockSize);
     mixer.configurePins();   // In1 A1 In2 A2 In3 A3 Out
 
     SourcePin in1, in2, in3, level1 (Terminal::VALUE), level2 (Terminal::VALUE);
@@ -57,7 +57,7 @@ TEST (MonoMixerModule, SumsInputsScaledByTheirLevels)
 
 TEST (StereoMixerModule, SumsEachSideWithTheSharedLevel)
 {
-    StereoMixerModule mixer (44100.0f, blockSize);
+    StereoMixerModule mixer (44100.0f, mixerBlockSize);
     mixer.configurePins();   // InL1 InR1 A1 InL2 InR2 A2 InL3 InR3 A3 OutL OutR
     EXPECT_EQ (mixer.getDescription(), "Stereo-Mixer. Pro Kanal: InL, InR (Audio), A (Level 0..1). Outputs OutL, OutR. Anzahl Kanaele 1..16 ueber Properties.");
 
@@ -84,8 +84,8 @@ TEST (StereoMixerModule, SumsEachSideWithTheSharedLevel)
 
 TEST (MixerModules, RaisingTheChannelCountAppendsAfterTheOutputsAndNeverRemoves)
 {
-    MixerModule mono (44100.0f, blockSize);
-    StereoMixerModule stereo (44100.0f, blockSize);
+    MixerModule mono (44100.0f, mixerBlockSize);
+    StereoMixerModule stereo (44100.0f, mixerBlockSize);
     mono.configurePins();
     stereo.configurePins();
     EXPECT_EQ (mono.getHeight(), 140);
@@ -115,7 +115,7 @@ TEST (MixerModules, RaisingTheChannelCountAppendsAfterTheOutputsAndNeverRemoves)
 
 TEST (MixerModules, AppendedChannelsMix)
 {
-    MixerModule mixer (44100.0f, blockSize);
+    MixerModule mixer (44100.0f, mixerBlockSize);
     mixer.configurePins();
     mixer.setChannelCount (4);
 
@@ -131,7 +131,7 @@ TEST (MixerModules, AppendedChannelsMix)
 
 TEST (MixerModules, TheInputsPropertyRaisesTheCount)
 {
-    StereoMixerModule mixer (44100.0f, blockSize);
+    StereoMixerModule mixer (44100.0f, mixerBlockSize);
     mixer.configurePins();
     runMessageLoop();
     EXPECT_EQ (mixer.getChannelCount(), 3) << "configurePins sets the property to the count";

@@ -4,6 +4,7 @@
 #include "engine/AuxOut.h"
 #include "engine/BusOut.h"
 #include "MixerTestSupport.h"
+#include "Support/ChangeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,6 @@ namespace
             EXPECT_EQ (pin->name, spec.name) << module.getName();
         }
     }
-
-    struct ChangeCounter : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
 }
 
 TEST (RoutingModules, HaveTheirPinsNamesAndSizes)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+/** The auxiliary output's prefab id, which several action tests add. */
+inline constexpr int auxOutId = 77;
+
 /** A patch editor whose root gets plain modules, and a local undo manager
     that performs actions the way the editor does: one transaction each. */
 class ActionTest : public ::testing::Test

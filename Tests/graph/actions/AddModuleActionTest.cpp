@@ -10,7 +10,6 @@ namespace
 {
     constexpr int audioOutId = 66;
     constexpr int knobId = 69;
-    constexpr int auxOutId = 77;
     constexpr int terminalInId = 83;
     constexpr int imageId = 90;
 

@@ -8,8 +8,6 @@
 
 namespace
 {
-    constexpr int auxOutId = 77;
-
     class DuplicateModule : public ActionTest
     {
     protected:

@@ -9,8 +9,6 @@
 namespace
 {
     constexpr int sineId = 71;
-    constexpr int auxOutId = 77;
-
     class SynthEditorFiles : public ActionTest
     {
     protected:

@@ -11,6 +11,7 @@
 #include "modules/control/StepSequencerModule.h"
 #include "modules/control/TriggerScriptModule.h"
 #include "ui/patch/SequenceEditor.h"
+#include "Support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 
 namespace
 {
-    void runMessageLoopFor (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
     template <typename T>
     struct Configured
     {
@@ -77,7 +73,7 @@ TEST (Knob, BoundsAndStepReachPropertiesAndDialAndTheDialFollowsTheValueLater)
     EXPECT_DOUBLE_EQ (knob.module.dial.getInterval(), 0.5);
 
     knob.module.setValue (1.5f);
-    runMessageLoopFor (20);
+    wirebank::test::runMessageLoopFor (20);
     EXPECT_DOUBLE_EQ (knob.module.dial.getValue(), 1.5);
 }
 

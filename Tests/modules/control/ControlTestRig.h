@@ -15,9 +15,9 @@
     Pin::sendEvent of an input. */
 namespace controltest
 {
-    struct EventRecorder : EventListener
+    struct PinRecorder : EventListener
     {
-        EventRecorder() { pin.addEventListener (this); }
+        PinRecorder() { pin.addEventListener (this); }
 
         void eventReceived (Event* event) override
         {
@@ -63,15 +63,15 @@ namespace controltest
             return source;
         }
 
-        EventRecorder& recordFrom (Pin* eventOutput)
+        PinRecorder& recordFrom (Pin* eventOutput)
         {
-            auto& recorder = *recorders.emplace_back (std::make_unique<EventRecorder>());
+            auto& recorder = *recorders.emplace_back (std::make_unique<PinRecorder>());
             eventOutput->connections.push_back (&recorder.pin);
             return recorder;
         }
 
         std::deque<std::unique_ptr<Pin>> sources;
-        std::deque<std::unique_ptr<EventRecorder>> recorders;
+        std::deque<std::unique_ptr<PinRecorder>> recorders;
     };
 
     inline void send (Pin* input, int type, int value = 100, int note = 60)

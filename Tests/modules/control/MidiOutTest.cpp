@@ -1,5 +1,6 @@
 #include "graph/Event.h"
 #include "modules/control/MidiOut.h"
+#include "Support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,6 @@ namespace
         std::vector<juce::uint8> bytes;
     };
 
-    void runMessageLoopFor (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
 }
 
 TEST (MidiOut, TurnsEachEventTypeIntoItsMessage)
@@ -83,10 +80,10 @@ TEST (MidiOut, NoteEventPlaysANoteAndEndsItAbout100MillisecondsLater)
 
     // A channel change after the note does not reach its note-off.
     out.setMidiChannel (9);
-    runMessageLoopFor (40);
+    wirebank::test::runMessageLoopFor (40);
     EXPECT_EQ (out.sent.size(), 1u);
 
-    runMessageLoopFor (200);
+    wirebank::test::runMessageLoopFor (200);
     ASSERT_EQ (out.sent.size(), 2u);
     EXPECT_EQ (out.sent[1], (std::vector<juce::uint8> { 0x80, 0x40, 0x00 }));
 }
@@ -106,7 +103,7 @@ TEST (MidiOut, NoteEventCarryingANoteMessageLeavesAsThatMessageOnTheModulesChann
         auto* event = makeEvent (Event::NOTE, message.getVelocity());
         event->message = message;
         out.eventReceived (event);
-        runMessageLoopFor (200);   // no delayed note-off of its own
+        wirebank::test::runMessageLoopFor (200);   // no delayed note-off of its own
 
         ASSERT_EQ (out.sent.size(), 1u);
         EXPECT_EQ (out.sent[0], bytes);
@@ -118,7 +115,7 @@ TEST (MidiOut, UnknownEventTypeSendsNothing)
     CapturingMidiOut out;
     out.eventReceived (makeEvent (9, 1));
     out.eventReceived (makeEvent (-1, 1));
-    runMessageLoopFor (10);
+    wirebank::test::runMessageLoopFor (10);
     EXPECT_TRUE (out.sent.empty());
 }
 

@@ -52,7 +52,7 @@ namespace
         juce::AudioDeviceManager devices;
         Rig rig;
         std::unique_ptr<MidiRecorderModule> recorder;
-        EventRecorder* output = nullptr;
+        PinRecorder* output = nullptr;
     };
 }
 

@@ -69,7 +69,7 @@ namespace
         int savedWidth = 0, savedHeight = 0;
         Rig rig;
         std::unique_ptr<StepSequencerModule> sequencer;
-        EventRecorder* recorder = nullptr;
+        PinRecorder* recorder = nullptr;
     };
 
     using Played = std::vector<std::pair<juce::String, int>>;

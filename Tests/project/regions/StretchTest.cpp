@@ -75,9 +75,9 @@ TEST (RubberbandProcess, RatiosOfOneGiveAnExactCopy)
         ASSERT_EQ (output->getSample (1, i), input.getSample (1, i));
 }
 
-struct LengthCase { int inLength; double timeRatio; double pitchRatio; int outLength; };
+struct StretchLengthCase { int inLength; double timeRatio; double pitchRatio; int outLength; };
 
-class StretchLength : public ::testing::TestWithParam<LengthCase> {};
+class StretchLength : public ::testing::TestWithParam<StretchLengthCase> {};
 
 TEST_P (StretchLength, IsTheInputTimesTheTimeRatioExactly)
 {
@@ -89,8 +89,8 @@ TEST_P (StretchLength, IsTheInputTimesTheTimeRatioExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, StretchLength, ::testing::Values (
-    LengthCase { 1000, 2.0, 1.0, 2000 }, LengthCase { 1000, 0.5, 1.0, 500 }, LengthCase { 44100, 1.0, 1.5, 44100 },
-    LengthCase { 44101, 1.2, 1.0, 52921 }));
+    StretchLengthCase { 1000, 2.0, 1.0, 2000 }, StretchLengthCase { 1000, 0.5, 1.0, 500 }, StretchLengthCase { 44100, 1.0, 1.5, 44100 },
+    StretchLengthCase { 44101, 1.2, 1.0, 52921 }));
 
 TEST (RubberbandProcess, RefusesRatiosRatesAndInputsItCannotProcess)
 {

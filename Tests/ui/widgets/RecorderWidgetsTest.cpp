@@ -4,6 +4,7 @@
 
 #include "engine/mixer/MixerTestSupport.h"
 #include "WidgetTestSupport.h"
+#include "Support/ChangeCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,6 @@ namespace
         AudioRecorderModule module { 48000.0, blockSize, nullptr, 48000 };
         SourcePin left, right;
         AudioRecorderPanel panel { module };
-    };
-
-    struct ChangeCounter : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
     };
 
     std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
