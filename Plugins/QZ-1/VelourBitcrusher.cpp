@@ -40,15 +40,13 @@ void VelourBitcrusher::prepare (double newSampleRate, int maximumBlockSize, int 
     numChannels = juce::jmax (2, channels);
     sampleRate = newSampleRate;
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels, 2,
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                     true, true);
-    oversampler->initProcessing ((size_t) juce::jmax (1, maximumBlockSize));
-    oversampledRate = sampleRate * (double) oversampler->getOversamplingFactor();
-    latencySamples = (int) oversampler->getLatencyInSamples();
+    oversampler.prepare (numChannels, juce::jmax (1, maximumBlockSize));
+    prepared = true;
+    oversampledRate = sampleRate * (double) oversamplingFactor;
+    latencySamples = (int) oversampler.getLatencyInSamples();
 
     heldSample.assign ((size_t) numChannels, 0.0f);
-    const auto oversampledBlock = (size_t) juce::jmax (1, maximumBlockSize) * (size_t) oversampler->getOversamplingFactor();
+    const auto oversampledBlock = (size_t) juce::jmax (1, maximumBlockSize) * (size_t) oversamplingFactor;
     crushedScratch.assign (oversampledBlock, 0.0f);
     noiseScratch.assign (oversampledBlock * (size_t) numChannels, 0.0f);
     holdPhase.assign ((size_t) numChannels, 1.0f);
@@ -72,8 +70,8 @@ void VelourBitcrusher::prepare (double newSampleRate, int maximumBlockSize, int 
 
 void VelourBitcrusher::reset()
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    if (prepared)
+        oversampler.reset();
     std::fill (heldSample.begin(), heldSample.end(), 0.0f);
     std::fill (holdPhase.begin(), holdPhase.end(), 1.0f);
     lowShelf.reset();
@@ -108,10 +106,10 @@ void VelourBitcrusher::updateToneCoefficients (float tone) noexcept
 
 void VelourBitcrusher::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    if (oversampler == nullptr || block.getNumSamples() == 0)
+    if (! prepared || block.getNumSamples() == 0)
         return;
 
-    auto up = oversampler->processSamplesUp (block);
+    auto up = oversampler.processSamplesUp (block);
     const auto channels = juce::jmin ((int) up.getNumChannels(), numChannels);
     const auto samples = (int) up.getNumSamples();
 
@@ -120,7 +118,7 @@ void VelourBitcrusher::process (juce::dsp::AudioBlock<float> block) noexcept
     else
         crushSteady (up, channels, samples);
 
-    oversampler->processSamplesDown (block);
+    oversampler.processSamplesDown (block);
 
     const juce::dsp::ProcessContextReplacing<float> context (block);
     lowShelf.process (context);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PolyphaseOversampler.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -22,13 +24,13 @@ public:
         float tone = 0.0f;        ///< -1..1: -9..+9 dB tilt around 350 Hz and 3500 Hz
     };
 
-    static constexpr int oversamplingFactor = 4;
+    static constexpr int oversamplingFactor = PolyphaseOversampler::factor;
 
     VelourBitcrusher();
 
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
     void reset();
-    bool isPrepared() const noexcept { return oversampler != nullptr; }
+    bool isPrepared() const noexcept { return prepared; }
 
     /** Whole host samples the wet path lags behind its input. */
     int getLatencySamples() const noexcept { return latencySamples; }
@@ -63,7 +65,8 @@ private:
     double oversampledRate = 44100.0 * oversamplingFactor;
     int numChannels = 2;
     int latencySamples = 0;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    PolyphaseOversampler oversampler;
+    bool prepared = false;
     Shelf lowShelf, highShelf;
     float lastTone = 0.0f;
     std::vector<float> heldSample, holdPhase;
