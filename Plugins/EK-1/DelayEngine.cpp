@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+    /** Four floats that add, multiply and shuffle lane by lane (SSE or NEON registers). */
+    using Float4 = float __attribute__ ((vector_size (16)));
+
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     float decibelsToGain (float decibels) noexcept
@@ -204,16 +208,49 @@ void DelayEngine::readChunk (const float* line, const float* positions, float* d
         c4[i] = d1 * d2 / 6.0f;
     }
 
+    // A sample's four taps lie side by side in the line unless they wrap
+    // around its end: four samples' taps load as four vectors, turned into
+    // one vector per tap.
     float value1[chunkSize], value2[chunkSize], value3[chunkSize], value4[chunkSize];
-    for (int i = 0; i < n; ++i)
+    const auto fetchOne = [&] (int i)
     {
         value1[i] = line[newest[i] & lineMask];
         value2[i] = line[(newest[i] - 1) & lineMask];
         value3[i] = line[(newest[i] - 2) & lineMask];
         value4[i] = line[(newest[i] - 3) & lineMask];
-    }
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto lowest = std::min (std::min (newest[i], newest[i + 1]), std::min (newest[i + 2], newest[i + 3]));
+        const auto highest = std::max (std::max (newest[i], newest[i + 1]), std::max (newest[i + 2], newest[i + 3]));
+        if (lowest < 3 || highest > lineMask)
+        {
+            for (int k = i; k < i + 4; ++k)
+                fetchOne (k);
+            continue;
+        }
 
-    for (int i = 0; i < n; ++i)
+        Float4 taps[4];   // per sample: the taps at newest - 3 .. newest
+        for (int k = 0; k < 4; ++k)
+            std::memcpy (&taps[k], line + newest[i + k] - 3, sizeof (Float4));
+        const auto low01 = __builtin_shufflevector (taps[0], taps[1], 0, 4, 1, 5);
+        const auto low23 = __builtin_shufflevector (taps[2], taps[3], 0, 4, 1, 5);
+        const auto high01 = __builtin_shufflevector (taps[0], taps[1], 2, 6, 3, 7);
+        const auto high23 = __builtin_shufflevector (taps[2], taps[3], 2, 6, 3, 7);
+        const Float4 oldest = __builtin_shufflevector (low01, low23, 0, 1, 4, 5);
+        const Float4 third = __builtin_shufflevector (low01, low23, 2, 3, 6, 7);
+        const Float4 second = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
+        const Float4 nearest = __builtin_shufflevector (high01, high23, 2, 3, 6, 7);
+        std::memcpy (value4 + i, &oldest, sizeof (Float4));
+        std::memcpy (value3 + i, &third, sizeof (Float4));
+        std::memcpy (value2 + i, &second, sizeof (Float4));
+        std::memcpy (value1 + i, &nearest, sizeof (Float4));
+    }
+    for (; i < n; ++i)
+        fetchOne (i);
+
+    for (i = 0; i < n; ++i)
         destination[i] = value1[i] * c1[i] + fraction[i] * (value2[i] * c2[i] + value3[i] * c3[i] + value4[i] * c4[i]);
 }
 
