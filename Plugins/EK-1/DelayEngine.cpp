@@ -31,7 +31,8 @@ namespace
     {
         if (! value.isSmoothing())
         {
-            juce::FloatVectorOperations::fill (destination, value.getTargetValue(), numSamples);
+            // Inline: a call per value and chunk costs more than the stores.
+            std::fill_n (destination, numSamples, value.getTargetValue());
             return;
         }
         for (int i = 0; i < numSamples; ++i)

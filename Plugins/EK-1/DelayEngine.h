@@ -53,7 +53,7 @@ private:
 
     /** A block is worked through in chunks of this many samples: each stage
         runs over a whole chunk, so the stages without feedback vectorise. */
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = 128;
 
     /** A state-variable (TPT) filter pair, one per channel, for one response.
         Only a cut-off that moved recomputes the coefficients (a tan). */
