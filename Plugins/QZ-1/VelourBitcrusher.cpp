@@ -297,6 +297,24 @@ void VelourBitcrusher::crushSteady (juce::dsp::AudioBlock<float>& up, int channe
 float VelourBitcrusher::findHoldSources (int* takenAt, float phase, float increment, int samples) noexcept
 {
     int source = 0;
+    if (increment < 1.0f && phase <= 1.0f)
+    {
+        // The phase stays below 2, so its floor at a take is 1: the same
+        // subtraction without the round trip through an integer, which would
+        // lengthen the loop's chain of waits.
+        for (int i = 0; i < samples; ++i)
+        {
+            phase += increment;
+            if (phase >= 1.0f)
+            {
+                phase -= 1.0f;
+                source = i + 1;
+            }
+            takenAt[i] = source;
+        }
+        return phase;
+    }
+
     for (int i = 0; i < samples; ++i)
     {
         phase += increment;
