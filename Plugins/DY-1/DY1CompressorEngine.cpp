@@ -1,5 +1,7 @@
 #include "DY1CompressorEngine.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +68,14 @@ namespace
                             + x * (1.0f / 720.0f + x * (1.0f / 5040.0f)))))));
         const auto gain = bitsAs<float> (bitsAs<std::int32_t> (p) + (std::int32_t) n * (1 << 23));
         return reductionDb < 100.0f ? gain : 0.0f;
+    }
+
+    /** The largest |sample|: the same as the larger of each |sample|, without
+        a loop the compiler keeps scalar. */
+    float largestMagnitude (const float* samples, int numSamples) noexcept
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+        return std::max (-range.getStart(), range.getEnd());
     }
 
     float runBiquad (DY1CompressorEngine::Biquad& f, float x) noexcept
@@ -273,21 +283,27 @@ DY1CompressorEngine::Meters DY1CompressorEngine::process (float* const* channels
             }
         }
 
+        // The gains, the mix and the peaks, each over the whole chunk.
         for (int c = 0; c < 2; ++c)
         {
-            auto* out = channels[std::min (c, numChannels - 1)] + start;
-            const auto writes = c == 0 || isStereo;
-            for (int i = 0; i < count; ++i)
+            float result[chunkSize];
+            if (settings.listen)
             {
-                gainReductionMax = std::max (gainReductionMax, envelopeDb[c][i]);
-                inputPeak = std::max (inputPeak, std::abs (dry[c][i]));
-                const auto gain = gainFromReductionDb (envelopeDb[c][i]);
-                const auto sample = settings.listen ? filtered[c][i]
-                                                    : mix * dry[c][i] * makeup * gain + (1.0f - mix) * dry[c][i];
-                outputPeak = std::max (outputPeak, std::abs (sample));
-                if (writes)
-                    out[i] = sample;
+                std::copy (filtered[c], filtered[c] + count, result);
             }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    result[i] = gainFromReductionDb (envelopeDb[c][i]);
+                for (int i = 0; i < count; ++i)
+                    result[i] = mix * dry[c][i] * makeup * result[i] + (1.0f - mix) * dry[c][i];
+            }
+
+            gainReductionMax = std::max (gainReductionMax, juce::FloatVectorOperations::findMaximum (envelopeDb[c], count));
+            inputPeak = std::max (inputPeak, largestMagnitude (dry[c], count));
+            outputPeak = std::max (outputPeak, largestMagnitude (result, count));
+            if (c == 0 || isStereo)
+                std::copy (result, result + count, channels[c] + start);
         }
     }
 

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+    /** Four floats that add, multiply and shuffle lane by lane (SSE or NEON registers). */
+    using Float4 = float __attribute__ ((vector_size (16)));
+
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     float decibelsToGain (float decibels) noexcept
@@ -27,7 +31,8 @@ namespace
     {
         if (! value.isSmoothing())
         {
-            juce::FloatVectorOperations::fill (destination, value.getTargetValue(), numSamples);
+            // Inline: a call per value and chunk costs more than the stores.
+            std::fill_n (destination, numSamples, value.getTargetValue());
             return;
         }
         for (int i = 0; i < numSamples; ++i)
@@ -38,6 +43,13 @@ namespace
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
         return juce::jmax (-range.getStart(), range.getEnd());
+    }
+
+    /** One step of the ducker's envelope follower on the detected level. */
+    forcedinline float followEnvelope (float envelope, float detected, float attack, float release) noexcept
+    {
+        const auto coefficient = detected > envelope ? attack : release;
+        return detected + coefficient * (envelope - detected);
     }
 
     /** The third-order Lagrange read at a delay of at least 2 samples from a
@@ -83,35 +95,64 @@ void DelayEngine::FilterPair::reset() noexcept
 }
 
 void DelayEngine::filterEchoes (float* left, float* right, const float* highCuts, const float* lowCuts,
-                                int numSamples) noexcept
+                                int numSamples, const float* duckDetected, float* duckLevels) noexcept
 {
     // Local copies stay in registers through the loop, and the two filters'
-    // recursions run side by side.
+    // recursions run side by side. The ducker's envelope, a recursion of its
+    // own on the input alone, joins them where the cut-offs hold still, so
+    // that its wait overlaps theirs.
     auto high = highCut;
     auto low = lowCut;
-    if (highCuts[0] == highCuts[numSamples - 1] && lowCuts[0] == lowCuts[numSamples - 1])
+    // A ramp that starts and ends on one value holds it throughout.
+    const auto steady = highCuts[0] == highCuts[numSamples - 1] && lowCuts[0] == lowCuts[numSamples - 1];
+    if (steady)
     {
-        // A ramp that starts and ends on one value holds it throughout.
         high.setCutoff (highCuts[0], sampleRate);
         low.setCutoff (lowCuts[0], sampleRate);
+    }
+
+    if (steady && duckDetected != nullptr)
+    {
+        const auto attack = duckAttack, release = duckRelease;
+        auto envelope = duckEnvelope;
         for (int i = 0; i < numSamples; ++i)
         {
             high.step<true> (left[i], right[i]);
             low.step<false> (left[i], right[i]);
+            envelope = followEnvelope (envelope, duckDetected[i], attack, release);
+            duckLevels[i] = envelope;
         }
+        duckEnvelope = envelope;
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            high.setCutoff (highCuts[i], sampleRate);
-            low.setCutoff (lowCuts[i], sampleRate);
+            if (! steady)
+            {
+                high.setCutoff (highCuts[i], sampleRate);
+                low.setCutoff (lowCuts[i], sampleRate);
+            }
             high.step<true> (left[i], right[i]);
             low.step<false> (left[i], right[i]);
         }
+        if (duckDetected != nullptr)
+            followDuckEnvelope (duckDetected, duckLevels, numSamples);
     }
     highCut = high;
     lowCut = low;
+}
+
+void DelayEngine::followDuckEnvelope (const float* detected, float* levels, int numSamples) noexcept
+{
+    const auto attack = duckAttack, release = duckRelease;
+    auto envelope = duckEnvelope;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        envelope = followEnvelope (envelope, detected[i], attack, release);
+        levels[i] = envelope;
+    }
+    duckEnvelope = envelope;
 }
 
 void DelayEngine::saturate (float* left, float* right, const float* drive, int numSamples) noexcept
@@ -168,28 +209,61 @@ void DelayEngine::readChunk (const float* line, const float* positions, float* d
         c4[i] = d1 * d2 / 6.0f;
     }
 
+    // A sample's four taps lie side by side in the line unless they wrap
+    // around its end: four samples' taps load as four vectors, turned into
+    // one vector per tap.
     float value1[chunkSize], value2[chunkSize], value3[chunkSize], value4[chunkSize];
-    for (int i = 0; i < n; ++i)
+    const auto fetchOne = [&] (int i)
     {
         value1[i] = line[newest[i] & lineMask];
         value2[i] = line[(newest[i] - 1) & lineMask];
         value3[i] = line[(newest[i] - 2) & lineMask];
         value4[i] = line[(newest[i] - 3) & lineMask];
-    }
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto lowest = std::min (std::min (newest[i], newest[i + 1]), std::min (newest[i + 2], newest[i + 3]));
+        const auto highest = std::max (std::max (newest[i], newest[i + 1]), std::max (newest[i + 2], newest[i + 3]));
+        if (lowest < 3 || highest > lineMask)
+        {
+            for (int k = i; k < i + 4; ++k)
+                fetchOne (k);
+            continue;
+        }
 
-    for (int i = 0; i < n; ++i)
+        Float4 taps[4];   // per sample: the taps at newest - 3 .. newest
+        for (int k = 0; k < 4; ++k)
+            std::memcpy (&taps[k], line + newest[i + k] - 3, sizeof (Float4));
+        const auto low01 = __builtin_shufflevector (taps[0], taps[1], 0, 4, 1, 5);
+        const auto low23 = __builtin_shufflevector (taps[2], taps[3], 0, 4, 1, 5);
+        const auto high01 = __builtin_shufflevector (taps[0], taps[1], 2, 6, 3, 7);
+        const auto high23 = __builtin_shufflevector (taps[2], taps[3], 2, 6, 3, 7);
+        const Float4 oldest = __builtin_shufflevector (low01, low23, 0, 1, 4, 5);
+        const Float4 third = __builtin_shufflevector (low01, low23, 2, 3, 6, 7);
+        const Float4 second = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
+        const Float4 nearest = __builtin_shufflevector (high01, high23, 2, 3, 6, 7);
+        std::memcpy (value4 + i, &oldest, sizeof (Float4));
+        std::memcpy (value3 + i, &third, sizeof (Float4));
+        std::memcpy (value2 + i, &second, sizeof (Float4));
+        std::memcpy (value1 + i, &nearest, sizeof (Float4));
+    }
+    for (; i < n; ++i)
+        fetchOne (i);
+
+    for (i = 0; i < n; ++i)
         destination[i] = value1[i] * c1[i] + fraction[i] * (value2[i] * c2[i] + value3[i] * c3[i] + value4[i] * c4[i]);
 }
 
 void DelayEngine::runLoopByStages (const LoopInputs& loop, float* echoL, float* echoR, int n) noexcept
 {
-    const auto [positionL, positionR, highCuts, lowCuts, drive, inL, inR, feedback, crossfeed] = loop;
+    const auto [positionL, positionR, highCuts, lowCuts, drive, inL, inR, feedback, crossfeed, duckDetected, duckLevels] = loop;
     float* lineL = lines[0].data();
     float* lineR = lines[1].data();
     readChunk (lineL, positionL, echoL, n);
     readChunk (lineR, positionR, echoR, n);
 
-    filterEchoes (echoL, echoR, highCuts, lowCuts, n);
+    filterEchoes (echoL, echoR, highCuts, lowCuts, n, loop.duckDetected, loop.duckLevels);
     saturate (echoL, echoR, drive, n);
 
     float writeL[chunkSize], writeR[chunkSize];
@@ -210,14 +284,15 @@ void DelayEngine::runLoopByStages (const LoopInputs& loop, float* echoL, float* 
 
 void DelayEngine::runLoopBySamples (const LoopInputs& loop, float* echoL, float* echoR, int n) noexcept
 {
-    const auto [positionL, positionR, highCuts, lowCuts, drive, inL, inR, feedback, crossfeed] = loop;
+    const auto [positionL, positionR, highCuts, lowCuts, drive, inL, inR, feedback, crossfeed, duckDetected, duckLevels] = loop;
+    followDuckEnvelope (duckDetected, duckLevels, n);
     float* lineL = lines[0].data();
     float* lineR = lines[1].data();
     for (int i = 0; i < n; ++i)
     {
         auto dL = readLagrange (lineL, lineMask, writeIndex, positionL[i]);
         auto dR = readLagrange (lineR, lineMask, writeIndex, positionR[i]);
-        filterEchoes (&dL, &dR, highCuts + i, lowCuts + i, 1);
+        filterEchoes (&dL, &dR, highCuts + i, lowCuts + i, 1, nullptr, nullptr);
         saturate (&dL, &dR, drive + i, 1);
 
         const auto own = 1.0f - crossfeed[i];
@@ -371,10 +446,13 @@ void DelayEngine::processChunk (float* left, float* right, int n, float& inputPe
 
     // The LFO's phase per sample; the right channel's sine runs a quarter
     // cycle ahead: its cosine.
-    float phase[chunkSize];
+    // The steps first (the divisions vectorise), then their running sum.
+    float phase[chunkSize], phaseStep[chunkSize];
+    for (int i = 0; i < n; ++i)
+        phaseStep[i] = modRate[i] / rate;
     for (int i = 0; i < n; ++i)
     {
-        lfoPhase += modRate[i] / rate;
+        lfoPhase += phaseStep[i];
         if (lfoPhase >= 1.0f)
             lfoPhase -= 1.0f;
         phase[i] = lfoPhase;
@@ -399,31 +477,13 @@ void DelayEngine::processChunk (float* left, float* right, int n, float& inputPe
     inputPeakL = juce::jmax (inputPeakL, peakOf (inL, n));
     inputPeakR = juce::jmax (inputPeakR, peakOf (inR, n));
 
-    float duckGain[chunkSize];
-    float detected[chunkSize];
+    // The ducker's level: the louder channel's, followed by its envelope in the loop below.
+    float detected[chunkSize], duckGain[chunkSize];
     for (int i = 0; i < n; ++i)
     {
         const auto levelL = std::abs (inL[i]);
         const auto levelR = std::abs (inR[i]);
         detected[i] = levelL < levelR ? levelR : levelL;
-    }
-    {
-        const auto attack = duckAttack, release = duckRelease;
-        auto envelope = duckEnvelope;
-        for (int i = 0; i < n; ++i)
-        {
-            const auto coefficient = detected[i] > envelope ? attack : release;
-            envelope = detected[i] + coefficient * (envelope - detected[i]);
-            duckGain[i] = envelope;
-        }
-        duckEnvelope = envelope;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        auto depth = 4.0f * duckGain[i];
-        depth = depth < 1.0f ? depth : 1.0f;
-        depth = depth > 0.0f ? depth : 0.0f;
-        duckGain[i] = 1.0f - ducking[i] * depth;
     }
 
     for (int i = 0; i < n; ++i)
@@ -439,12 +499,19 @@ void DelayEngine::processChunk (float* left, float* right, int n, float& inputPe
     float echoL[chunkSize], echoR[chunkSize];
     const auto nearest = std::min (juce::FloatVectorOperations::findMinimum (positionL, n),
                                    juce::FloatVectorOperations::findMinimum (positionR, n));
-    const LoopInputs loop { positionL, positionR, highCutChunk, lowCutChunk, drive, inL, inR, feedback, crossfeed };
+    const LoopInputs loop { positionL, positionR, highCutChunk, lowCutChunk, drive, inL, inR, feedback, crossfeed, detected, duckGain };
     if ((int) nearest >= n + 1)
         runLoopByStages (loop, echoL, echoR, n);
     else
         runLoopBySamples (loop, echoL, echoR, n);
 
+    for (int i = 0; i < n; ++i)
+    {
+        auto depth = 4.0f * duckGain[i];
+        depth = depth < 1.0f ? depth : 1.0f;
+        depth = depth > 0.0f ? depth : 0.0f;
+        duckGain[i] = 1.0f - ducking[i] * depth;
+    }
     float wetL[chunkSize], wetR[chunkSize];
     for (int i = 0; i < n; ++i)
     {
@@ -457,18 +524,31 @@ void DelayEngine::processChunk (float* left, float* right, int n, float& inputPe
     wetPeakR = juce::jmax (wetPeakR, peakOf (wetR, n));
 
     // Equal-power gains, recomputed only where the mix moved.
-    float dry[chunkSize], wet[chunkSize];
-    for (int i = 0; i < n; ++i)
+    const auto equalPowerGains = [this] (float amount)
     {
-        if (mix[i] != appliedMix)
+        if (amount != appliedMix)
         {
-            const auto theta = mix[i] * juce::MathConstants<float>::halfPi;
+            const auto theta = amount * juce::MathConstants<float>::halfPi;
             dryGain = std::cos (theta);
             wetGain = std::sin (theta);
-            appliedMix = mix[i];
+            appliedMix = amount;
         }
-        dry[i] = dryGain;
-        wet[i] = wetGain;
+    };
+    float dry[chunkSize], wet[chunkSize];
+    if (mix[0] == mix[n - 1])
+    {
+        equalPowerGains (mix[0]);
+        juce::FloatVectorOperations::fill (dry, dryGain, n);
+        juce::FloatVectorOperations::fill (wet, wetGain, n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            equalPowerGains (mix[i]);
+            dry[i] = dryGain;
+            wet[i] = wetGain;
+        }
     }
 
     // With one channel left and right are the same samples: the right

@@ -53,7 +53,7 @@ private:
 
     /** A block is worked through in chunks of this many samples: each stage
         runs over a whole chunk, so the stages without feedback vectorise. */
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = 128;
 
     /** A state-variable (TPT) filter pair, one per channel, for one response.
         Only a cut-off that moved recomputes the coefficients (a tan). */
@@ -86,8 +86,13 @@ private:
     };
 
     /** The high cut, then the low cut, over both channels in place, at the
-        given (limited) cut-offs per sample. */
-    void filterEchoes (float* left, float* right, const float* highCuts, const float* lowCuts, int numSamples) noexcept;
+        given (limited) cut-offs per sample. With duckDetected, the ducker's
+        envelope follows those levels into duckLevels along the way. */
+    void filterEchoes (float* left, float* right, const float* highCuts, const float* lowCuts, int numSamples,
+                       const float* duckDetected, float* duckLevels) noexcept;
+
+    /** The ducker's envelope over the detected levels, into levels. */
+    void followDuckEnvelope (const float* detected, float* levels, int numSamples) noexcept;
 
     /** The drive stage over a stretch of echoes, in place. */
     void saturate (float* left, float* right, const float* drive, int numSamples) noexcept;
@@ -100,6 +105,8 @@ private:
     struct LoopInputs
     {
         const float *positionL, *positionR, *highCuts, *lowCuts, *drive, *inL, *inR, *feedback, *crossfeed;
+        const float* duckDetected;   // the louder input's level, for the ducker's envelope,
+        float* duckLevels;           // which the loop writes here
     };
 
     /** The feedback loop over a chunk whose reads all lie before its first

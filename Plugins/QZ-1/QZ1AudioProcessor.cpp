@@ -209,25 +209,8 @@ void QZ1AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
 
     // The dry copy, delayed through the ring by the wet path's latency.
     for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* input = buffer.getReadPointer (channel, start);
-        auto* dry = dryBuffer.getWritePointer (channel);
-        if (delayLength == 0)
-        {
-            juce::FloatVectorOperations::copy (dry, input, length);
-            continue;
-        }
-
-        auto* ring = dryDelay.getWritePointer (channel);
-        auto position = dryDelayPosition;
-        for (int i = 0; i < length; ++i)
-        {
-            dry[i] = ring[position];
-            ring[position] = input[i];
-            if (++position == delayLength)
-                position = 0;
-        }
-    }
+        delayDry (buffer.getReadPointer (channel, start), dryBuffer.getWritePointer (channel),
+                  dryDelay.getWritePointer (channel), delayLength, length);
     if (delayLength > 0)
         dryDelayPosition = (dryDelayPosition + length) % delayLength;
 
@@ -235,21 +218,80 @@ void QZ1AudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, int star
                                                    .getSubsetChannelBlock (0, (size_t) juce::jmin (channels, bitcrusher.getNumChannels()));
     bitcrusher.process (block);
 
-    for (int i = 0; i < length; ++i)
+    if (! activeSmoothed.isSmoothing() && ! mixSmoothed.isSmoothing() && ! outputGainSmoothed.isSmoothing())
     {
-        const auto active = activeSmoothed.getNextValue();
-        const auto wetShare = active * mixSmoothed.getNextValue();
-        const auto gain = outputGainSmoothed.getNextValue();
-
+        // Steady values: the same sums a channel at a time, over the whole piece.
+        const auto wetShare = activeSmoothed.getTargetValue() * mixSmoothed.getTargetValue();
+        const auto gain = outputGainSmoothed.getTargetValue();
         for (int channel = 0; channel < outputs; ++channel)
         {
-            const auto dry = channel < channels ? dryBuffer.getSample (channel, i) : 0.0f;
-            auto* sample = buffer.getWritePointer (channel, start + i);
-            *sample = gain * (dry + (*sample - dry) * wetShare);
+            auto* samples = buffer.getWritePointer (channel, start);
+            if (channel < channels)
+            {
+                const auto* dry = dryBuffer.getReadPointer (channel);
+                for (int i = 0; i < length; ++i)
+                    samples[i] = gain * (dry[i] + (samples[i] - dry[i]) * wetShare);
+            }
+            else
+            {
+                for (int i = 0; i < length; ++i)
+                    samples[i] = gain * (0.0f + samples[i] * wetShare);
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const auto active = activeSmoothed.getNextValue();
+            const auto wetShare = active * mixSmoothed.getNextValue();
+            const auto gain = outputGainSmoothed.getNextValue();
+
+            for (int channel = 0; channel < outputs; ++channel)
+            {
+                const auto dry = channel < channels ? dryBuffer.getSample (channel, i) : 0.0f;
+                auto* sample = buffer.getWritePointer (channel, start + i);
+                *sample = gain * (dry + (*sample - dry) * wetShare);
+            }
         }
     }
 
     publishScope (buffer, start, length, getTotalNumInputChannels(), outputs);
+}
+
+void QZ1AudioProcessor::delayDry (const float* input, float* dry, float* ring, int delayLength, int length) const noexcept
+{
+    if (delayLength == 0)
+    {
+        juce::FloatVectorOperations::copy (dry, input, length);
+        return;
+    }
+
+    auto position = dryDelayPosition;
+    if (length < delayLength)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            dry[i] = ring[position];
+            ring[position] = input[i];
+            if (++position == delayLength)
+                position = 0;
+        }
+        return;
+    }
+
+    // The ring's samples come first, then the input's; the ring keeps the
+    // input's last delayLength samples, still read from position onwards.
+    const auto head = delayLength - position;
+    juce::FloatVectorOperations::copy (dry, ring + position, head);
+    juce::FloatVectorOperations::copy (dry + head, ring, position);
+    juce::FloatVectorOperations::copy (dry + delayLength, input, length - delayLength);
+
+    const auto* last = input + length - delayLength;
+    const auto newPosition = (position + length) % delayLength;
+    const auto tail = delayLength - newPosition;
+    juce::FloatVectorOperations::copy (ring + newPosition, last, tail);
+    juce::FloatVectorOperations::copy (ring, last + tail, newPosition);
 }
 
 void QZ1AudioProcessor::publishScope (const juce::AudioBuffer<float>& buffer, int start, int length, int inputs, int outputs) noexcept

@@ -67,6 +67,9 @@ public:
 
 private:
     void processPiece (juce::AudioBuffer<float>&, int start, int length, int outputs);
+    /** One channel's dry copy: the ring's delayLength samples, then the input's;
+        the ring keeps the input's last ones (dryDelayPosition is moved on by the caller). */
+    void delayDry (const float* input, float* dry, float* ring, int delayLength, int length) const noexcept;
     void publishScope (const juce::AudioBuffer<float>&, int start, int length, int inputs, int outputs) noexcept;
     void addFactoryPresets();
 

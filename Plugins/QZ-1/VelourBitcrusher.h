@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PolyphaseOversampler.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -22,13 +24,13 @@ public:
         float tone = 0.0f;        ///< -1..1: -9..+9 dB tilt around 350 Hz and 3500 Hz
     };
 
-    static constexpr int oversamplingFactor = 4;
+    static constexpr int oversamplingFactor = PolyphaseOversampler::factor;
 
     VelourBitcrusher();
 
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
     void reset();
-    bool isPrepared() const noexcept { return oversampler != nullptr; }
+    bool isPrepared() const noexcept { return prepared; }
 
     /** Whole host samples the wet path lags behind its input. */
     int getLatencySamples() const noexcept { return latencySamples; }
@@ -52,22 +54,34 @@ private:
         whole stretches. */
     void crushSteady (juce::dsp::AudioBlock<float>& up, int channels, int samples) noexcept;
 
+    /** For each of the oversampled block's samples i, 1 + the index of the
+        latest one the hold takes up to i (0: none yet in this block), the
+        phase advancing from phase; returns the phase after the block. */
+    static float findHoldSources (int* takenAt, float phase, float increment, int samples) noexcept;
     /** The distance between the quantiser's levels at a (real-valued) depth. */
     static float quantiserStep (float bits) noexcept;
     /** A held value: saturated, dithered, quantised and limited. */
     static float crush (float sample, float drive, float step, float noise) noexcept;
 
-    using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    /** The tilt's two shelves over the block, in place. */
+    void applyTone (juce::dsp::AudioBlock<float>&) noexcept;
+    template <std::size_t channels>
+    void applyTone (juce::dsp::AudioBlock<float>&, int firstChannel, size_t numSamples) noexcept;
+
+    struct ShelfStates { float low1 = 0.0f, low2 = 0.0f, high1 = 0.0f, high2 = 0.0f; };
 
     double sampleRate = 44100.0;
     double oversampledRate = 44100.0 * oversamplingFactor;
     int numChannels = 2;
     int latencySamples = 0;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    Shelf lowShelf, highShelf;
+    PolyphaseOversampler oversampler;
+    bool prepared = false;
+    juce::dsp::IIR::Coefficients<float> lowShelf, highShelf;
+    std::vector<ShelfStates> shelfStates;   // per channel
     float lastTone = 0.0f;
     std::vector<float> heldSample, holdPhase;
-    std::vector<float> crushedScratch, noiseScratch;   // sized in prepare for the oversampled block
+    std::vector<float> crushedScratch, noiseScratch;   // sized in prepare for the oversampled block (and the held value)
+    std::vector<int> holdSourceScratch;                 // two channels' hold sources
     juce::SmoothedValue<float> driveSmoothed, bitsSmoothed, rateSmoothed, ditherSmoothed;
     juce::Random random;
 };
