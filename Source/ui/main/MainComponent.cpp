@@ -9,6 +9,7 @@
 #include "engine/MidiProcessor.h"
 #include "engine/MixerPanel.h"
 #include "engine/PluginManager.h"
+#include "graph/PrefabFactory.h"
 #include "modules/sound/dsp/Sampler.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
@@ -25,6 +26,7 @@
 #include "ui/main/AudioDeviceSettings.h"
 #include "ui/main/MainMenuBarFactory.h"
 #include "ui/main/MixerDockContent.h"
+#include "ui/main/NewProject.h"
 #include "ui/main/StatusBarComponent.h"
 #include "ui/main/StudioArrangement.h"
 #include "ui/main/ToolbarComboBox.h"
@@ -199,6 +201,9 @@ MainComponent::~MainComponent()
     if (editor != nullptr)
         editor->tabs = nullptr;
 
+    if (auto* catalogue = PrefabFactory::getInstanceWithoutCreating(); catalogue != nullptr && catalogue->trackNavigator == trackNavigator.get())
+        catalogue->trackNavigator = nullptr;
+
     quickstart = nullptr;
     trackViewport = nullptr;
     dockManager = nullptr;
@@ -351,6 +356,8 @@ void MainComponent::openTrackView()
         trackViewport->setViewedComponent (trackNavigator.get(), false);
         trackViewport->setScrollBarsShown (true, true);
 
+        // Track bridges (TrackIn) can only be built once the catalogue knows the arrangement.
+        PrefabFactory::getInstance()->trackNavigator = trackNavigator.get();
         trackNavigator->patchEditor = editor.get();
         editor->navigator = trackNavigator.get();
         // The arrangement's own key commands come with the arrangement view.
@@ -637,15 +644,8 @@ void MainComponent::buttonClicked (juce::Button* button)
         switch (item->getItemId())
         {
             case DefaultToolbarItemFactory::newFile:
-                if (! editor->confirmDiscardIfDirty())
-                    return;
-
-                editor->setRunning (false);
-                if (project != nullptr)
-                    project->untitled = true;
-                editor->cleanUp();
-                editor->newFile();
-                editor->setRunning (true);
+                if (! NewProject::start (*editor, trackNavigator.get()))
+                    return;   // kept: the lock is not looked at either
                 break;
 
             case DefaultToolbarItemFactory::openFile:

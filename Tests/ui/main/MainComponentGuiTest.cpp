@@ -4,9 +4,15 @@
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
 #include "engine/AudioDeviceOpener.h"
+#include "engine/AudioIn.h"
+#include "engine/MasterChannelPanel.h"
+#include "engine/MixerPanel.h"
+#include "engine/TrackIn.h"
 #include "engine/Mixer.h"
+#include "project/AddTrackAction.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/Track.h"
 #include "scripting/JavaScriptEditorComponent.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/main/AudioDeviceSettings.h"
@@ -314,6 +320,69 @@ TEST_F (MainWindowTest, RestoresSavedLayoutsAndKeepsTheBuiltInOneForDamagedFiles
         studio->resetDockLayout();
         destroy();
     }
+}
+
+TEST_F (MainWindowTest, NewStartsOverWithTwoAudioTracksUnlessTheUserKeepsTheProject)
+{
+    auto& main = build();
+    auto& editor = *main.getPatchEditor();
+    auto& arrangement = *main.getTrackNavigator();
+    auto& undo = *Project::getInstance()->getUndoManager();
+
+    // A project of three tracks, a MIDI one first, each an undoable step.
+    for (auto type : { AddTrackAction::Midi, AddTrackAction::Audio, AddTrackAction::Midi })
+        editor.performTransaction (new AddTrackAction (&editor, &arrangement, type, {}, {}));
+    ASSERT_EQ (arrangement.getNumTracks(), 3);
+    const auto kept = arrangement.getTracks();
+    editor.setDirty (true);
+    Project::getInstance()->untitled = false;
+
+    auto* newButton = main.getToolbar().getItemComponent (0);
+    ASSERT_EQ (newButton->getItemId(), 1);
+
+    int asked = 0;
+    editor.askToDiscard = [&] { ++asked; return false; };
+    main.buttonClicked (newButton);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (arrangement.getTracks(), kept) << "the user kept the project";
+    EXPECT_FALSE (Project::getInstance()->untitled);
+    EXPECT_TRUE (undo.canUndo());
+
+    editor.askToDiscard = [&] { ++asked; return true; };
+    main.buttonClicked (newButton);
+    EXPECT_EQ (asked, 2);
+
+    ASSERT_EQ (arrangement.getNumTracks(), 2);
+    const auto fresh = arrangement.getTracks();
+    for (auto* track : fresh)
+        EXPECT_EQ (track->getType(), Track::AUDIO);
+
+    // The old tracks' patch went with them: each bridge plays one of the new
+    // tracks, fed by a pair of device inputs.
+    std::vector<Track*> bridged;
+    int inputs = 0;
+    for (auto* module : *editor.root->modules)
+    {
+        if (auto* bridge = dynamic_cast<TrackIn*> (module))
+            bridged.push_back (bridge->getTrack());
+        inputs += dynamic_cast<AudioIn*> (module) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ (bridged, fresh);
+    EXPECT_EQ (inputs, 4);
+
+    for (auto* strip : main.getMixerPanel()->getChannels())
+        if (strip->getTrack() != nullptr)
+            EXPECT_NE (std::find (fresh.begin(), fresh.end(), strip->getTrack()), fresh.end()) << "a strip kept a deleted track";
+
+    EXPECT_FALSE (undo.canUndo()) << "the default tracks cannot be undone";
+    EXPECT_FALSE (undo.canRedo());
+    EXPECT_TRUE (Project::getInstance()->untitled) << "the next save asks for a file";
+    EXPECT_FALSE (editor.isDirty());
+    EXPECT_FALSE (editor.enginePause->isPaused()) << "the engine runs again";
+
+    // A second New on the untouched project keeps two tracks, not four.
+    main.buttonClicked (newButton);
+    EXPECT_EQ (arrangement.getNumTracks(), 2);
 }
 
 TEST_F (MainWindowTest, PanelsComeBackOnRequestAndTheirHoldersFollowThem)
