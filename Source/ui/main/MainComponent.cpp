@@ -38,7 +38,7 @@
 #include "scripting/ClaudeApiKeyStore.h"
 #include "scripting/CommandParser.h"
 #include "scripting/ShellHost.h"
-#include "ui/patch/SpectrumAnalyzer.h"
+#include "ui/patch/SpectrumAnalyzerHolder.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/AudioLevelMeter.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
@@ -410,8 +410,15 @@ void MainComponent::showOrCreateLevelMeterPanel()
 
 void MainComponent::showOrCreateSpectrumPanel()
 {
-    if (dockManager != nullptr)
-        spectrumPanel = showOrCreateDisplayPanel ("spectrum", "Spektrum", engine.spectrumAnalyzer, std::make_unique<SpectrumAnalyzer>());
+    if (dockManager == nullptr)
+        return;
+
+    if (auto* existing = dockManager->findPanel ("spectrum"))
+        return dockManager->activatePanel (existing);
+
+    // The holder publishes its analyser to the callback and withdraws it under
+    // the lock the callback only tries, before the analyser goes.
+    spectrumPanel = dockManager->createPanel ("spectrum", "Spektrum", std::make_unique<SpectrumAnalyzerHolder> (engine), docking::centre);
 }
 
 void MainComponent::showOrCreateLogPanel()

@@ -19,6 +19,7 @@
 #include "ui/main/StatusBarComponent.h"
 #include "ui/main/ToolbarComboBox.h"
 #include "ui/main/TransportToolbarButton.h"
+#include "ui/patch/SpectrumAnalyzerHolder.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/MainTabbedComponent.h"
 
@@ -29,6 +30,8 @@
 #include "scripting/CommandParser.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -383,6 +386,63 @@ TEST_F (MainWindowTest, NewStartsOverWithTwoAudioTracksUnlessTheUserKeepsTheProj
     // A second New on the untouched project keeps two tracks, not four.
     main.buttonClicked (newButton);
     EXPECT_EQ (arrangement.getNumTracks(), 2);
+}
+
+TEST_F (MainWindowTest, TheSpectrumPanelShowsWhatTheAudioCallbackFeedsAndNoBlockOutlivesIt)
+{
+    auto& main = build();
+    main.prepareToPlay (256, 44100.0);
+
+    const auto spectrum = [this] { return dynamic_cast<SpectrumAnalyzerHolder*> (dock().findPanel ("spectrum")->getContent()); };
+    ASSERT_NE (spectrum(), nullptr);
+    EXPECT_EQ (main.getEngine().spectrumAnalyzer.load(), &spectrum()->getAnalyzer());
+    EXPECT_EQ (spectrum()->getAnalyzer().getBars().size(), 128);
+
+    // The device's input: a 1 kHz sine on the analysed channel, block after block.
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        for (int sample = 0; ! stop;)
+        {
+            for (int i = 0; i < 256; ++i, ++sample)
+                for (int channel = 0; channel < 2; ++channel)
+                    block.setSample (channel, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * sample / 44100.0));
+            juce::AudioSourceChannelInfo info (&block, 0, 256);
+            main.getNextAudioBlock (info);
+            ++blocks;
+        }
+    });
+
+    const auto showsTheSine = [&] (SpectrumAnalyzer& analyzer)
+    {
+        analyzer.stopTimer();
+        for (int waited = 0; waited < 5000 && ! analyzer.isBlockWaiting(); waited += 5)
+            juce::Thread::sleep (5);
+        analyzer.timerCallback();
+        const auto& levels = analyzer.getBars().levels;
+        const auto loudest = (int) (std::max_element (levels.begin(), levels.end()) - levels.begin());
+        const auto frequency = analyzer.getBars().minFrequency
+                               * std::pow (analyzer.getBars().maxFrequency / analyzer.getBars().minFrequency, loudest / 127.0f);
+        return levels[(size_t) loudest] > 0.25f && frequency > 900.0f && frequency < 1100.0f;
+    };
+
+    EXPECT_TRUE (showsTheSine (spectrum()->getAnalyzer()));
+
+    // Closed while blocks keep coming: the callback never reaches the deleted analyser.
+    dock().closePanel (dock().findPanel ("spectrum"));
+    EXPECT_EQ (main.getEngine().spectrumAnalyzer.load(), nullptr);
+    for (const int before = blocks.load(); blocks.load() < before + 20;)
+        std::this_thread::yield();
+
+    main.showOrCreateSpectrumPanel();
+    ASSERT_NE (spectrum(), nullptr);
+    EXPECT_EQ (main.getEngine().spectrumAnalyzer.load(), &spectrum()->getAnalyzer());
+    EXPECT_TRUE (showsTheSine (spectrum()->getAnalyzer())) << "a reopened panel is fed again";
+
+    stop = true;
+    audio.join();
 }
 
 TEST_F (MainWindowTest, PanelsComeBackOnRequestAndTheirHoldersFollowThem)
