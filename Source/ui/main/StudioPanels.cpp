@@ -121,48 +121,39 @@ void StudioPanels::openTrackView()
         arrangement->grabKeyboardFocus();
 }
 
-void StudioPanels::showOrCreateLevelMeterPanel()
+void StudioPanels::showOrCreatePanel (docking::DockablePanel*& remembered, const juce::String& id, const juce::String& title,
+                                      const std::function<std::unique_ptr<juce::Component>()>& createContent)
 {
     auto* dock = owner.getDockManager();
 
     if (dock == nullptr)
         return;
 
-    if (auto* existing = dock->findPanel ("level"))
+    if (auto* existing = dock->findPanel (id))
         return dock->activatePanel (existing);
 
-    levelMeterPanel = dock->createPanel ("level", "Level Meter",
-                                         std::make_unique<AudioRefHolder<AudioLevelMeter>> (owner.getEngine().inputMeter, std::make_unique<AudioLevelMeter>(),
-                                                                                            owner.deviceManager.getAudioCallbackLock()),
-                                         docking::centre);
+    remembered = dock->createPanel (id, title, createContent(), docking::centre);
+}
+
+void StudioPanels::showOrCreateLevelMeterPanel()
+{
+    showOrCreatePanel (levelMeterPanel, "level", "Level Meter", [this]
+    {
+        return std::make_unique<AudioRefHolder<AudioLevelMeter>> (owner.getEngine().inputMeter, std::make_unique<AudioLevelMeter>(),
+                                                                  owner.deviceManager.getAudioCallbackLock());
+    });
 }
 
 void StudioPanels::showOrCreateSpectrumPanel()
 {
-    auto* dock = owner.getDockManager();
-
-    if (dock == nullptr)
-        return;
-
-    if (auto* existing = dock->findPanel ("spectrum"))
-        return dock->activatePanel (existing);
-
     // The holder publishes its analyser to the callback and withdraws it under
     // the lock the callback only tries, before the analyser goes.
-    spectrumPanel = dock->createPanel ("spectrum", "Spektrum", std::make_unique<SpectrumAnalyzerHolder> (owner.getEngine()), docking::centre);
+    showOrCreatePanel (spectrumPanel, "spectrum", "Spektrum", [this] { return std::make_unique<SpectrumAnalyzerHolder> (owner.getEngine()); });
 }
 
 void StudioPanels::showOrCreateLogPanel()
 {
-    auto* dock = owner.getDockManager();
-
-    if (dock == nullptr)
-        return;
-
-    if (auto* existing = dock->findPanel ("log"))
-        return dock->activatePanel (existing);
-
-    logPanel = dock->createPanel ("log", "Log", std::make_unique<LogView>(), docking::centre);
+    showOrCreatePanel (logPanel, "log", "Log", [] { return std::make_unique<LogView>(); });
 }
 
 void StudioPanels::showOrCreateJavaScriptPanel()

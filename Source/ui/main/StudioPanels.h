@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace docking
@@ -60,6 +61,10 @@ public:
 
 private:
     void createDockedPanels();
+    /** Activates the panel of that id, or creates it (closable, a tab of the
+        first tab node) on new content and remembers it. Nothing without a dock. */
+    void showOrCreatePanel (docking::DockablePanel*& remembered, const juce::String& id, const juce::String& title,
+                            const std::function<std::unique_ptr<juce::Component>()>& createContent);
 
     MainComponent& owner;
     MainTabbedComponent* mainTabs = nullptr;            // owned by the panel "editor"
