@@ -37,6 +37,7 @@
 #include "scripting/ShellHost.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
+#include "ui/widgets/ExtendedFileBrowser.h"
 #include "ui/widgets/MainTabbedComponent.h"
 #include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
@@ -264,6 +265,10 @@ void MainComponent::createStudioLayout()
 
     editor->addEditorListener (propertyView);
     propertyView->editor = editor.get();
+
+    // A patch file chosen in the side panel's sample browser opens in the editor.
+    if (propertyView->browser != nullptr)
+        propertyView->browser->addChangeListener (editor.get());
     editor->tabs = centralTabs.get();
     editor->addEditorListener (this);
 

@@ -21,7 +21,9 @@
 #include "ui/main/TransportToolbarButton.h"
 #include "ui/patch/SpectrumAnalyzerHolder.h"
 #include "ui/patch/SynthEditor.h"
+#include "ui/widgets/ExtendedFileBrowser.h"
 #include "ui/widgets/MainTabbedComponent.h"
+#include "ui/widgets/PropertyView.h"
 
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
@@ -443,6 +445,22 @@ TEST_F (MainWindowTest, TheSpectrumPanelShowsWhatTheAudioCallbackFeedsAndNoBlock
 
     stop = true;
     audio.join();
+}
+
+TEST_F (MainWindowTest, APatchChosenInTheSampleBrowserOpensInTheEditor)
+{
+    auto& main = build();
+    auto& editor = *main.getPatchEditor();
+    const auto chosen = home().getChildFile ("chosen.wrk");
+    editor.chooseFile = [chosen] (const juce::String&, const juce::File&, const juce::String&, bool) { return chosen; };
+    editor.askToDiscard = [] { return true; };
+    ASSERT_TRUE (editor.saveFile().wasOk());
+    editor.newFile();
+    ASSERT_NE (Project::getInstance()->file, chosen);
+
+    main.getPropertyView()->browser->chooseFile (chosen);
+    deliverMessages (200);   // the browser's change message comes asynchronously
+    EXPECT_EQ (Project::getInstance()->file, chosen);
 }
 
 TEST_F (MainWindowTest, PanelsComeBackOnRequestAndTheirHoldersFollowThem)
