@@ -5,9 +5,12 @@
 #     [LIBRARIES <libs...>] [DEFINITIONS <defs...>] [TIMEOUT <seconds>]
 #     [NO_CORE]                       without the application's core library: for
 #                                     tests that host plug-ins or use only the kit
-#     [PLUGIN <target>])              in-process tests of one plug-in: linked with
+#     [PLUGIN <target>]               in-process tests of one plug-in: linked with
 #                                     its compiled code (<target>Code) and a test
 #                                     harness on the plug-in JUCE library
+#     [SERIAL])                       run alone: for journeys that drive the X
+#                                     display's one pointer and keyboard, which
+#                                     another test's windows would take from them
 #
 # A GoogleTest executable linked with the core library and the test support
 # (fixtures and a main that starts JUCE's message manager). Each test case is
@@ -28,7 +31,7 @@ function(wirebank_compile_as_test_code)
 endfunction()
 
 function(wirebank_add_test name)
-    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_CORE;SERIAL" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
 
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -61,9 +64,14 @@ function(wirebank_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
 
+    set(serial)
+    if(ARG_SERIAL)
+        set(serial RUN_SERIAL TRUE)
+    endif()
+
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${WIREBANK_SANITIZER_TEST_ENVIRONMENT})
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${serial} ${WIREBANK_SANITIZER_TEST_ENVIRONMENT})
 endfunction()

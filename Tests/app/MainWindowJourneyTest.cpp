@@ -37,6 +37,7 @@ namespace
     void chooseFromMenuBar (const juce::String& menu, int upPresses)
     {
         click (menuTitle (menu));
+        juce::Thread::sleep (300);   // the menu window is up before the first key
         juce::StringArray walk;
         for (int i = 0; i < upPresses; ++i)
             walk.add ("Up");
