@@ -11,13 +11,11 @@
 
 namespace docking
 {
-class DockablePanel;
 class DockLayoutStore;
 class DockManager;
 }
 
 class AudioDeviceSettings;
-class AudioLevelMeter;
 class BounceThread;
 class ExportSession;
 class MainToolbar;
@@ -32,7 +30,6 @@ class ShellCommandTable;
 class PropertyView;
 class QuickstartComponent;
 class Sampler;
-class SpectrumAnalyzer;
 class StatusBarComponent;
 class StudioPanels;
 class SynthEditor;
@@ -48,8 +45,9 @@ class TransportToolbarButton;
     to the AudioEngine), the command target of undo and redo, and plays the
     computer keyboard into the MIDI router.
 
-    The menus come from a separate model (createMainMenuBarModel) that this
-    component forwards to; the status texts, the note keys and the default
+    The menus come from a separate model (createMainMenuBarModel) and the
+    panels and views from StudioPanels, both of which this component forwards
+    to; the status texts, the note keys, the toolbar's New and the default
     dock arrangement live in small models of their own. Message thread,
     except getNextAudioBlock (audio thread). */
 class MainComponent : public juce::AudioAppComponent,
