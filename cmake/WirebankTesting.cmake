@@ -8,7 +8,10 @@
 #     [PLUGIN <target>]               in-process tests of one plug-in: linked with
 #                                     its compiled code (<target>Code) and a test
 #                                     harness on the plug-in JUCE library
-#     [COMPILE_ALONE <sources...>])   sources left out of the batched build
+#     [COMPILE_ALONE <sources...>]    sources left out of the batched build
+#     [SERIAL])                       run alone: for journeys that drive the X
+#                                     display's one pointer and keyboard, which
+#                                     another test's windows would take from them
 #
 # A GoogleTest executable linked with the core library and the test support
 # (fixtures and a main that starts JUCE's message manager). Each test case is
@@ -29,7 +32,7 @@ function(wirebank_compile_as_test_code)
 endfunction()
 
 function(wirebank_add_test name)
-    cmake_parse_arguments(ARG "NO_CORE" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS;COMPILE_ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "NO_CORE;SERIAL" "LABEL;TIMEOUT;PLUGIN" "SOURCES;LIBRARIES;DEFINITIONS;COMPILE_ALONE" ${ARGN})
 
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
@@ -64,9 +67,14 @@ function(wirebank_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
 
+    set(serial)
+    if(ARG_SERIAL)
+        set(serial RUN_SERIAL TRUE)
+    endif()
+
     gtest_discover_tests(${name}
         TEST_PREFIX "${name}."
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${WIREBANK_SANITIZER_TEST_ENVIRONMENT})
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${serial} ${WIREBANK_SANITIZER_TEST_ENVIRONMENT})
 endfunction()

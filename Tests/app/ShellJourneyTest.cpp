@@ -1,74 +1,11 @@
 #include "Support/ApplicationUnderX.h"
-#include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
+#include "XInput.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
-namespace
-{
-    // Drives the real pointer of the X display the tests run on.
-    bool xdo (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { "xdotool" };
-        command.addArray (arguments);
-        const auto result = runProcess (command, 10000);
-        return result.exitCode.has_value() && *result.exitCode == 0;
-    }
-
-    void moveAndSettle (juce::Point<int> p)
-    {
-        xdo ({ "mousemove", juce::String (p.x), juce::String (p.y) });
-        juce::Thread::sleep (60);
-    }
-
-    /** A press at from, a drag in steps, a release at to. */
-    void drag (juce::Point<int> from, juce::Point<int> to)
-    {
-        moveAndSettle (from);
-        xdo ({ "mousedown", "1" });
-        juce::Thread::sleep (100);
-
-        for (int step = 1; step <= 8; ++step)
-            moveAndSettle (from + (to - from) * step / 8);
-
-        xdo ({ "mouseup", "1" });
-        juce::Thread::sleep (400);
-    }
-
-    void click (juce::Point<int> p)
-    {
-        moveAndSettle (p);
-        xdo ({ "click", "1" });
-        juce::Thread::sleep (400);
-    }
-
-    juce::Rectangle<int> displaySize()
-    {
-        const auto result = runProcess ({ "xdotool", "getdisplaygeometry" }, 10000);
-        const auto parts = juce::StringArray::fromTokens (result.output.trim(), " ", {});
-        return { parts[0].getIntValue(), parts[1].getIntValue() };
-    }
-
-    bool waitForFile (const juce::File& file, int timeoutMs)
-    {
-        for (int waited = 0; waited < timeoutMs; waited += 50)
-        {
-            if (file.existsAsFile())
-                return true;
-
-            juce::Thread::sleep (50);
-        }
-
-        return false;
-    }
-
-    // Without a window manager the main window covers the display, below a
-    // 26-pixel title bar drawn by the look-and-feel; inside it the dock area
-    // starts 76 pixels down (below the menu bar and the toolbar), 4 pixels in
-    // from both sides, above the 22-pixel status bar.
-    constexpr int titleBarHeight = 26, dockTopInWindow = 76, dockInset = 4, statusLineHeight = 22;
-}
+using namespace xinput;
 
 using ShellJourney = TemporaryHomeTest;
 

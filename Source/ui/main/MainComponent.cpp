@@ -1,6 +1,5 @@
 #include "ui/main/MainComponent.h"
 
-#include "app/LogView.h"
 #include "app/QuickstartComponent.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
@@ -9,26 +8,26 @@
 #include "engine/MidiProcessor.h"
 #include "engine/MixerPanel.h"
 #include "engine/PluginManager.h"
+#include "graph/PrefabFactory.h"
 #include "modules/sound/dsp/Sampler.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "scripting/JavaScriptEditorComponent.h"
 #include "ui/arrangement/TrackNavigator.h"
-#include "ui/main/AudioRefHolder.h"
 #include "ui/main/BounceDialog.h"
 #include "ui/main/ExportSession.h"
 #include "ui/main/DefaultToolbarItemFactory.h"
 #include "ui/main/MainToolbar.h"
-#include "ui/main/QuickstartConnection.h"
 #include "ui/main/TransportActions.h"
 #include "ui/main/AudioDeviceSettings.h"
 #include "ui/main/MainMenuBarFactory.h"
 #include "ui/main/MixerDockContent.h"
+#include "ui/main/NewProject.h"
 #include "ui/main/StatusBarComponent.h"
 #include "ui/main/StudioArrangement.h"
+#include "ui/main/StudioPanels.h"
 #include "ui/main/ToolbarComboBox.h"
-#include "ui/main/ToolsDockContent.h"
 #include "ui/patch/ModuleBrowser.h"
 #include "ui/main/ModuleBrowserPopup.h"
 #include "ui/main/ShellCommandTable.h"
@@ -36,10 +35,9 @@
 #include "scripting/ClaudeApiKeyStore.h"
 #include "scripting/CommandParser.h"
 #include "scripting/ShellHost.h"
-#include "ui/patch/SpectrumAnalyzer.h"
 #include "ui/patch/SynthEditor.h"
-#include "ui/widgets/AudioLevelMeter.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
+#include "ui/widgets/ExtendedFileBrowser.h"
 #include "ui/widgets/MainTabbedComponent.h"
 #include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
@@ -86,6 +84,7 @@ MainComponent::MainComponent (juce::AudioDeviceManager& deviceManagerToUse)
     PluginManager::getInstance();
     mainToolbar = std::make_unique<MainToolbar> (*this, *this, *this, project != nullptr ? project->lookAndFeel : nullptr);
 
+    panels = std::make_unique<StudioPanels> (*this);
     commandParser = std::make_unique<CommandParser>();
     shellCommands = std::make_unique<ShellCommandTable>();
     moduleBrowserPopup = std::make_unique<ModuleBrowserPopup> (*this);
@@ -184,7 +183,7 @@ MainComponent::~MainComponent()
 
     if (auto* project = Project::getInstance())
     {
-        if (project->scriptEditor == scriptEditor)
+        if (project->scriptEditor == getScriptEditor())
             project->scriptEditor = nullptr;
         if (project->propertyView == propertyView)
             project->propertyView = nullptr;
@@ -199,11 +198,12 @@ MainComponent::~MainComponent()
     if (editor != nullptr)
         editor->tabs = nullptr;
 
-    quickstart = nullptr;
-    trackViewport = nullptr;
+    if (auto* catalogue = PrefabFactory::getInstanceWithoutCreating(); catalogue != nullptr && catalogue->trackNavigator == trackNavigator.get())
+        catalogue->trackNavigator = nullptr;
+
+    panels->deleteShownViews();
     dockManager = nullptr;
-    scriptEditor = nullptr;
-    mainTabs = toolsTabs = nullptr;
+    panels->forgetPanels();
     propertyView = nullptr;
     editorViewport = nullptr;
 
@@ -242,9 +242,7 @@ void MainComponent::createStudioLayout()
     editor->setWantsKeyboardFocus (true);
     editor->setMouseClickGrabsKeyboardFocus (true);
 
-    auto centralTabs = std::make_unique<MainTabbedComponent>();
-    mainTabs = centralTabs.get();
-    mainTabs->addTab ("Editor", juce::Colours::grey, editorViewport.get(), false);
+    auto centralTabs = panels->createMainTabs (*editorViewport);
 
     mixerPanel = std::make_shared<MixerPanel>();
     mixerPanel->editor = editor.get();
@@ -267,7 +265,11 @@ void MainComponent::createStudioLayout()
 
     editor->addEditorListener (propertyView);
     propertyView->editor = editor.get();
-    editor->tabs = mainTabs;
+
+    // A patch file chosen in the side panel's sample browser opens in the editor.
+    if (propertyView->browser != nullptr)
+        propertyView->browser->addChangeListener (editor.get());
+    editor->tabs = centralTabs.get();
     editor->addEditorListener (this);
 
     if (auto* project = Project::getInstance())
@@ -282,10 +284,7 @@ void MainComponent::createStudioLayout()
     dockManager = std::make_unique<docking::DockManager>();
     addAndMakeVisible (*dockManager);
 
-    auto& dock = *dockManager;
-    propertiesPanel = dock.createPanel ("properties", "Properties", std::move (propertyContent), docking::left);
-    editorPanel = dock.createPanel ("editor", "Editor", std::move (centralTabs), docking::right);
-    createDockedPanels();
+    panels->createPanels (std::move (propertyContent), std::move (centralTabs));
 
     PluginManager::getInstance()->addNamesFromDescriptionFolder();
     editor->updateProject (juce::File());
@@ -306,189 +305,26 @@ void MainComponent::createStudioLayout()
     shellCommands->fill (*commandParser, host, ClaudeApiKeyStore::load());
 }
 
-void MainComponent::createDockedPanels()
-{
-    auto& dock = *dockManager;
-
-    for (auto* panel : { propertiesPanel, editorPanel })
-        if (panel != nullptr)
-            panel->setClosable (false);
-
-    showOrCreateJavaScriptPanel();
-    StudioArrangement::sizeColumns (dock);
-
-    if ((mixerDockPanel = dock.createPanel ("mixer", "Mixer", std::make_unique<MixerDockContent> (mixerPanel), docking::centre)))
-        mixerDockPanel->setClosable (false);
-
-    auto tools = std::make_unique<MainTabbedComponent>();
-    toolsTabs = tools.get();
-
-    if (auto* project = Project::getInstance())
-        project->toolsTabs = toolsTabs;
-
-    if ((toolsPanel = dock.createPanel ("tools", "Tools", std::make_unique<ToolsDockContent> (std::move (tools)), docking::centre)))
-        toolsPanel->setClosable (false);
-
-    showOrCreateLogPanel();
-    showOrCreateLevelMeterPanel();
-    showOrCreateSpectrumPanel();
-
-    StudioArrangement::arrange (dock);
-    dockLayoutStore->restore (dock);
-
-    // The restore closes panels the file does not place; their pointers go with them.
-    if (dock.findPanel ("javascript") == nullptr)
-        javaScriptPanel = nullptr;
-}
-
 //==============================================================================
-void MainComponent::openTrackView()
-{
-    if (trackViewport == nullptr)
-    {
-        trackViewport = std::make_unique<juce::Viewport>();
-        trackViewport->setSize (500, 200);
-        trackViewport->setViewedComponent (trackNavigator.get(), false);
-        trackViewport->setScrollBarsShown (true, true);
-
-        trackNavigator->patchEditor = editor.get();
-        editor->navigator = trackNavigator.get();
-        // The arrangement's own key commands come with the arrangement view.
-        if (auto* keys = dynamic_cast<juce::KeyListener*> (trackNavigator.get()))
-            getTopLevelComponent()->addKeyListener (keys);
-        trackNavigator->setWantsKeyboardFocus (true);
-        trackNavigator->setMouseClickGrabsKeyboardFocus (true);
-        trackNavigator->toFront (false);
-    }
-
-    if (mainTabs == nullptr)
-        return;
-
-    const auto index = mainTabs->getTabNames().indexOf ("Navigator");
-
-    if (index >= 0)
-    {
-        mainTabs->setCurrentTabIndex (index);
-    }
-    else
-    {
-        mainTabs->addTab ("Navigator", juce::Colours::grey, trackViewport.get(), false);
-        mainTabs->setCurrentTabIndex (mainTabs->getNumTabs() - 1);
-    }
-
-    if (trackNavigator->isShowing())
-        trackNavigator->grabKeyboardFocus();
-}
-
-template <typename Display>
-docking::DockablePanel* MainComponent::showOrCreateDisplayPanel (const juce::String& id, const juce::String& title,
-                                                                std::atomic<Display*>& published, std::unique_ptr<Display> display)
-{
-    if (auto* existing = dockManager->findPanel (id))
-    {
-        dockManager->activatePanel (existing);
-        return existing;
-    }
-
-    return dockManager->createPanel (id, title, std::make_unique<AudioRefHolder<Display>> (published, std::move (display),
-                                                                                          deviceManager.getAudioCallbackLock()),
-                                     docking::centre);
-}
-
-void MainComponent::showOrCreateLevelMeterPanel()
-{
-    if (dockManager != nullptr)
-        levelMeterPanel = showOrCreateDisplayPanel ("level", "Level Meter", engine.inputMeter, std::make_unique<AudioLevelMeter>());
-}
-
-void MainComponent::showOrCreateSpectrumPanel()
-{
-    if (dockManager != nullptr)
-        spectrumPanel = showOrCreateDisplayPanel ("spectrum", "Spektrum", engine.spectrumAnalyzer, std::make_unique<SpectrumAnalyzer>());
-}
-
-void MainComponent::showOrCreateLogPanel()
-{
-    if (dockManager == nullptr)
-        return;
-
-    if (auto* existing = dockManager->findPanel ("log"))
-        return dockManager->activatePanel (existing);
-
-    logPanel = dockManager->createPanel ("log", "Log", std::make_unique<LogView>(), docking::centre);
-}
-
-void MainComponent::showOrCreateJavaScriptPanel()
-{
-    if (dockManager == nullptr)
-        return;
-
-    if (auto* existing = dockManager->findPanel ("javascript"))
-    {
-        dockManager->activatePanel (existing);
-    }
-    else
-    {
-        std::unique_ptr<juce::Component> content (createJavaScriptEditorComponent());
-        javaScriptPanel = dockManager->createPanel ("javascript", "JavaScript", std::move (content), docking::right);
-
-        if (javaScriptPanel != nullptr)
-        {
-            javaScriptPanel->onClose = [this]
-            {
-                if (auto* project = Project::getInstance())
-                    if (project->scriptEditor == scriptEditor)
-                        project->scriptEditor = nullptr;
-
-                scriptEditor = nullptr;
-                javaScriptPanel = nullptr;
-            };
-            dockManager->activatePanel (javaScriptPanel);
-        }
-    }
-
-    if (scriptEditor != nullptr && scriptEditor->isShowing() && scriptEditor->getCodeEditor() != nullptr)
-        scriptEditor->getCodeEditor()->grabKeyboardFocus();
-}
-
-JavaScriptEditorComponent* MainComponent::createJavaScriptEditorComponent()
-{
-    scriptEditor = new JavaScriptEditorComponent();
-    scriptEditor->trackNavigator = trackNavigator.get();
-    scriptEditor->synthEditor = editor.get();
-    scriptEditor->transportDisplay = transportDisplay.get();
-    scriptEditor->onOpenTrackView = [safeThis = juce::Component::SafePointer<MainComponent> (this)]
-    {
-        if (safeThis != nullptr)
-            safeThis->openTrackView();
-    };
-
-    if (auto* project = Project::getInstance())
-        project->scriptEditor = scriptEditor;
-
-    return scriptEditor;
-}
+// The panel operations live in StudioPanels.
+void MainComponent::openTrackView()                     { panels->openTrackView(); }
+void MainComponent::showOrCreateLevelMeterPanel()       { panels->showOrCreateLevelMeterPanel(); }
+void MainComponent::showOrCreateSpectrumPanel()         { panels->showOrCreateSpectrumPanel(); }
+void MainComponent::showOrCreateLogPanel()              { panels->showOrCreateLogPanel(); }
+void MainComponent::showOrCreateJavaScriptPanel()       { panels->showOrCreateJavaScriptPanel(); }
+JavaScriptEditorComponent* MainComponent::createJavaScriptEditorComponent() { return panels->createJavaScriptEditorComponent(); }
+void MainComponent::resetDockLayout()                   { panels->resetDockLayout(); }
+void MainComponent::restoreNavigatorAfterOpen()         { panels->restoreNavigatorAfterOpen(); }
+void MainComponent::openQuickstart()                    { panels->openQuickstart(); }
+void MainComponent::closePianoRollPanel()               { panels->closePianoRollPanel(); }
+MainTabbedComponent* MainComponent::getMainTabs() const noexcept             { return panels->getMainTabs(); }
+MainTabbedComponent* MainComponent::getToolsTabs() const noexcept            { return panels->getToolsTabs(); }
+JavaScriptEditorComponent* MainComponent::getScriptEditor() const noexcept   { return panels->getScriptEditor(); }
+QuickstartComponent* MainComponent::getQuickstart() const noexcept           { return panels->getQuickstart(); }
 
 juce::File MainComponent::getDockLayoutFile()
 {
     return docking::DockLayoutStore::getDefaultFile();
-}
-
-void MainComponent::resetDockLayout()
-{
-    // Only a file of that name is the layout; a folder there is left alone.
-    if (! getDockLayoutFile().isDirectory())
-        dockLayoutStore->reset();
-}
-
-void MainComponent::restoreNavigatorAfterOpen()
-{
-    juce::Timer::callAfterDelay (150, [safeThis = juce::Component::SafePointer<MainComponent> (this)]
-    {
-        if (safeThis != nullptr && safeThis->editorViewport != nullptr && safeThis->trackNavigator != nullptr
-            && safeThis->trackNavigator->getNumTracks() > 0)
-            safeThis->openTrackView();
-    });
 }
 
 void MainComponent::openSettings()
@@ -497,31 +333,6 @@ void MainComponent::openSettings()
 
     if (auto* window = deviceSettings->openWindow (project != nullptr ? project->lookAndFeel : nullptr); window != nullptr && project != nullptr)
         project->dialogs.push_back (window);
-}
-
-void MainComponent::openQuickstart()
-{
-    if (mainTabs == nullptr)
-        return;
-
-    if (const auto index = mainTabs->getTabNames().indexOf ("Quickstart"); index >= 0)
-        return mainTabs->setCurrentTabIndex (index);
-
-    if (quickstart == nullptr)
-    {
-        quickstart = std::make_unique<QuickstartComponent>();
-        connectQuickstart (*quickstart, *this);
-    }
-
-    mainTabs->addTab ("Quickstart", juce::Colour (0xff1b1b25), quickstart.get(), false);
-    mainTabs->setCurrentTabIndex (mainTabs->getNumTabs() - 1);
-}
-
-void MainComponent::closePianoRollPanel()
-{
-    if (dockManager != nullptr)
-        if (auto* panel = dockManager->findPanel ("pianoroll"))
-            dockManager->closePanel (panel);
 }
 
 //==============================================================================
@@ -619,7 +430,7 @@ void MainComponent::deleteSelection()
     if (editorViewport == nullptr)
         return SynthEditor::deleteSelectionWithCascade (editor.get(), nullptr);
 
-    if (auto* view = dynamic_cast<juce::Viewport*> (mainTabs != nullptr ? mainTabs->getCurrentContentComponent() : nullptr))
+    if (auto* view = dynamic_cast<juce::Viewport*> (getMainTabs() != nullptr ? getMainTabs()->getCurrentContentComponent() : nullptr))
         if (auto* shown = dynamic_cast<SynthEditor*> (view->getViewedComponent()))
             return SynthEditor::deleteSelectionWithCascade (shown, shown == editor.get() ? trackNavigator.get() : nullptr);
 
@@ -637,15 +448,8 @@ void MainComponent::buttonClicked (juce::Button* button)
         switch (item->getItemId())
         {
             case DefaultToolbarItemFactory::newFile:
-                if (! editor->confirmDiscardIfDirty())
-                    return;
-
-                editor->setRunning (false);
-                if (project != nullptr)
-                    project->untitled = true;
-                editor->cleanUp();
-                editor->newFile();
-                editor->setRunning (true);
+                if (! NewProject::start (*editor, trackNavigator.get()))
+                    return;   // kept: the lock is not looked at either
                 break;
 
             case DefaultToolbarItemFactory::openFile:

@@ -11,13 +11,11 @@
 
 namespace docking
 {
-class DockablePanel;
 class DockLayoutStore;
 class DockManager;
 }
 
 class AudioDeviceSettings;
-class AudioLevelMeter;
 class BounceThread;
 class ExportSession;
 class MainToolbar;
@@ -32,8 +30,8 @@ class ShellCommandTable;
 class PropertyView;
 class QuickstartComponent;
 class Sampler;
-class SpectrumAnalyzer;
 class StatusBarComponent;
+class StudioPanels;
 class SynthEditor;
 class ToolbarComboBox;
 class TrackNavigator;
@@ -47,8 +45,9 @@ class TransportToolbarButton;
     to the AudioEngine), the command target of undo and redo, and plays the
     computer keyboard into the MIDI router.
 
-    The menus come from a separate model (createMainMenuBarModel) that this
-    component forwards to; the status texts, the note keys and the default
+    The menus come from a separate model (createMainMenuBarModel) and the
+    panels and views from StudioPanels, both of which this component forwards
+    to; the status texts, the note keys, the toolbar's New and the default
     dock arrangement live in small models of their own. Message thread,
     except getNextAudioBlock (audio thread). */
 class MainComponent : public juce::AudioAppComponent,
@@ -170,16 +169,16 @@ public:
     juce::Label& getCpuLabel() noexcept;
     juce::Slider& getCpuMeter() noexcept;
     StatusBarComponent* getStatusBar() const noexcept { return statusBar.get(); }
-    MainTabbedComponent* getMainTabs() const noexcept { return mainTabs; }
-    MainTabbedComponent* getToolsTabs() const noexcept { return toolsTabs; }
+    MainTabbedComponent* getMainTabs() const noexcept;
+    MainTabbedComponent* getToolsTabs() const noexcept;
     PropertyView* getPropertyView() const noexcept { return propertyView; }
-    JavaScriptEditorComponent* getScriptEditor() const noexcept { return scriptEditor; }
+    JavaScriptEditorComponent* getScriptEditor() const noexcept;
     MidiProcessor* getMidiProcessor() const noexcept { return midiProcessor.get(); }
     ModuleBrowser* getModuleBrowser() const noexcept;
     /** The shell's commands, filled once the layout exists. */
     CommandParser& getCommandParser() noexcept { return *commandParser; }
     ShellCommandTable& getShellCommands() noexcept { return *shellCommands; }
-    QuickstartComponent* getQuickstart() const noexcept { return quickstart.get(); }
+    QuickstartComponent* getQuickstart() const noexcept;
     const ComputerKeyboard& getComputerKeyboard() const noexcept { return keyboard; }
     int getCurrentLayer() const noexcept { return currentLayer; }
 
@@ -201,10 +200,6 @@ private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     void createStudioLayout();
-    void createDockedPanels();
-    template <typename Display>
-    docking::DockablePanel* showOrCreateDisplayPanel (const juce::String& id, const juce::String& title,
-                                                      std::atomic<Display*>& published, std::unique_ptr<Display> display);
     int currentMidiChannel() const;
 
     AudioEngine engine;
@@ -228,25 +223,18 @@ private:
     std::unique_ptr<TransportDisplayComponent> transportDisplay;
     std::unique_ptr<SynthEditor> editor;
     std::unique_ptr<juce::Viewport> editorViewport;
-    MainTabbedComponent* mainTabs = nullptr;         // owned by the panel "editor"
     std::shared_ptr<MixerPanel> mixerPanel;
     std::unique_ptr<TrackNavigator> trackNavigator;
-    std::unique_ptr<juce::Viewport> trackViewport;
     // Before the dock, which holds the shell consoles that use the parser;
     // after the editor and the arrangement, which the commands use.
     std::unique_ptr<CommandParser> commandParser;
     std::unique_ptr<ShellCommandTable> shellCommands;
-    JavaScriptEditorComponent* scriptEditor = nullptr;  // owned by the panel "javascript"
     std::unique_ptr<docking::DockLayoutStore> dockLayoutStore;
     std::unique_ptr<docking::DockManager> dockManager;
-    docking::DockablePanel *propertiesPanel = nullptr, *editorPanel = nullptr, *javaScriptPanel = nullptr,
-                           *mixerDockPanel = nullptr, *toolsPanel = nullptr, *logPanel = nullptr,
-                           *levelMeterPanel = nullptr, *spectrumPanel = nullptr;
-    MainTabbedComponent* toolsTabs = nullptr;        // owned by the panel "tools"
+    std::unique_ptr<StudioPanels> panels;            // the panel operations, forwarded below
     std::unique_ptr<Sampler> previewSampler;
     std::unique_ptr<MidiProcessor> midiProcessor;
     std::unique_ptr<ModuleBrowserPopup> moduleBrowserPopup;
-    std::unique_ptr<QuickstartComponent> quickstart;
     std::unique_ptr<AudioDeviceSettings> deviceSettings;
     juce::Component::SafePointer<juce::Component> keyWindow;  // the top level this listens to
 

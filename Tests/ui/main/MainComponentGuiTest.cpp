@@ -4,17 +4,26 @@
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
 #include "engine/AudioDeviceOpener.h"
+#include "engine/AudioIn.h"
+#include "engine/MasterChannelPanel.h"
+#include "engine/MixerPanel.h"
+#include "engine/TrackIn.h"
 #include "engine/Mixer.h"
+#include "project/AddTrackAction.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/Track.h"
 #include "scripting/JavaScriptEditorComponent.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/main/AudioDeviceSettings.h"
 #include "ui/main/StatusBarComponent.h"
 #include "ui/main/ToolbarComboBox.h"
 #include "ui/main/TransportToolbarButton.h"
+#include "ui/patch/SpectrumAnalyzerHolder.h"
 #include "ui/patch/SynthEditor.h"
+#include "ui/widgets/ExtendedFileBrowser.h"
 #include "ui/widgets/MainTabbedComponent.h"
+#include "ui/widgets/PropertyView.h"
 
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
@@ -23,6 +32,8 @@
 #include "scripting/CommandParser.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -314,6 +325,142 @@ TEST_F (MainWindowTest, RestoresSavedLayoutsAndKeepsTheBuiltInOneForDamagedFiles
         studio->resetDockLayout();
         destroy();
     }
+}
+
+TEST_F (MainWindowTest, NewStartsOverWithTwoAudioTracksUnlessTheUserKeepsTheProject)
+{
+    auto& main = build();
+    auto& editor = *main.getPatchEditor();
+    auto& arrangement = *main.getTrackNavigator();
+    auto& undo = *Project::getInstance()->getUndoManager();
+
+    // A project of three tracks, a MIDI one first, each an undoable step.
+    for (auto type : { AddTrackAction::Midi, AddTrackAction::Audio, AddTrackAction::Midi })
+        editor.performTransaction (new AddTrackAction (&editor, &arrangement, type, {}, {}));
+    ASSERT_EQ (arrangement.getNumTracks(), 3);
+    const auto kept = arrangement.getTracks();
+    editor.setDirty (true);
+    Project::getInstance()->untitled = false;
+
+    auto* newButton = main.getToolbar().getItemComponent (0);
+    ASSERT_EQ (newButton->getItemId(), 1);
+
+    int asked = 0;
+    editor.askToDiscard = [&] { ++asked; return false; };
+    main.buttonClicked (newButton);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (arrangement.getTracks(), kept) << "the user kept the project";
+    EXPECT_FALSE (Project::getInstance()->untitled);
+    EXPECT_TRUE (undo.canUndo());
+
+    editor.askToDiscard = [&] { ++asked; return true; };
+    main.buttonClicked (newButton);
+    EXPECT_EQ (asked, 2);
+
+    ASSERT_EQ (arrangement.getNumTracks(), 2);
+    const auto fresh = arrangement.getTracks();
+    for (auto* track : fresh)
+        EXPECT_EQ (track->getType(), Track::AUDIO);
+
+    // The old tracks' patch went with them: each bridge plays one of the new
+    // tracks, fed by a pair of device inputs.
+    std::vector<Track*> bridged;
+    int inputs = 0;
+    for (auto* module : *editor.root->modules)
+    {
+        if (auto* bridge = dynamic_cast<TrackIn*> (module))
+            bridged.push_back (bridge->getTrack());
+        inputs += dynamic_cast<AudioIn*> (module) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ (bridged, fresh);
+    EXPECT_EQ (inputs, 4);
+
+    for (auto* strip : main.getMixerPanel()->getChannels())
+        if (strip->getTrack() != nullptr)
+            EXPECT_NE (std::find (fresh.begin(), fresh.end(), strip->getTrack()), fresh.end()) << "a strip kept a deleted track";
+
+    EXPECT_FALSE (undo.canUndo()) << "the default tracks cannot be undone";
+    EXPECT_FALSE (undo.canRedo());
+    EXPECT_TRUE (Project::getInstance()->untitled) << "the next save asks for a file";
+    EXPECT_FALSE (editor.isDirty());
+    EXPECT_FALSE (editor.enginePause->isPaused()) << "the engine runs again";
+
+    // A second New on the untouched project keeps two tracks, not four.
+    main.buttonClicked (newButton);
+    EXPECT_EQ (arrangement.getNumTracks(), 2);
+}
+
+TEST_F (MainWindowTest, TheSpectrumPanelShowsWhatTheAudioCallbackFeedsAndNoBlockOutlivesIt)
+{
+    auto& main = build();
+    main.prepareToPlay (256, 44100.0);
+
+    const auto spectrum = [this] { return dynamic_cast<SpectrumAnalyzerHolder*> (dock().findPanel ("spectrum")->getContent()); };
+    ASSERT_NE (spectrum(), nullptr);
+    EXPECT_EQ (main.getEngine().spectrumAnalyzer.load(), &spectrum()->getAnalyzer());
+    EXPECT_EQ (spectrum()->getAnalyzer().getBars().size(), 128);
+
+    // The device's input: a 1 kHz sine on the analysed channel, block after block.
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        for (int sample = 0; ! stop;)
+        {
+            for (int i = 0; i < 256; ++i, ++sample)
+                for (int channel = 0; channel < 2; ++channel)
+                    block.setSample (channel, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * sample / 44100.0));
+            juce::AudioSourceChannelInfo info (&block, 0, 256);
+            main.getNextAudioBlock (info);
+            ++blocks;
+        }
+    });
+
+    const auto showsTheSine = [&] (SpectrumAnalyzer& analyzer)
+    {
+        analyzer.stopTimer();
+        for (int waited = 0; waited < 5000 && ! analyzer.isBlockWaiting(); waited += 5)
+            juce::Thread::sleep (5);
+        analyzer.timerCallback();
+        const auto& levels = analyzer.getBars().levels;
+        const auto loudest = (int) (std::max_element (levels.begin(), levels.end()) - levels.begin());
+        const auto frequency = analyzer.getBars().minFrequency
+                               * std::pow (analyzer.getBars().maxFrequency / analyzer.getBars().minFrequency, loudest / 127.0f);
+        return levels[(size_t) loudest] > 0.25f && frequency > 900.0f && frequency < 1100.0f;
+    };
+
+    EXPECT_TRUE (showsTheSine (spectrum()->getAnalyzer()));
+
+    // Closed while blocks keep coming: the callback never reaches the deleted analyser.
+    dock().closePanel (dock().findPanel ("spectrum"));
+    EXPECT_EQ (main.getEngine().spectrumAnalyzer.load(), nullptr);
+    for (const int before = blocks.load(); blocks.load() < before + 20;)
+        std::this_thread::yield();
+
+    main.showOrCreateSpectrumPanel();
+    ASSERT_NE (spectrum(), nullptr);
+    EXPECT_EQ (main.getEngine().spectrumAnalyzer.load(), &spectrum()->getAnalyzer());
+    EXPECT_TRUE (showsTheSine (spectrum()->getAnalyzer())) << "a reopened panel is fed again";
+
+    stop = true;
+    audio.join();
+}
+
+TEST_F (MainWindowTest, APatchChosenInTheSampleBrowserOpensInTheEditor)
+{
+    auto& main = build();
+    auto& editor = *main.getPatchEditor();
+    const auto chosen = home().getChildFile ("chosen.wrk");
+    editor.chooseFile = [chosen] (const juce::String&, const juce::File&, const juce::String&, bool) { return chosen; };
+    editor.askToDiscard = [] { return true; };
+    ASSERT_TRUE (editor.saveFile().wasOk());
+    editor.newFile();
+    ASSERT_NE (Project::getInstance()->file, chosen);
+
+    main.getPropertyView()->browser->chooseFile (chosen);
+    deliverMessages (200);   // the browser's change message comes asynchronously
+    EXPECT_EQ (Project::getInstance()->file, chosen);
 }
 
 TEST_F (MainWindowTest, PanelsComeBackOnRequestAndTheirHoldersFollowThem)
