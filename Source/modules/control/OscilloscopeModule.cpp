@@ -140,5 +140,4 @@ void OscilloscopeModule::setLocked (bool isLocked)
 void OscilloscopeModule::setCurrentLayer (Layer layer)
 {
     Module::setCurrentLayer (layer);
-    setInterceptsMouseClicks (false, false);
 }

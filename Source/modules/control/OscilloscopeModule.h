@@ -35,7 +35,8 @@ public:
     /** Takes the mouse only while the patch is locked. */
     void setLocked (bool isLocked) override;
 
-    /** Takes no clicks until the next lock. */
+    /** Stores the layer only: a locked scope keeps taking the mouse when
+        the editor changes layers. */
     void setCurrentLayer (Layer layer) override;
 
     /** The strokes the next repaint draws: n x P - 1, limited to maxStrokes, 0 for a non-finite P. */
