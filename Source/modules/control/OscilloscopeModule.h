@@ -41,6 +41,7 @@ public:
 
     /** The strokes the next repaint draws: n x P - 1, limited to maxStrokes, 0 for a non-finite P. */
     int getStrokeCount() const noexcept;
+    static int strokesFor (int frame, float framesAcross) noexcept;
 
     float getSample (int position) const noexcept { return samples[(size_t) (position & (ringSize - 1))].load (std::memory_order_relaxed); }
     int getWriteIndex() const noexcept { return writeIndex; }
@@ -56,6 +57,11 @@ private:
     std::array<std::atomic<float>, ringSize> samples {};
     int writeIndex = 0;       // audio thread
     bool triggered = false;   // audio thread
+
+    // The frame length (the block size, at most the ring) as the last block
+    // had it: the engine changes the block size on the audio thread, so the
+    // drawing reads this copy instead.
+    std::atomic<int> frameLength { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeModule)
 };
