@@ -284,7 +284,10 @@ void SequenceEditor::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
     if (! message.isNoteOnOrOff())
         return;
 
-    juce::Logger::writeToLog ("received message " + message.getDescription());
+    // Logging writes a file: note entry delivered on the audio or the clock
+    // thread stays silent.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::Logger::writeToLog ("received message " + message.getDescription());
 
     if (! message.isNoteOn())
         return;

@@ -156,6 +156,36 @@ TEST_F (SequencerFixture, OnlyGateOnEventsEnterNotesIntoTheSelectedCell)
     EXPECT_TRUE (played().empty());
 }
 
+TEST_F (SequencerFixture, NoteEntryLogsOnTheMessageThreadOnly)
+{
+    struct Lines : juce::Logger
+    {
+        void logMessage (const juce::String& line) override
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            lines.push_back ({ line, juce::MessageManager::existsAndIsCurrentThread() });
+        }
+
+        std::mutex mutex;
+        std::vector<std::pair<juce::String, bool>> lines;
+    } logged;
+
+    auto* const previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&logged);
+    SequenceEditor::selectCell (1, 0);
+
+    // A gate from the audio or the clock thread enters its note without writing the log.
+    std::thread ([this] { gateOn (input(), 100, 48); }).join();
+    EXPECT_EQ (SequenceEditor::getCell (1, 0)->note.load(), 48);
+    gateOn (input(), 100, 50);
+    EXPECT_EQ (SequenceEditor::getCell (1, 0)->note.load(), 50);
+
+    juce::Logger::setCurrentLogger (previous);
+    ASSERT_EQ (logged.lines.size(), 1u);
+    EXPECT_TRUE (logged.lines[0].first.startsWith ("received message "));
+    EXPECT_TRUE (logged.lines[0].second);
+}
+
 TEST_F (SequencerFixture, ClocksFromTwoThreadsAreEachCountedOnce)
 {
     SequenceEditor::setGridWidth (1);
