@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace
 {
     constexpr int sliderId = 52, labelId = 54, knobId = 69, sineId = 71, scopeId = 75;
@@ -304,4 +307,38 @@ TEST_F (ControlSurfaceGui, EachLayerShowsItsModulesWhereTheyStandOnIt)
     for (auto* control : controls)
         EXPECT_TRUE (control->isShowing()) << control->getName();
     saveSnapshot (view, "control-surface-layer0");
+}
+
+TEST_F (ControlSurfaceGui, AKnobTurnedByHandStaysOnItsStepsWhileSetValueKeepsAnyValue)
+{
+    auto* knob = dynamic_cast<DialModule*> (add (knobId, { 100, 100 }));
+    ASSERT_NE (knob, nullptr);
+    showLayer (Module::CONTROLS);
+    knob->setMinimum (0.0f);
+    knob->setMaximum (1.0f);
+    knob->setStepSize (0.25f);
+    editor->setLocked (true);
+
+    const auto bottom = inside (*knob, knob->dial, { knob->dial.getWidth() / 2, knob->dial.getHeight() - 4 });
+    std::set<float> reached;
+    for (const auto distance : { 17, 45, 30, 60, 400 })
+    {
+        drag (bottom, { 0, -distance });
+        const auto v = knob->value.load();
+        EXPECT_FLOAT_EQ (v, std::round (v * 4.0f) / 4.0f) << distance;
+        reached.insert (v);
+    }
+
+    EXPECT_GE (reached.size(), 3u);  // steps between the ends were reached
+    EXPECT_FLOAT_EQ (knob->value.load(), 1.0f);
+
+    // A value from outside is kept and painted as it is; only the dial is limited.
+    knob->setMaximum (127.0f);
+    knob->setStepSize (1.0f);
+    knob->setValue (500.0f);
+    deliverMessages (50);
+    EXPECT_FLOAT_EQ (knob->pins[0]->value.load(), 500.0f);
+    EXPECT_DOUBLE_EQ (knob->dial.getValue(), 127.0);
+    EXPECT_EQ (knob->valueLabel.getText(), "500");
+    saveSnapshot (*knob, "control-surface-knob-500");
 }
