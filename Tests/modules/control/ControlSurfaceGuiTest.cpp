@@ -5,7 +5,8 @@
 #include "modules/control/KeyboardModule.h"
 #include "modules/control/PadModule.h"
 #include "modules/control/RadioGroupModule.h"
-#include "modules/control/SliderModule.h"
+
+#include "Support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -336,7 +337,7 @@ TEST_F (ControlSurfaceGui, AKnobTurnedByHandStaysOnItsStepsWhileSetValueKeepsAny
     knob->setMaximum (127.0f);
     knob->setStepSize (1.0f);
     knob->setValue (500.0f);
-    deliverMessages (50);
+    wirebank::test::runMessageLoopUntil ([knob] { return knob->valueLabel.getText() == "500"; }, 5000);
     EXPECT_FLOAT_EQ (knob->pins[0]->value.load(), 500.0f);
     EXPECT_DOUBLE_EQ (knob->dial.getValue(), 127.0);
     EXPECT_EQ (knob->valueLabel.getText(), "500");
