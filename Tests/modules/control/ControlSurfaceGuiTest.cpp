@@ -2,6 +2,7 @@
 
 #include "graph/Pin.h"
 #include "modules/control/DialModule.h"
+#include "modules/control/ImageModule.h"
 #include "modules/control/KeyboardModule.h"
 #include "modules/control/PadModule.h"
 #include "modules/control/RadioGroupModule.h"
@@ -342,4 +343,56 @@ TEST_F (ControlSurfaceGui, AKnobTurnedByHandStaysOnItsStepsWhileSetValueKeepsAny
     EXPECT_DOUBLE_EQ (knob->dial.getValue(), 127.0);
     EXPECT_EQ (knob->valueLabel.getText(), "500");
     saveSnapshot (*knob, "control-surface-knob-500");
+}
+
+TEST_F (ControlSurfaceGui, AnImageResizedByItsCornerIsRescaledFromItsSourceEachTime)
+{
+    // A 300 x 200 picture, red on the left half and blue on the right.
+    const juce::TemporaryFile picture (".png");
+    {
+        juce::Image image (juce::Image::ARGB, 300, 200, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::red);
+        g.setColour (juce::Colours::blue);
+        g.fillRect (150, 0, 150, 200);
+        juce::FileOutputStream out (picture.getFile());
+        ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    auto* module = dynamic_cast<ImageModule*> (add (imageId, { 40, 40 }));
+    ASSERT_NE (module, nullptr);
+    module->setImage (picture.getFile().getFullPathName());
+    ASSERT_EQ (module->getLocalBounds(), juce::Rectangle<int> (300, 200));
+
+    const auto colourAt = [module] (int x, int y) { return module->createComponentSnapshot (module->getLocalBounds(), false).getPixelAt (x, y); };
+    const auto corner = [module] { return module->getPosition() + juce::Point<int> (module->getWidth() - 5, module->getHeight() - 5); };
+
+    for (const auto locked : { false, true })
+    {
+        editor->setLocked (locked);
+        drag (corner(), { -150, -150 });
+        EXPECT_EQ (module->getLocalBounds(), juce::Rectangle<int> (150, 50)) << locked;
+        EXPECT_EQ (colourAt (30, 25), juce::Colours::red);
+        EXPECT_EQ (colourAt (120, 25), juce::Colours::blue);
+        saveSnapshot (*module, "control-surface-image-squeezed");
+
+        drag (corner(), { 150, 150 });
+        EXPECT_EQ (module->getLocalBounds(), juce::Rectangle<int> (300, 200));
+        EXPECT_EQ (colourAt (148, 100), juce::Colours::red);  // sharp again at the seam
+        EXPECT_EQ (colourAt (151, 100), juce::Colours::blue);
+    }
+}
+
+TEST_F (ControlSurfaceGui, AClickedLabelIsSelectedByTheEditorAndTurnsOrange)
+{
+    auto* label = add (labelId, { 100, 100 });
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->nameLabel->findColour (juce::Label::textColourId), juce::Colours::white);
+
+    EXPECT_TRUE (editorGetsPressAt (label->getBounds().getCentre()));
+    EXPECT_EQ (editor->selection.getSelectedModule(), label);
+    EXPECT_EQ (label->nameLabel->findColour (juce::Label::textColourId), juce::Colours::orange);
+
+    EXPECT_TRUE (editorGetsPressAt ({ 700, 500 }));
+    EXPECT_EQ (label->nameLabel->findColour (juce::Label::textColourId), juce::Colours::white);
 }
