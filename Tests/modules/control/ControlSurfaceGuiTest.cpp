@@ -7,6 +7,7 @@
 #include "modules/control/PadModule.h"
 #include "modules/control/RadioGroupModule.h"
 
+#include "Support/EventRecorder.h"
 #include "Support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,13 @@ TEST_F (ControlSurfaceGui, PadPlaysLockedOrNotAndHidesItsNameOnTheControlSurface
 {
     auto* pad = dynamic_cast<PadModule*> (add (padId, { 60, 60 }));
     ASSERT_NE (pad, nullptr);
+    EventTap tap (*pad, 1);
+
+    // The pointer merely passing over the idle pad already sends "gate off".
+    pointer (inside (*pad, pad->getPadButton(), { 10, 10 }), false);
+    ASSERT_EQ (tap.recorder.events.size(), 1u);
+    EXPECT_EQ (tap.recorder.events[0].name, "gate off");
+    pointer ({ 700, 500 }, false);
 
     for (const auto locked : { false, true })
     {
@@ -204,6 +212,8 @@ TEST_F (ControlSurfaceGui, PadPlaysLockedOrNotAndHidesItsNameOnTheControlSurface
             EXPECT_TRUE (editorGetsPressAt (pad->getPosition() + juce::Point<int> (8, pad->getHeight() - 8)));
         }
     }
+
+    pad->pins[1]->connections.clear();  // the tap goes before the pad
 }
 
 TEST_F (ControlSurfaceGui, RadioButtonsShowAndChooseOnlyOnTheControlSurface)
