@@ -462,7 +462,12 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
     if (auto* pad = dynamic_cast<PadModule*> (&module))
     {
         pad->setChannel (std::max (1, ModuleUtils::intOf (e, "channel")));
-        pad->setNote (ModuleUtils::intOf (e, "note"));
+
+        // A file without a note (hand-written or older) keeps the pad's own
+        // note instead of playing note 0.
+        if (e.hasProperty ("note"))
+            pad->setNote (ModuleUtils::intOf (e, "note"));
+
         pad->setHold (flagOf (e, "hold"));
     }
 

@@ -17,6 +17,7 @@ KeyboardModule::KeyboardModule()
     keyboard->setKeyWidth (50.0f);
     keyboard->setTopLeftPosition (0, 0);
     keyboard->setEnabled (false);
+    keyboard->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*keyboard);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, nullptr);
@@ -119,7 +120,11 @@ void KeyboardModule::setLocked (bool isLocked)
 {
     Module::setLocked (isLocked);
     keyboard->setEnabled (isLocked);
-    setInterceptsMouseClicks (isLocked, isLocked);
+
+    // Unlocked, the keys let every click through to the editor, but the
+    // resize corner that is shown then must still take the mouse.
+    keyboard->setInterceptsMouseClicks (isLocked, isLocked);
+    setInterceptsMouseClicks (isLocked, true);
     resizeCorner->setEnabled (! isLocked);
     resizeCorner->setVisible (! isLocked);
     repaint();
@@ -128,6 +133,7 @@ void KeyboardModule::setLocked (bool isLocked)
 void KeyboardModule::setCurrentLayer (Layer layer)
 {
     Module::setCurrentLayer (layer);
-    setInterceptsMouseClicks (false, false);
+    keyboard->setInterceptsMouseClicks (false, false);
+    setInterceptsMouseClicks (false, true);
     resized();
 }

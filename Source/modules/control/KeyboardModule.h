@@ -44,10 +44,11 @@ public:
     void createProperties() override;
 
     /** Locked, the keys take the mouse and the resize corner hides;
-        unlocked, every click goes through to the patch editor. */
+        unlocked, every click but those on the corner goes through to the
+        patch editor. */
     void setLocked (bool isLocked) override;
 
-    /** Takes no clicks until the next lock. */
+    /** The keys take no clicks until the next lock. */
     void setCurrentLayer (Layer layer) override;
 
     juce::MidiKeyboardState keyboardState;

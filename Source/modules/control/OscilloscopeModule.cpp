@@ -8,6 +8,7 @@
 OscilloscopeModule::OscilloscopeModule (double sampleRateToUse, int bufferSizeToUse)
 {
     PrefabSetup::apply (*this, sampleRateToUse, bufferSizeToUse, 320, 200, "Scope");
+    frameLength = juce::jlimit (0, ringSize, bufferSize);
     PrefabSetup::labelAtTopLeft (*this);
 
     for (auto& sample : samples)
@@ -38,6 +39,7 @@ void OscilloscopeModule::process()
         return;
 
     const auto n = juce::jlimit (0, ringSize, bufferSize);
+    frameLength.store (n, std::memory_order_relaxed);
     const auto* source = ControlPins::hasSingleSource (pins[0]) ? pins[0]->connections.front() : nullptr;
 
     if (source != nullptr && source->buffer != nullptr && source->buffer->getNumChannels() > 0)
@@ -76,14 +78,19 @@ void OscilloscopeModule::process()
     if (ControlPins::hasSingleSource (pins[3])) yScale = ControlPins::readSingle (pins[3], 20.0f);
 }
 
-int OscilloscopeModule::getStrokeCount() const noexcept
+int OscilloscopeModule::strokesFor (int frame, float framesAcross) noexcept
 {
-    const auto count = static_cast<double> (juce::jlimit (0, ringSize, bufferSize)) * static_cast<double> (periods.load());
+    const auto count = static_cast<double> (frame) * static_cast<double> (framesAcross);
 
     if (! std::isfinite (count) || count - 1.0 <= 0.0)
         return 0;
 
     return (int) juce::jmin (static_cast<double> (maxStrokes), std::ceil (count) - 1.0);
+}
+
+int OscilloscopeModule::getStrokeCount() const noexcept
+{
+    return strokesFor (frameLength.load (std::memory_order_relaxed), periods.load());
 }
 
 void OscilloscopeModule::paint (juce::Graphics& g)
@@ -92,15 +99,16 @@ void OscilloscopeModule::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.fillRect (25, 25, getWidth() - 45, getHeight() - 45);
 
-    const auto n = juce::jlimit (1, ringSize, bufferSize);
-    const auto strokes = getStrokeCount();
+    // Read once: the audio thread may change them while this paints.
+    const auto n = frameLength.load (std::memory_order_relaxed);
+    const auto framesAcross = periods.load();
+    const auto strokes = strokesFor (n, framesAcross);
 
     if (strokes <= 0)
         return;
 
     g.setColour (juce::Colours::green);
-    const auto count = static_cast<float> (n) * periods.load();
-    const auto dx = static_cast<float> (getWidth() - 45) / count;
+    const auto dx = static_cast<float> (getWidth() - 45) / (static_cast<float> (n) * framesAcross);
     const auto mid = static_cast<float> (getHeight() / 2);
     const auto scale = yScale.load();
     auto x = 25.0f;
@@ -140,5 +148,4 @@ void OscilloscopeModule::setLocked (bool isLocked)
 void OscilloscopeModule::setCurrentLayer (Layer layer)
 {
     Module::setCurrentLayer (layer);
-    setInterceptsMouseClicks (false, false);
 }

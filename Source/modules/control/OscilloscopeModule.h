@@ -35,11 +35,13 @@ public:
     /** Takes the mouse only while the patch is locked. */
     void setLocked (bool isLocked) override;
 
-    /** Takes no clicks until the next lock. */
+    /** Stores the layer only: a locked scope keeps taking the mouse when
+        the editor changes layers. */
     void setCurrentLayer (Layer layer) override;
 
     /** The strokes the next repaint draws: n x P - 1, limited to maxStrokes, 0 for a non-finite P. */
     int getStrokeCount() const noexcept;
+    static int strokesFor (int frame, float framesAcross) noexcept;
 
     float getSample (int position) const noexcept { return samples[(size_t) (position & (ringSize - 1))].load (std::memory_order_relaxed); }
     int getWriteIndex() const noexcept { return writeIndex; }
@@ -55,6 +57,11 @@ private:
     std::array<std::atomic<float>, ringSize> samples {};
     int writeIndex = 0;       // audio thread
     bool triggered = false;   // audio thread
+
+    // The frame length (the block size, at most the ring) as the last block
+    // had it: the engine changes the block size on the audio thread, so the
+    // drawing reads this copy instead.
+    std::atomic<int> frameLength { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeModule)
 };

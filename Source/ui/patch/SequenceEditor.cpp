@@ -176,8 +176,13 @@ void SequenceEditor::releaseSoundingNotes()
 
 void SequenceEditor::triggerNextStep()
 {
-    // Only tried: a start or stop under way on the message thread wins this
-    // tick, and the audio thread, should it deliver the clock, never waits.
+    // The engine lock comes first, as in every start and stop: the audio and
+    // clock threads deliver their ticks holding it already (it is recursive),
+    // so they never wait here, and no thread can hold the playing lock while
+    // it waits for the engine lock that another thread holds waiting for the
+    // playing lock. The playing lock is then only tried: a start or stop
+    // under way wins this tick.
+    const juce::ScopedLock graph (AudioManager::getInstance()->getEngineLock());
     const juce::SpinLock::ScopedTryLockType lock (playLock);
     if (! lock.isLocked() || ! running.load())
         return;
@@ -230,6 +235,8 @@ void SequenceEditor::triggerNextStep()
 void SequenceEditor::setRunning (bool shouldRun)
 {
     {
+        // Engine lock before playing lock, as for ticks (see triggerNextStep).
+        const juce::ScopedLock graph (AudioManager::getInstance()->getEngineLock());
         const juce::SpinLock::ScopedLockType lock (playLock);
 
         if (shouldRun)
@@ -277,7 +284,10 @@ void SequenceEditor::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
     if (! message.isNoteOnOrOff())
         return;
 
-    juce::Logger::writeToLog ("received message " + message.getDescription());
+    // Logging writes a file: note entry delivered on the audio or the clock
+    // thread stays silent.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        juce::Logger::writeToLog ("received message " + message.getDescription());
 
     if (! message.isNoteOn())
         return;

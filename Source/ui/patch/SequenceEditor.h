@@ -17,9 +17,10 @@ class Pin;
     Threads: controls, keys and mouse run on the message thread. Ticks
     (triggerNextStep), stops and note entry run on the thread that delivers the
     module's events (the clock's thread, the message thread, possibly the audio
-    thread); a tick only tries the playing lock, so the audio thread never
-    waits, and events are sent under the engine lock, so a send never walks a
-    cable list while the message thread edits it. Class-wide values are atomics;
+    thread). Ticks, starts and stops take the engine lock first, which the
+    audio and clock threads already hold when they deliver, and then the
+    playing lock (a tick only tries it), so no two of them deadlock and a send
+    never walks a cable list while the message thread edits it. Class-wide values are atomics;
     repaints from other threads are posted. */
 class SequenceEditor : public juce::Component,
                        public juce::MidiInputCallback,

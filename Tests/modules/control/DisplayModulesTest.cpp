@@ -1,5 +1,6 @@
 #include "ControlTestRig.h"
 
+#include "modules/control/DisplayValueModule.h"
 #include "modules/control/EventDisplayModule.h"
 #include "modules/control/ImageModule.h"
 #include "modules/control/Knob.h"
@@ -7,6 +8,7 @@
 #include "modules/control/LedModule.h"
 #include "modules/control/MagnitudeModule.h"
 #include "modules/control/SliderModule.h"
+#include "modules/control/TextInputModule.h"
 #include "modules/control/TriggerScriptModule.h"
 
 #include "Support/TemporaryHome.h"
@@ -319,4 +321,46 @@ TEST (Label, ShowsItsNameInLargeBoldTypeOnlyAndTurnsOrangeWhenSelected)
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+}
+
+TEST (DisplayValue, ShowsItsInputAndKeepsItWhenTheCableGoesButNotTheEvents)
+{
+    auto display = configured<DisplayValueModule>();
+    Rig rig;
+    rig.valueInto (display->pins[0], 0.5f);
+    display->process();
+    EXPECT_EQ (display->getShownText(), "Value :0.5");
+
+    display->pins[0]->connections.clear();
+    display->process();
+    EXPECT_EQ (display->getShownText(), "Value :0.5");
+
+    // Events are kept, from any thread, but the text does not show them.
+    std::thread ([&display] { send (display->pins[1], Event::GATE, 90, 61); }).join();
+    EXPECT_FLOAT_EQ (display->lastEventValue.load(), 90.0f);
+    EXPECT_EQ (display->lastEventNote.load(), 61);
+    EXPECT_EQ (display->getShownText(), "Value :0.5");
+}
+
+TEST (TextInput, TypedTextGivesItsLeadingNumberAndTheCaptionShowsIt)
+{
+    auto input = configured<TextInputModule>();
+    input->setName ("Gain");
+
+    const struct { const char* typed; float output; } cases[] = { { "42", 42.0f }, { "abc", 0.0f }, { " 2.5dB", 2.5f }, { "-7", -7.0f } };
+
+    for (const auto& c : cases)
+    {
+        input->value = c.typed;
+        runMessages();
+        EXPECT_FLOAT_EQ (input->pins[0]->value.load(), c.output) << c.typed;
+        EXPECT_EQ (input->nameLabel->getText(), "Gain = " + juce::String (c.typed));
+    }
+
+    EXPECT_EQ (input->getName(), "Gain");
+    auto* shown = input->getProperties();
+    ASSERT_EQ (shown->size(), 1);
+    EXPECT_EQ ((*shown)[0]->getName(), "Value");
+    for (auto* component : *shown)
+        delete component;
 }

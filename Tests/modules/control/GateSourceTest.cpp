@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -307,6 +308,24 @@ TEST (GateSources, SavedKeyboardAndPadComeBackAndAnOlderKeyboardKeepsItsSize)
     EXPECT_EQ (old.getWidth(), 340);
     EXPECT_EQ (old.getHeight(), 100);
     EXPECT_EQ (old.getChannel(), 1);
+
+    // A pad without a note keeps its own; a stored note 0 is still note 0.
+    for (const auto& [stored, expected] : { std::pair<juce::var, int> { {}, PadModule().getNote() },
+                                            std::pair<juce::var, int> { 0, 0 },
+                                            std::pair<juce::var, int> { 48, 48 } })
+    {
+        juce::ValueTree element ("module");
+        element.setProperty ("channel", 2, nullptr);
+        if (! stored.isVoid())
+            element.setProperty ("note", stored, nullptr);
+
+        PadModule olderPad;
+        ModuleSettings::readWhileLoading (olderPad, element);
+        ModuleSettings::configure (olderPad, element);
+        EXPECT_EQ (olderPad.getNote(), expected) << stored.toString();
+        EXPECT_EQ (static_cast<int> (olderPad.noteValue.getValue()), expected);
+        EXPECT_EQ (olderPad.getChannel(), 2);
+    }
 }
 
 TEST (GateSources, ALatchedPadIsPaintedGreenAndAnIdleOneDimmedOrange)

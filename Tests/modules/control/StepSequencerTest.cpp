@@ -3,10 +3,15 @@
 #include "graph/EventListener.h"
 #include "modules/control/MidiClock.h"
 #include "modules/control/StepSequencerModule.h"
+#include "project/AudioManager.h"
 #include "ui/patch/SequenceEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -151,6 +156,36 @@ TEST_F (SequencerFixture, OnlyGateOnEventsEnterNotesIntoTheSelectedCell)
     EXPECT_TRUE (played().empty());
 }
 
+TEST_F (SequencerFixture, NoteEntryLogsOnTheMessageThreadOnly)
+{
+    struct Lines : juce::Logger
+    {
+        void logMessage (const juce::String& line) override
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            lines.push_back ({ line, juce::MessageManager::existsAndIsCurrentThread() });
+        }
+
+        std::mutex mutex;
+        std::vector<std::pair<juce::String, bool>> lines;
+    } logged;
+
+    auto* const previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&logged);
+    SequenceEditor::selectCell (1, 0);
+
+    // A gate from the audio or the clock thread enters its note without writing the log.
+    std::thread ([this] { gateOn (input(), 100, 48); }).join();
+    EXPECT_EQ (SequenceEditor::getCell (1, 0)->note.load(), 48);
+    gateOn (input(), 100, 50);
+    EXPECT_EQ (SequenceEditor::getCell (1, 0)->note.load(), 50);
+
+    juce::Logger::setCurrentLogger (previous);
+    ASSERT_EQ (logged.lines.size(), 1u);
+    EXPECT_TRUE (logged.lines[0].first.startsWith ("received message "));
+    EXPECT_TRUE (logged.lines[0].second);
+}
+
 TEST_F (SequencerFixture, ClocksFromTwoThreadsAreEachCountedOnce)
 {
     SequenceEditor::setGridWidth (1);
@@ -167,6 +202,53 @@ TEST_F (SequencerFixture, ClocksFromTwoThreadsAreEachCountedOnce)
         gateOns += name == "gate on" ? 1 : 0;
 
     EXPECT_EQ (gateOns, 2 * perThread / SequenceEditor::ticksPerStep);
+}
+
+TEST_F (SequencerFixture, StartsAndStopsFromTheAudioThreadAndTheEditorsButtonsNeverDeadlock)
+{
+    auto* editor = sequencer->getSequenceEditor();
+    auto& engineLock = AudioManager::getInstance()->getEngineLock();
+    constexpr int rounds = 400;
+
+    // The audio thread delivers its events while it holds the engine lock;
+    // the editor's play button stops the sequence with notes sounding, which
+    // sends their gate-offs under the same lock.
+    auto audio = std::async (std::launch::async, [&]
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            const juce::ScopedLock graph (engineLock);
+            send (input(), Event::START);
+            clocks (7);
+            send (input(), Event::STOP);
+        }
+    });
+
+    auto button = std::async (std::launch::async, [&]
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            editor->setRunning (true);
+            for (int tick = 0; tick < 7; ++tick)
+                editor->triggerNextStep();
+            editor->setRunning (false);
+        }
+    });
+
+    const auto deadline = std::chrono::seconds (30);
+    if (audio.wait_for (deadline) != std::future_status::ready || button.wait_for (deadline) != std::future_status::ready)
+    {
+        // The threads cannot be ended; leave at once rather than hang the run.
+        ADD_FAILURE() << "starts and stops deadlocked";
+        std::fflush (nullptr);
+        std::_Exit (1);
+    }
+
+    EXPECT_FALSE (editor->isRunning());
+    int sounding = 0;
+    for (const auto& [name, note] : played())
+        sounding += name == "gate on" ? 1 : (name == "gate off" ? -1 : 0);
+    EXPECT_EQ (sounding, 0);  // every note that started was ended
 }
 
 TEST_F (SequencerFixture, AnInternalClockAt120BeatsPerMinutePlaysAStepEvery125Milliseconds)
