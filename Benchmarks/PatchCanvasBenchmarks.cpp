@@ -1,6 +1,8 @@
 // The patch canvas's repaint tick on a 100-module patch with 99 cables: one
 // paint of the whole canvas with its modules and cables on an offscreen image,
-// and one pin-activity pass, each as a fraction of the 33 ms tick on one core.
+// one tick as the canvas runs it (the pin-activity pass, then a paint of what
+// the tick repaints), and the pin-activity pass alone, each as a fraction of
+// the 33 ms tick on one core. Half the audio pins carry a signal and glow.
 
 #include "RealTimeFraction.h"
 
@@ -9,6 +11,7 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "ui/patch/CableGeometry.h"
+#include "ui/patch/CanvasRepaintTick.h"
 #include "ui/patch/PinActivityMeter.h"
 #include "ui/patch/SynthEditor.h"
 
@@ -74,11 +77,35 @@ namespace
         SynthEditor editor (44100.0, 512);
         editor.setSize (1800, 1800);
         buildPatch (editor);
+        PinActivityMeter::update (*editor.root);  // the pins with a signal glow
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
         for (auto _ : state)
         {
             juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+
+        reportRealTimeFraction (state, 0.033);
+        editor.clearPatch();
+    }
+
+    void repaintTickOfHundredModulePatch (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        SynthEditor editor (44100.0, 512);
+        editor.setSize (1800, 1800);
+        buildPatch (editor);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        CanvasRepaintTick tick;
+        tick.areaToRepaint (editor, editor.root.get(), true);  // the first tick repaints everything
+
+        for (auto _ : state)
+        {
+            PinActivityMeter::update (*editor.root);
+            const auto area = tick.areaToRepaint (editor, editor.root.get(), true);
+            juce::Graphics g (image);
+            g.reduceClipRegion (area);
             editor.paintEntireComponent (g, true);
         }
 
@@ -101,4 +128,5 @@ namespace
 }
 
 BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (repaintTickOfHundredModulePatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);

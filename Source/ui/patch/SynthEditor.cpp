@@ -661,7 +661,8 @@ void SynthEditor::timerCallback()
     if (root != nullptr)
         PinActivityMeter::update (*root);
 
-    repaint();
+    for (const auto& area : repaintTick.areaToRepaint (*this, root.get(), CanvasLayers::drawsCables (currentLayer)))
+        repaint (area);
 }
 
 void SynthEditor::paint (juce::Graphics& g)
@@ -690,6 +691,10 @@ void SynthEditor::paint (juce::Graphics& g)
     for (auto* cable : *root->connections)
     {
         if (cable == nullptr || cable->sourceModule == nullptr || cable->targetModule == nullptr)
+            continue;
+
+        // A repaint of a few modules leaves most cables outside the clip.
+        if (! g.clipRegionIntersects (cable->path.getBounds().getSmallestIntegerContainer()))
             continue;
 
         g.setColour (cable->selected ? juce::Colours::orange : juce::Colours::lightgrey);
