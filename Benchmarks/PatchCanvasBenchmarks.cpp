@@ -12,6 +12,7 @@
 #include "graph/PrefabFactory.h"
 #include "ui/patch/CableGeometry.h"
 #include "ui/patch/CanvasRepaintTick.h"
+#include "ui/patch/ModulePicture.h"
 #include "ui/patch/PinActivityMeter.h"
 #include "ui/patch/SynthEditor.h"
 
@@ -113,6 +114,43 @@ namespace
         editor.clearPatch();
     }
 
+    /** The common look of the 100 modules (no subclass drawing, no children),
+        from the kept pictures or drawn straight, for comparing the two in one run. */
+    void commonModuleLook (benchmark::State& state, bool kept)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        SynthEditor editor (44100.0, 512);
+        editor.setSize (1800, 1800);
+        buildPatch (editor);
+        PinActivityMeter::update (*editor.root);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        std::vector<ModulePicture> pictures (editor.root->modules->size());
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+
+            for (size_t k = 0; k < pictures.size(); ++k)
+            {
+                auto& module = *(*editor.root->modules)[k];
+                juce::Graphics::ScopedSaveState save (g);
+                g.setOrigin (module.getPosition());
+                g.reduceClipRegion (module.getLocalBounds());
+
+                if (kept)
+                    pictures[k].paint (module, g);
+                else
+                    ModulePicture::paintDirectly (module, g);
+            }
+        }
+
+        reportRealTimeFraction (state, 0.033);
+        editor.clearPatch();
+    }
+
+    void commonModuleLookKept (benchmark::State& state) { commonModuleLook (state, true); }
+    void commonModuleLookDrawnStraight (benchmark::State& state) { commonModuleLook (state, false); }
+
     void pinActivityPass (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -129,4 +167,6 @@ namespace
 
 BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (repaintTickOfHundredModulePatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (commonModuleLookKept)->Unit (benchmark::kMillisecond);
+BENCHMARK (commonModuleLookDrawnStraight)->Unit (benchmark::kMillisecond);
 BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);

@@ -131,7 +131,8 @@ juce::uint64 ModulePicture::describeStillLook (const Module& module, float scale
 {
     LookHash hash;
     hash.add ((juce::uint64) module.getWidth()).add ((juce::uint64) module.getHeight());
-    hash.add ((module.selected ? 1u : 0u) | (module.isInstrument ? 2u : 0u) | (module.image.isValid() ? 4u : 0u));
+    hash.add ((module.selected ? 1u : 0u) | (module.isInstrument ? 2u : 0u));
+    hash.add ((juce::uint64) (juce::pointer_sized_uint) module.image.getPixelData());
     hash.add (bitsOf (scale));
 
     for (size_t i = 0; i < module.pins.size(); ++i)

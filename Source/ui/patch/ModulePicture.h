@@ -13,7 +13,7 @@ class Pin;
     The canvas repaints every module on every tick, but most of that picture
     stands still. What stands still (everything except the pins that glow or
     are selected) is kept in an image and drawn anew only when it changes: the
-    size, the selection, the instrument flag, the pins (place, name, type, and
+    size, the selection, the instrument flag and icon, the pins (place, name, type, and
     which of them rest) or the scale the canvas is drawn at. Pins that glow are
     drawn over it live. Message thread. */
 class ModulePicture
