@@ -1,8 +1,7 @@
 // The patch canvas's repaint tick on a 100-module patch with 99 cables: one
-// paint of the whole canvas with its modules and cables on an offscreen image,
-// one tick as the canvas runs it (the pin-activity pass, then a paint of what
-// the tick repaints), and the pin-activity pass alone, each as a fraction of
-// the 33 ms tick on one core. Half the audio pins carry a signal and glow.
+// paint of the whole canvas with its modules and cables on an offscreen image
+// and one pin-activity pass, each as a fraction of the 33 ms tick on one core.
+// Half the audio pins carry a signal and glow.
 
 #include "RealTimeFraction.h"
 
@@ -11,7 +10,6 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "ui/patch/CableGeometry.h"
-#include "ui/patch/CanvasRepaintTick.h"
 #include "ui/patch/ModulePicture.h"
 #include "ui/patch/PinActivityMeter.h"
 #include "ui/patch/SynthEditor.h"
@@ -91,29 +89,6 @@ namespace
         editor.clearPatch();
     }
 
-    void repaintTickOfHundredModulePatch (benchmark::State& state)
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        SynthEditor editor (44100.0, 512);
-        editor.setSize (1800, 1800);
-        buildPatch (editor);
-        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-        CanvasRepaintTick tick;
-        tick.areaToRepaint (editor, editor.root.get(), true);  // the first tick repaints everything
-
-        for (auto _ : state)
-        {
-            PinActivityMeter::update (*editor.root);
-            const auto area = tick.areaToRepaint (editor, editor.root.get(), true);
-            juce::Graphics g (image);
-            g.reduceClipRegion (area);
-            editor.paintEntireComponent (g, true);
-        }
-
-        reportRealTimeFraction (state, 0.033);
-        editor.clearPatch();
-    }
-
     /** The common look of the 100 modules (no subclass drawing, no children),
         from the kept pictures or drawn straight, for comparing the two in one run. */
     void commonModuleLook (benchmark::State& state, bool kept)
@@ -166,7 +141,6 @@ namespace
 }
 
 BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
-BENCHMARK (repaintTickOfHundredModulePatch)->Unit (benchmark::kMillisecond);
 BENCHMARK (commonModuleLookKept)->Unit (benchmark::kMillisecond);
 BENCHMARK (commonModuleLookDrawnStraight)->Unit (benchmark::kMillisecond);
 BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);

@@ -661,8 +661,7 @@ void SynthEditor::timerCallback()
     if (root != nullptr)
         PinActivityMeter::update (*root);
 
-    for (const auto& area : repaintTick.areaToRepaint (*this, root.get(), CanvasLayers::drawsCables (currentLayer)))
-        repaint (area);
+    repaint();
 }
 
 void SynthEditor::paint (juce::Graphics& g)
@@ -693,7 +692,7 @@ void SynthEditor::paint (juce::Graphics& g)
         if (cable == nullptr || cable->sourceModule == nullptr || cable->targetModule == nullptr)
             continue;
 
-        // A repaint of a few modules leaves most cables outside the clip.
+        // A repaint of a part of the canvas leaves most cables outside the clip.
         if (! g.clipRegionIntersects (cable->path.getBounds().getSmallestIntegerContainer()))
             continue;
 

@@ -4,7 +4,6 @@
 #include "graph/SelectionModel.h"
 #include "ui/patch/AudioModule.h"
 #include "ui/patch/CanvasGesture.h"
-#include "ui/patch/CanvasRepaintTick.h"
 #include "ui/patch/EditorListener.h"
 #include "ui/patch/IEditor.h"
 
@@ -287,8 +286,6 @@ private:
 
     // True while this editor holds one pause of enginePause.
     bool holdsPause = false;
-
-    CanvasRepaintTick repaintTick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEditor)
 };

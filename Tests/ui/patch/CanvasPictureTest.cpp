@@ -1,6 +1,5 @@
 #include "CanvasTestSupport.h"
 
-#include "ui/patch/CanvasRepaintTick.h"
 #include "ui/patch/ModulePicture.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +63,6 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b) { return largestChannelDifference (a, b) == 0; }
-
-/** The rectangles of an area, readable in a failure message. */
-std::string describe (const juce::RectangleList<int>& area)
-{
-    juce::StringArray rectangles;
-    for (const auto& r : area)
-        rectangles.add (r.toString());
-    return rectangles.joinIntoString ("; ").toStdString();
-}
 }
 
 //==============================================================================
@@ -147,63 +137,5 @@ TEST (ModulePicture, IsDrawnAnewExactlyWhenItsStillPartChanges)
             change (*twin);
 
         EXPECT_TRUE (samePixels (paintKept (*module), paintKept (*twin))) << step.what;
-    }
-}
-
-//==============================================================================
-class CanvasRepaintTickTest : public ::testing::Test,
-                              protected CanvasFixture
-{
-protected:
-    CanvasRepaintTickTest()
-    {
-        canvas.setSize (800, 600);
-        a = addModule (1, 20, 20);
-        b = addModule (2, 300, 200);
-        hidden = addModule (3, 500, 400);
-        for (auto* m : { a, b, hidden })
-            canvas.addAndMakeVisible (m);
-        hidden->setVisible (false);
-        cable = wire (*a, *b);
-        cable->startPoint = { 140, 40 };
-        cable->endPoint = { 300, 220 };
-    }
-
-    std::string tick (bool cablesShown = true) { return describe (repaintTick.areaToRepaint (canvas, &root, cablesShown)); }
-
-    std::string shownModules() const
-    {
-        juce::RectangleList<int> area;
-        area.add (a->getBoundsInParent());
-        area.add (b->getBoundsInParent());
-        return describe (area);
-    }
-
-    juce::Component canvas;
-    CanvasRepaintTick repaintTick;
-    Module *a = nullptr, *b = nullptr, *hidden = nullptr;
-    Connection* cable = nullptr;
-};
-
-TEST_F (CanvasRepaintTickTest, RepaintsTheShownModulesAndTheWholeCanvasOnlyWhenCablesLookDifferent)
-{
-    const auto whole = describe (juce::RectangleList<int> (canvas.getLocalBounds()));
-    EXPECT_EQ (tick(), whole) << "the first tick";
-    EXPECT_EQ (tick(), shownModules()) << "nothing changed: the shown modules only";
-
-    const struct { const char* what; std::function<void()> change; } changes[] = {
-        { "a cable moved", [this] { cable->endPoint += juce::Point<int> (10, 0); } },
-        { "a cable selected", [this] { cable->selected = true; } },
-        { "a cable added", [this] { wire (*b, *a); } },
-        { "a cable removed", [this] { delete root.connections->back(); root.connections->pop_back(); } },
-        { "cables hidden by the layer", [] {} },
-    };
-
-    for (const auto& c : changes)
-    {
-        c.change();
-        const bool shown = juce::String (c.what) != "cables hidden by the layer";
-        EXPECT_EQ (tick (shown), whole) << c.what;
-        EXPECT_EQ (tick (shown), shownModules()) << c.what << ", then nothing more";
     }
 }
