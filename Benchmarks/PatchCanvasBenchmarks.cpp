@@ -1,6 +1,7 @@
 // The patch canvas's repaint tick on a 100-module patch with 99 cables: one
-// paint of the whole canvas with its modules and cables on an offscreen image,
+// paint of the whole canvas with its modules and cables on an offscreen image
 // and one pin-activity pass, each as a fraction of the 33 ms tick on one core.
+// Half the audio pins carry a signal and glow.
 
 #include "RealTimeFraction.h"
 
@@ -9,6 +10,7 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "ui/patch/CableGeometry.h"
+#include "ui/patch/ModulePicture.h"
 #include "ui/patch/PinActivityMeter.h"
 #include "ui/patch/SynthEditor.h"
 
@@ -74,6 +76,7 @@ namespace
         SynthEditor editor (44100.0, 512);
         editor.setSize (1800, 1800);
         buildPatch (editor);
+        PinActivityMeter::update (*editor.root);  // the pins with a signal glow
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
         for (auto _ : state)
@@ -85,6 +88,43 @@ namespace
         reportRealTimeFraction (state, 0.033);
         editor.clearPatch();
     }
+
+    /** The common look of the 100 modules (no subclass drawing, no children),
+        from the kept pictures or drawn straight, for comparing the two in one run. */
+    void commonModuleLook (benchmark::State& state, bool kept)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        SynthEditor editor (44100.0, 512);
+        editor.setSize (1800, 1800);
+        buildPatch (editor);
+        PinActivityMeter::update (*editor.root);
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        std::vector<ModulePicture> pictures (editor.root->modules->size());
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+
+            for (size_t k = 0; k < pictures.size(); ++k)
+            {
+                auto& module = *(*editor.root->modules)[k];
+                juce::Graphics::ScopedSaveState save (g);
+                g.setOrigin (module.getPosition());
+                g.reduceClipRegion (module.getLocalBounds());
+
+                if (kept)
+                    pictures[k].paint (module, g);
+                else
+                    ModulePicture::paintDirectly (module, g);
+            }
+        }
+
+        reportRealTimeFraction (state, 0.033);
+        editor.clearPatch();
+    }
+
+    void commonModuleLookKept (benchmark::State& state) { commonModuleLook (state, true); }
+    void commonModuleLookDrawnStraight (benchmark::State& state) { commonModuleLook (state, false); }
 
     void pinActivityPass (benchmark::State& state)
     {
@@ -101,4 +141,6 @@ namespace
 }
 
 BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (commonModuleLookKept)->Unit (benchmark::kMillisecond);
+BENCHMARK (commonModuleLookDrawnStraight)->Unit (benchmark::kMillisecond);
 BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include "graph/Event.h"
 #include "graph/Pin.h"
 #include "ui/patch/AudioModule.h"
+#include "ui/patch/ModulePicture.h"
 
 #include <algorithm>
 
@@ -391,54 +392,10 @@ juce::Colour Module::getPinRingColour (const Pin& pin, float activity) noexcept
 
 void Module::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const juce::Rectangle<int> body (4, 4, juce::jmax (0, w - 8), juce::jmax (0, h - 8));
+    if (picture == nullptr)
+        picture = std::make_unique<ModulePicture>();
 
-    juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x4C)), 6, { 4, 4 })
-        .drawForRectangle (g, body);
-
-    g.setColour (juce::Colour (0xFF434242));
-    g.fillRect (body);
-    g.setColour (selected ? juce::Colours::orange : juce::Colours::grey);
-    g.drawRect (body, 1);
-
-    if (isInstrument && image.isValid())
-    {
-        const int side = juce::jmin (juce::jmax (juce::jmin (w - 8, h - 8), 32) - 16, 64);
-        const juce::Rectangle<float> iconArea (static_cast<float> ((w - 8 - side) / 2 + 4),
-                                               static_cast<float> ((h - 8 - side) / 2 + 4),
-                                               static_cast<float> (side), static_cast<float> (side));
-        g.drawImage (image, iconArea, juce::RectanglePlacement::centred);
-    }
-
-    const auto now = juce::Time::getMillisecondCounter();
-    g.setFont (10.0f);
-
-    for (auto* pin : pins)
-    {
-        if (pin == nullptr)
-            continue;
-
-        const auto activity = getPinActivity (*pin, now);
-        const auto px = static_cast<float> (pin->x);
-        const auto py = static_cast<float> (pin->y);
-
-        if (activity > 0.05f)
-        {
-            g.setColour (getPinColour (pin->getType()).withAlpha (activity * 0.55f));
-            g.fillEllipse (px - 4.0f, py - 4.0f, 18.0f, 18.0f);
-        }
-
-        g.setColour (getPinRingColour (*pin, activity));
-        g.drawEllipse (px, py, static_cast<float> (pinSize), static_cast<float> (pinSize), 1.0f);
-        g.fillEllipse (px + 2.0f, py + 2.0f, 6.0f, 6.0f);
-
-        if (pin->direction == Terminal::OUT)
-            g.drawText (pin->name, pin->x - 25, pin->y, 20, 10, juce::Justification::right, true);
-        else
-            g.drawText (pin->name, pin->x + 12, pin->y, 20, 10, juce::Justification::left, true);
-    }
+    picture->paint (*this, g);
 }
 
 void Module::resized()

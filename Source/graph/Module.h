@@ -10,6 +10,7 @@
 #include <vector>
 
 class Connection;
+class ModulePicture;
 class Pin;
 
 /** Base of everything placed on a patch: every sound, control, routing and
@@ -162,6 +163,9 @@ public:
     juce::Image image;
 
 protected:
+    std::unique_ptr<ModulePicture> picture;  // the common look, kept between paints
+
+
     int id = 0;
     juce::String uuid;
 

@@ -1,5 +1,6 @@
 #include "ui/patch/GeometryViewComponent.h"
 
+#include "graph/Pin.h"
 #include "modules/control/GeometryModule.h"
 #include "ui/patch/OpenGLAvailability.h"
 
@@ -39,52 +40,15 @@ const char* const fragmentShaderText = R"(
             }
         )";
 
-// A module carries its mesh and vectors as a snapshot once the geometry
-// modules publish one (getSnapshot); before that it shows nothing. The
-// snapshot's mesh is converted only when its identity changes.
-struct MeshCache
-{
-    std::uint64_t identity = 0;
-    std::shared_ptr<const GeometryMesh> mesh;
-};
-
-template <typename Vector>
-GeometryViewFrame::Vector toArray (const Vector& v)
+GeometryViewFrame::Vector toArray (const Vector3& v)
 {
     return { v.x, v.y, v.z };
 }
 
-template <typename Source>
-auto readSnapshot (Source& module, MeshCache& cache, int) -> decltype (module.getSnapshot(), GeometryViewFrame())
+// The message thread edits cables, so it may read a pin's connection list.
+bool hasOneConnection (const GeometryModule& module, size_t pin)
 {
-    const auto snapshot = module.getSnapshot();
-    GeometryViewFrame frame;
-    frame.translation = toArray (snapshot.translation);
-    frame.rotation = toArray (snapshot.rotation);
-    frame.scale = toArray (snapshot.scale);
-
-    if (snapshot.mesh == nullptr)
-    {
-        cache = {};
-        return frame;
-    }
-
-    if (cache.mesh == nullptr || cache.identity != snapshot.mesh->identity)
-    {
-        auto copy = std::make_shared<GeometryMesh>();
-        copy->vertices.assign (snapshot.mesh->vertices.begin(), snapshot.mesh->vertices.end());
-        copy->indices.assign (snapshot.mesh->indices.begin(), snapshot.mesh->indices.end());
-        cache = { snapshot.mesh->identity, std::move (copy) };
-    }
-
-    frame.mesh = cache.mesh;
-    return frame;
-}
-
-template <typename Source>
-GeometryViewFrame readSnapshot (Source&, MeshCache&, long)
-{
-    return {};
+    return pin < module.pins.size() && module.pins[pin] != nullptr && module.pins[pin]->connections.size() == 1;
 }
 }
 
@@ -143,10 +107,42 @@ GeometryViewFrame GeometryViewComponent::readModuleFrame()
         return {};
     }
 
-    MeshCache cache { lastMeshIdentity, lastMesh };
-    auto frame = readSnapshot (*geometryModule, cache, 0);
-    lastMeshIdentity = cache.identity;
-    lastMesh = cache.mesh;
+    return readFrame (*geometryModule, lastMeshIdentity, lastMesh);
+}
+
+GeometryViewFrame GeometryViewComponent::readFrame (const GeometryModule& module, std::uint64_t& meshIdentity,
+                                                    std::shared_ptr<const GeometryMesh>& mesh)
+{
+    const auto snapshot = module.getSnapshot();
+    GeometryViewFrame frame;
+
+    // An input without exactly one connection is absent: the rotation then
+    // falls back to none, translation and scale keep their last values.
+    if (hasOneConnection (module, 0))
+        frame.translation = toArray (snapshot.translation);
+    if (hasOneConnection (module, 1))
+        frame.rotation = toArray (snapshot.rotation);
+    if (hasOneConnection (module, 2))
+        frame.scale = toArray (snapshot.scale);
+
+    if (snapshot.mesh == nullptr)
+    {
+        meshIdentity = 0;
+        mesh = nullptr;
+        return frame;
+    }
+
+    // The mesh is copied only when another one arrives.
+    if (mesh == nullptr || meshIdentity != snapshot.mesh->identity)
+    {
+        auto copy = std::make_shared<GeometryMesh>();
+        copy->vertices.assign (snapshot.mesh->vertices.begin(), snapshot.mesh->vertices.end());
+        copy->indices.assign (snapshot.mesh->indices.begin(), snapshot.mesh->indices.end());
+        meshIdentity = snapshot.mesh->identity;
+        mesh = std::move (copy);
+    }
+
+    frame.mesh = mesh;
     return frame;
 }
 

@@ -54,6 +54,13 @@ public:
 
     GeometryViewModel& getModel() noexcept { return model; }
 
+    /** The module's frame as the view takes it (message thread): its mesh,
+        copied only when another mesh arrives (meshIdentity and mesh carry the
+        last copy between calls), and the vectors of the inputs that have
+        exactly one connection. Rotations are in radians. */
+    static GeometryViewFrame readFrame (const GeometryModule& module, std::uint64_t& meshIdentity,
+                                        std::shared_ptr<const GeometryMesh>& mesh);
+
     /** A floating, non-modal "Geometry" window on the module; Escape hides it,
         its close button deletes it. Returns the window (owned by itself). */
     static juce::DialogWindow* openWindow (GeometryModule& module);

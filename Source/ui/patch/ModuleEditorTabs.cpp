@@ -1,11 +1,13 @@
 #include "ui/patch/ModuleEditorTabs.h"
 
+#include "engine/AudioRecorderModule.h"
 #include "engine/PluginModule.h"
 #include "graph/Module.h"
 #include "modules/control/GeometryModule.h"
 #include "modules/control/StepSequencerModule.h"
 #include "modules/sound/SamplerModule.h"
 #include "project/Project.h"
+#include "ui/patch/AudioRecorderTab.h"
 #include "ui/patch/GeometryViewComponent.h"
 #include "ui/patch/SampleEditor.h"
 #include "ui/patch/SynthEditor.h"
@@ -35,6 +37,12 @@ void ModuleEditorTabs::openModuleEditor (Module& module)
 
     if (documentTabs == nullptr)
         return;
+
+    if (auto* recorder = dynamic_cast<AudioRecorderModule*> (&module))
+    {
+        openRecorderTab (*documentTabs, *recorder);
+        return;
+    }
 
     juce::Component* content = nullptr;
     juce::String title;
@@ -69,6 +77,25 @@ void ModuleEditorTabs::openModuleEditor (Module& module)
 
     documentTabs->addTab (title, juce::Colour (nestedTabColour), content, false);
     documentTabs->setCurrentTabIndex (documentTabs->getNumTabs() - 1);
+}
+
+void ModuleEditorTabs::openRecorderTab (juce::TabbedComponent& documentTabs, AudioRecorderModule& recorder)
+{
+    for (int k = 0; k < documentTabs.getNumTabs(); ++k)
+    {
+        if (auto* tab = dynamic_cast<AudioRecorderTab*> (documentTabs.getTabContentComponent (k)))
+        {
+            if (tab->getRecorderIndex() == recorder.index)
+            {
+                documentTabs.setCurrentTabIndex (k);
+                return;
+            }
+        }
+    }
+
+    // The module keeps no panel of its own, so the tab area owns this one.
+    documentTabs.addTab ("Audio recorder", juce::Colour (nestedTabColour), new AudioRecorderTab (recorder), true);
+    documentTabs.setCurrentTabIndex (documentTabs.getNumTabs() - 1);
 }
 
 SynthEditor* ModuleEditorTabs::openNestedEditor (SynthEditor& opener, Module& module)

@@ -692,6 +692,10 @@ void SynthEditor::paint (juce::Graphics& g)
         if (cable == nullptr || cable->sourceModule == nullptr || cable->targetModule == nullptr)
             continue;
 
+        // A repaint of a part of the canvas leaves most cables outside the clip.
+        if (! g.clipRegionIntersects (cable->path.getBounds().getSmallestIntegerContainer()))
+            continue;
+
         g.setColour (cable->selected ? juce::Colours::orange : juce::Colours::lightgrey);
         cable->paint (g);
     }

@@ -1,4 +1,6 @@
+#include "graph/Pin.h"
 #include "modules/control/GeometryModule.h"
+#include "modules/control/TransformGeometryModule.h"
 #include "ui/patch/GeometryViewComponent.h"
 #include "Support/MessageLoop.h"
 #include "Support/TestArtifacts.h"
@@ -136,6 +138,62 @@ TEST (GeometryView, AMissingRotationSnapsBackWhileTranslationAndScaleStay)
     model.update (frame);
     model.takeForRender (upload);
     EXPECT_EQ (upload, nullptr);
+}
+
+// The viewer's R input turns by radians; the transform module's R input by
+// degrees. One quarter turn about y, given in each unit, lands (1, 0, 0) on
+// (0, 0, -1) in both.
+TEST (GeometryView, TheViewerTurnsByRadiansWhereTheTransformModuleTurnsByDegrees)
+{
+    const auto vectorOutput = [] (float x, float y, float z)
+    {
+        auto pin = std::make_unique<Pin> (Terminal::VECTOR);
+        pin->direction = Terminal::OUT;
+        pin->vectorValue = { x, y, z };
+        return pin;
+    };
+
+    auto meshOutput = std::make_unique<Pin> (Terminal::GEOMETRY);
+    meshOutput->direction = Terminal::OUT;
+    meshOutput->mesh = Geometry::share (Geometry ({ 1.0f, 0.0f, 0.0f, 0.2f, 0.4f, 0.6f }, { 0, 0, 0 }));
+
+    GeometryModule viewed;
+    viewed.configurePins();
+    const auto radians = vectorOutput (0.0f, halfPi, 0.0f);
+    viewed.pins[1]->connections.push_back (radians.get());
+    viewed.pins[3]->connections.push_back (meshOutput.get());
+    viewed.process();
+
+    std::uint64_t identity = 0;
+    std::shared_ptr<const GeometryMesh> copy;
+    const auto frame = GeometryViewComponent::readFrame (viewed, identity, copy);
+    ASSERT_TRUE (frame.rotation.has_value());
+    EXPECT_FALSE (frame.translation.has_value()) << "T has no connection";
+    EXPECT_FALSE (frame.scale.has_value()) << "S has no connection";
+    ASSERT_NE (frame.mesh, nullptr);
+    EXPECT_EQ (frame.mesh->vertices, meshOutput->mesh->vertices);
+    EXPECT_EQ (GeometryViewComponent::readFrame (viewed, identity, copy).mesh, frame.mesh) << "the same mesh is not copied again";
+
+    GeometryViewModel model;
+    model.update (frame);
+    expectNear (GeometryViewModel::transformPoint (GeometryViewModel::modelMatrix (model.getPlacement()), { 1.0f, 0.0f, 0.0f }),
+                { 0.0f, 0.0f, -1.0f }, "the viewer, pi/2 about y");
+
+    const auto degrees = vectorOutput (0.0f, 90.0f, 0.0f);
+    TransformGeometryModule transform;
+    transform.configurePins();
+    transform.pins[0]->connections.push_back (meshOutput.get());
+    transform.pins[2]->connections.push_back (degrees.get());
+    transform.process();
+    ASSERT_NE (transform.pins[4]->mesh, nullptr);
+    const auto& turned = transform.pins[4]->mesh->vertices;
+    expectNear ({ turned[0], turned[1], turned[2] }, { 0.0f, 0.0f, -1.0f }, "the transform module, 90 about y");
+
+    // R disconnected: the viewer's mesh snaps back to no rotation.
+    viewed.pins[1]->connections.clear();
+    viewed.process();
+    model.update (GeometryViewComponent::readFrame (viewed, identity, copy));
+    expectNear (model.getPlacement().rotation, { 0.0f, 0.0f, 0.0f }, "rotation without R");
 }
 
 TEST (GeometryView, RendersTheMeshArrivingAfterOpeningAndCullsItsBack)
