@@ -67,6 +67,15 @@ MidiClock::~MidiClock()
     listener.reset();
 }
 
+juce::Array<juce::PropertyComponent*>* MidiClock::getProperties()
+{
+    properties.clear();
+    properties.add (new juce::SliderPropertyComponent (channelValue, "channel", 1.0, 16.0, 1.0));
+    properties.add (new juce::SliderPropertyComponent (tempoValue, "Tempo", 1.0, 240.0, 0.1));
+    properties.add (new juce::BooleanPropertyComponent (internalValue, "Internal", "Internal"));
+    return &properties;
+}
+
 double MidiClock::intervalFor (float bpm) noexcept
 {
     const double safe = (std::isfinite (bpm) && bpm > 0.0f) ? (double) bpm : 1.0;

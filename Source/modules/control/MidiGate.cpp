@@ -32,6 +32,22 @@ MidiGate::MidiGate()
 {
     PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 140);
     channelValue = channel.load();
+
+    channelEdited = std::make_unique<ValueCallback> (channelValue, [this] (juce::Value& edited)
+    {
+        const int typed = edited.toString().getIntValue();
+        channel = typed < 2 ? 1 : typed;
+
+        if ((int) edited.getValue() != channel.load() || ! edited.getValue().isInt())
+            edited = channel.load();
+    });
+}
+
+juce::Array<juce::PropertyComponent*>* MidiGate::getProperties()
+{
+    properties.clear();
+    properties.add (new juce::SliderPropertyComponent (channelValue, "channel", 1.0, 16.0, 1.0));
+    return &properties;
 }
 
 void MidiGate::setChannel (int newChannel)
