@@ -1,6 +1,7 @@
 #include "modules/control/MidiClock.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 #include "project/AudioManager.h"
@@ -65,6 +66,12 @@ MidiClock::~MidiClock()
     running = false;
     stopTimer();  // waits for a callback under way
     listener.reset();
+}
+
+void MidiClock::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    ControlIcon::draw (*this, g);
 }
 
 juce::Array<juce::PropertyComponent*>* MidiClock::getProperties()

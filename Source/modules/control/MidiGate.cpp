@@ -1,6 +1,7 @@
 #include "modules/control/MidiGate.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
@@ -131,6 +132,7 @@ void MidiGate::eventReceived (Event* event)
 void MidiGate::paint (juce::Graphics& g)
 {
     Module::paint (g);
+    ControlIcon::draw (*this, g);
     drawLamp (g, *this, gateActive ? juce::Colours::yellow : juce::Colours::darkgrey);
 }
 

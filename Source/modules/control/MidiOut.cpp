@@ -1,6 +1,7 @@
 #include "modules/control/MidiOut.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 
@@ -154,6 +155,7 @@ void MidiOut::timerCallback()
 void MidiOut::paint (juce::Graphics& g)
 {
     Module::paint (g);
+    ControlIcon::draw (*this, g);
 
     const juce::Rectangle<float> lamp ((float) getWidth() - 14.0f, (float) getHeight() - 14.0f, 10.0f, 10.0f);
     g.setColour (activity ? juce::Colours::green : juce::Colours::darkgrey);

@@ -1,6 +1,8 @@
 #include "modules/control/MidiClock.h"
 #include "modules/control/MidiGate.h"
 #include "modules/control/MidiOut.h"
+#include "graph/PrefabFactory.h"
+#include "graph/PrefabIcons.h"
 
 #include "Support/MessageLoop.h"
 
@@ -149,4 +151,36 @@ TEST (LiveMidiProperties, EditedValuesReachTheModuleAndStayInRange)
     settle();
     EXPECT_EQ ((int) out.channelValue.getValue(), 9);
     EXPECT_EQ (out.getMidiChannel(), 9);
+}
+
+TEST (LiveMidiModules, DrawTheirCatalogueIconUnscaledAtTwentyFiveForty)
+{
+    for (const int id : { 61, 62, 63, 86, 89 })   // gate, out, note, pitch bend, clock
+    {
+        SCOPED_TRACE (id);
+        std::unique_ptr<Module> module (PrefabFactory::getInstance()->getPrefab (id, 44100.0f, 512));
+        ASSERT_NE (module, nullptr);
+        const auto icon = PrefabIcons::forPrefab (id);
+        ASSERT_TRUE (icon.isValid());
+
+        juce::Image painted (juce::Image::ARGB, module->getWidth(), module->getHeight(), true);
+        {
+            juce::Graphics g (painted);
+            module->paint (g);
+        }
+
+        int opaque = 0, matching = 0;
+        for (int y = 0; y < icon.getHeight(); ++y)
+            for (int x = 0; x < icon.getWidth(); ++x)
+                if (const auto wanted = icon.getPixelAt (x, y); wanted.getAlpha() == 255)
+                {
+                    ++opaque;
+                    const auto got = painted.getPixelAt (25 + x, 40 + y);
+                    matching += std::abs (got.getRed() - wanted.getRed()) < 8 && std::abs (got.getGreen() - wanted.getGreen()) < 8
+                             && std::abs (got.getBlue() - wanted.getBlue()) < 8 ? 1 : 0;
+                }
+
+        ASSERT_GT (opaque, 20);
+        EXPECT_GT (matching, opaque * 9 / 10);
+    }
 }
