@@ -85,7 +85,9 @@ namespace
             const auto [left, right] = recorder->recordStereo (300);
             EXPECT_GT (left.size(), (size_t) serverRate / 20) << "the device kept running";
             if (peakOf (left) > 0.01f)
+            {
                 EXPECT_NEAR (frequencyOf (left), 440.0, 1.0);
+            }
             return { peakOf (left), peakOf (right) };
         }
 

@@ -216,11 +216,15 @@ TEST_F (TrackStrips, DamagedSlotEntriesAreNamedAndLeftEmptyWhileTheRestApplies)
     {
         ++position;
         const auto where = "Slot " + juce::String (position) + " (";
+        const auto named = message.fromFirstOccurrenceOf (where, false, false).upToFirstOccurrenceOf (";", false, false);
         if (e.named != nullptr)
-            EXPECT_TRUE (message.contains (where) && message.fromFirstOccurrenceOf (where, false, false).upToFirstOccurrenceOf (";", false, false).contains (e.named))
-                << message << "\nentry " << position;
+        {
+            EXPECT_TRUE (message.contains (where) && named.contains (e.named)) << message << "\nentry " << position;
+        }
         else
+        {
             EXPECT_FALSE (message.contains (where)) << message;
+        }
     }
 
     EXPECT_EQ (strip.getInsert (0), nullptr);
