@@ -554,6 +554,30 @@ void StripInsertChain::publishTargets()
         track->rebuildAutomationParamIdCache();
 }
 
+bool StripInsertChain::adoptSlots (const std::array<PluginModule*, numSlots>& modules)
+{
+    if (ownsInserts())
+        return false;
+
+    {
+        const juce::ScopedLock engineLock (AudioManager::getInstance()->getEngineLock());
+        slots = modules;
+        ownedSlots.fill (false);
+    }
+
+    finishChange();
+    return true;
+}
+
+void StripInsertChain::setSource (Module* left, Pin* leftPin, Module* right, Pin* rightPin)
+{
+    const juce::ScopedLock engineLock (AudioManager::getInstance()->getEngineLock());
+    sourceLeft = left;
+    sourceLeftPin = leftPin;
+    sourceRight = right;
+    sourceRightPin = rightPin;
+}
+
 void StripInsertChain::finishChange()
 {
     publishTargets();

@@ -48,6 +48,16 @@ public:
     /** Hands the slots to the bound track as its automation targets. */
     void publishTargets();
 
+    /** Takes modules of the patch into the slots as they stand, without
+        touching a cable (a saved patch already runs through them), then
+        publishes them to the track and shows their edit buttons. Refused
+        (false) on a master or bus strip, whose inserts live outside the
+        patch. */
+    bool adoptSlots (const std::array<PluginModule*, numSlots>& modules);
+
+    /** Records what feeds the chain's first insert on each side. */
+    void setSource (Module* left, Pin* leftPin, Module* right, Pin* rightPin);
+
     PluginModule* getSlot (int slot) const noexcept;
     bool isEmpty() const noexcept;
     /** Whether the inserts live outside the patch (master and bus strips). */

@@ -1,6 +1,7 @@
 #include "modules/control/MidiClock.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 #include "project/AudioManager.h"
@@ -65,6 +66,21 @@ MidiClock::~MidiClock()
     running = false;
     stopTimer();  // waits for a callback under way
     listener.reset();
+}
+
+void MidiClock::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    ControlIcon::draw (*this, g);
+}
+
+juce::Array<juce::PropertyComponent*>* MidiClock::getProperties()
+{
+    properties.clear();
+    properties.add (new juce::SliderPropertyComponent (channelValue, "channel", 1.0, 16.0, 1.0));
+    properties.add (new juce::SliderPropertyComponent (tempoValue, "Tempo", 1.0, 240.0, 0.1));
+    properties.add (new juce::BooleanPropertyComponent (internalValue, "Internal", "Internal"));
+    return &properties;
 }
 
 double MidiClock::intervalFor (float bpm) noexcept

@@ -46,8 +46,12 @@ public:
     /** Takes the event over and deletes it. */
     void eventReceived (Event* event) override;
 
+    void paint (juce::Graphics& g) override;
     void configurePins() override;
     juce::String getCategory() override;
+    /** "channel" (1 to 16), "Tempo" (1 to 240 BPM in steps of 0.1) and the
+        "Internal" switch; the common module rows are not offered. */
+    juce::Array<juce::PropertyComponent*>* getProperties() override;
 
     juce::Value channelValue, internalValue, tempoValue;
 

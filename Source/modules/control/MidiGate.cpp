@@ -1,6 +1,7 @@
 #include "modules/control/MidiGate.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
@@ -32,6 +33,22 @@ MidiGate::MidiGate()
 {
     PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 140);
     channelValue = channel.load();
+
+    channelEdited = std::make_unique<ValueCallback> (channelValue, [this] (juce::Value& edited)
+    {
+        const int typed = edited.toString().getIntValue();
+        channel = typed < 2 ? 1 : typed;
+
+        if ((int) edited.getValue() != channel.load() || ! edited.getValue().isInt())
+            edited = channel.load();
+    });
+}
+
+juce::Array<juce::PropertyComponent*>* MidiGate::getProperties()
+{
+    properties.clear();
+    properties.add (new juce::SliderPropertyComponent (channelValue, "channel", 1.0, 16.0, 1.0));
+    return &properties;
 }
 
 void MidiGate::setChannel (int newChannel)
@@ -115,6 +132,7 @@ void MidiGate::eventReceived (Event* event)
 void MidiGate::paint (juce::Graphics& g)
 {
     Module::paint (g);
+    ControlIcon::draw (*this, g);
     drawLamp (g, *this, gateActive ? juce::Colours::yellow : juce::Colours::darkgrey);
 }
 

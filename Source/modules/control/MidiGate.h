@@ -1,7 +1,9 @@
 #pragma once
 
 #include "graph/Module.h"
+#include "project/ValueCallback.h"
 
+#include <memory>
 #include <set>
 
 /** Stands for one MIDI channel of the live input: the notes played on it
@@ -35,6 +37,9 @@ public:
     void paint (juce::Graphics& g) override;
     void configurePins() override;
     juce::String getCategory() override;
+    /** Only the gate's own "channel" slider (1 to 16); the property's value
+        is taken as it is typed, below 2 becoming 1. */
+    juce::Array<juce::PropertyComponent*>* getProperties() override;
 
     juce::Value channelValue;
 
@@ -42,6 +47,7 @@ private:
     std::atomic<int> channel { 1 };
     std::set<int> heldNotes;   // message thread
     bool gateActive = false;   // message thread; drawn by the lamp
+    std::unique_ptr<ValueCallback> channelEdited;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiGate)
 };

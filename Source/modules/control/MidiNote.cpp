@@ -1,6 +1,7 @@
 #include "modules/control/MidiNote.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
@@ -10,6 +11,12 @@
 MidiNote::MidiNote()
 {
     PrefabSetup::apply (*this, sampleRate, bufferSize, 120, 140);
+}
+
+void MidiNote::paint (juce::Graphics& g)
+{
+    Module::paint (g);
+    ControlIcon::draw (*this, g);
 }
 
 void MidiNote::configurePins()

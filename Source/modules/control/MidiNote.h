@@ -17,6 +17,7 @@ public:
     /** Takes the event over and, doing nothing with it, deletes it. */
     void eventReceived (Event* event) override;
 
+    void paint (juce::Graphics& g) override;
     void configurePins() override;
     juce::String getCategory() override;
 

@@ -1,6 +1,7 @@
 #include "modules/control/MidiOut.h"
 
 #include "graph/Event.h"
+#include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 
@@ -44,7 +45,39 @@ MidiOut::MidiOut()
     setSelectedMidiOutput (0);
     deviceValue = selectedIndex;
     channelValue = channel.load();
+
+    // A direct call writes its value back into the property, which then
+    // comes here once more: that echo must not close and reopen the device.
+    deviceEdited = std::make_unique<ValueCallback> (deviceValue, [this] (juce::Value& edited)
+    {
+        if (const int k = (int) edited.getValue(); k != selectedIndex)
+            setSelectedMidiOutput (k);
+
+        if ((int) edited.getValue() != selectedIndex)
+            edited = selectedIndex;   // a choice outside the list was ignored
+    });
+    channelEdited = std::make_unique<ValueCallback> (channelValue, [this] (juce::Value& edited)
+    {
+        if (const int c = (int) edited.getValue(); c != channel.load())
+            setMidiChannel (c);
+
+        if ((int) edited.getValue() != channel.load())
+            edited = channel.load();   // outside 1 to 16: ignored
+    });
     startTimer (10);
+}
+
+juce::Array<juce::PropertyComponent*>* MidiOut::getProperties()
+{
+    properties.clear();
+
+    juce::Array<juce::var> choices;
+    for (int k = 0; k < deviceNames.size(); ++k)
+        choices.add (k);
+
+    properties.add (new juce::ChoicePropertyComponent (deviceValue, "MIDI Device", deviceNames, choices));
+    properties.add (new juce::SliderPropertyComponent (channelValue, "MIDI Channel", 1.0, 16.0, 1.0));
+    return &properties;
 }
 
 MidiOut::~MidiOut()
@@ -122,6 +155,7 @@ void MidiOut::timerCallback()
 void MidiOut::paint (juce::Graphics& g)
 {
     Module::paint (g);
+    ControlIcon::draw (*this, g);
 
     const juce::Rectangle<float> lamp ((float) getWidth() - 14.0f, (float) getHeight() - 14.0f, 10.0f, 10.0f);
     g.setColour (activity ? juce::Colours::green : juce::Colours::darkgrey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/Module.h"
+#include "project/ValueCallback.h"
 
 #include <array>
 #include <atomic>
@@ -52,6 +53,9 @@ public:
     void paint (juce::Graphics& g) override;
     void configurePins() override;
     juce::String getCategory() override;
+    /** "MIDI Device" (the choices listed at construction) and "MIDI Channel"
+        (1 to 16); the common module rows are not offered. */
+    juce::Array<juce::PropertyComponent*>* getProperties() override;
 
     juce::Value deviceValue, channelValue;
 
@@ -88,6 +92,7 @@ private:
     std::atomic<double> lampOffTime { 0.0 };
     std::atomic<bool> activity { false };
     bool lampShown = false;  // message thread
+    std::unique_ptr<ValueCallback> deviceEdited, channelEdited;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOut)
 };
