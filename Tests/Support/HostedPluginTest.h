@@ -61,7 +61,7 @@ protected:
             ASSERT_NE (plugin, nullptr) << "could not load " << identifier;
             HostedPluginFormats::runOneBlock (*plugin);
         }
-        EXPECT_EQ (filesInHome().size(), 0) << filesInHome().getFirst().getFullPathName();
+        EXPECT_EQ (temporaryHome.listContents(), "");
     }
 
     ScopedTemporaryHome temporaryHome;

@@ -24,3 +24,13 @@ ScopedTemporaryHome::~ScopedTemporaryHome()
 
     home.deleteRecursively();
 }
+
+juce::String ScopedTemporaryHome::listContents() const
+{
+    juce::StringArray paths;
+    for (const auto& entry : home.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        paths.add (entry.getRelativePathFrom (home) + (entry.isDirectory() ? "/" : ""));
+
+    paths.sort (false);
+    return paths.joinIntoString ("\n");
+}

@@ -13,6 +13,10 @@ public:
 
     const juce::File& getHome() const noexcept { return home; }
 
+    /** Every file and folder below the home, one relative path per line
+        (empty when nothing was written): a failed check shows what appeared. */
+    juce::String listContents() const;
+
 private:
     juce::File home;
     juce::String previousHome;
@@ -26,6 +30,7 @@ class TemporaryHomeTest : public ::testing::Test
 {
 protected:
     const juce::File& home() const noexcept { return temporaryHome.getHome(); }
+    juce::String listHomeContents() const { return temporaryHome.listContents(); }
 
 private:
     ScopedTemporaryHome temporaryHome;

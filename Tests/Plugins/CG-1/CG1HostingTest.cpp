@@ -100,7 +100,7 @@ TEST_P (CG1Hosting, ShowsItsBusesParametersAndPrograms)
     }
     else
     {
-        EXPECT_EQ (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+        EXPECT_EQ (temporaryHome.listContents(), "");
     }
 }
 

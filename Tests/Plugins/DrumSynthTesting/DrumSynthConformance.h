@@ -300,7 +300,7 @@ TYPED_TEST_P (DrumSynthConformance, ConstructingPreparingAndPlayingWritesNothing
         this->stateOf (processor);
         processor.releaseResources();
     }
-    EXPECT_TRUE (this->home().findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no).isEmpty());
+    EXPECT_EQ (this->listHomeContents(), "");
 }
 
 TYPED_TEST_P (DrumSynthConformance, UserPresetsSaveLoadAndDeleteInsideTheirFolder)

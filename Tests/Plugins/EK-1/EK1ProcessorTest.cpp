@@ -109,7 +109,7 @@ TEST_F (EK1Processor, ConstructionWritesNoFile)
         processor.prepareToPlay (44100.0, 512);
         stateOf (processor);
     }
-    EXPECT_TRUE (home().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+    EXPECT_EQ (listHomeContents(), "");
 }
 
 TEST_F (EK1Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)

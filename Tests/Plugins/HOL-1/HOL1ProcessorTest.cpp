@@ -71,7 +71,7 @@ TEST_F (HOL1Processor, ConstructionAndPreparationWriteNoFile)
         stateOf (processor);
         runMessageLoopFor (60);
     }
-    EXPECT_TRUE (home().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+    EXPECT_EQ (listHomeContents(), "");
 }
 
 TEST_F (HOL1Processor, ARestoredStateSurvivesPrepareToPlay)

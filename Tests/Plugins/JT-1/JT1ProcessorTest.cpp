@@ -36,7 +36,7 @@ TEST (JT1Construction, WritesNoFile)
         JT1AudioProcessor processor;
         processor.prepareToPlay (44100.0, 512);
     }
-    EXPECT_TRUE (home.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (home.listContents(), "");
 }
 
 TEST_F (JT1Processor, ShowsItsParametersProgramsAndTail)

@@ -42,7 +42,7 @@ TEST_F (MZ1Processor, ConstructionWritesNoFile)
         processor.prepareToPlay (44100.0, 512);
         stateOf (processor);
     }
-    EXPECT_TRUE (home().findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+    EXPECT_EQ (listHomeContents(), "");
 }
 
 TEST_F (MZ1Processor, ARestoredStateSurvivesPrepareToPlay)

@@ -135,5 +135,5 @@ TEST_F (NB1Processor, ConstructingWritesNothingIntoTheHome)
         NB1AudioProcessor processor;
         processor.prepareToPlay (44100.0, 512);
     }
-    EXPECT_EQ (home().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+    EXPECT_EQ (listHomeContents(), "");
 }

@@ -146,5 +146,5 @@ TEST_F (OV1Processor, ConstructingWritesNothingIntoTheHome)
         OV1AudioProcessor processor;
         processor.prepareToPlay (44100.0, 512);
     }
-    EXPECT_EQ (home().findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+    EXPECT_EQ (listHomeContents(), "");
 }

@@ -69,7 +69,7 @@ TEST_P (PQ1Hosting, AKitWithASampleRoundTripsByteForByteAndPlays)
     const auto peak = DrumSynthHosting::peakOfANote (*fresh);
     EXPECT_GT (peak, 0.3f);
     EXPECT_LT (peak, 1.2f);   // the soft clip's ceiling
-    EXPECT_TRUE (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (temporaryHome.listContents(), "");
 }
 
 TEST_P (PQ1Hosting, AStateOfAnotherPlugInChangesNothing)

@@ -246,5 +246,5 @@ TEST_F (PQ1Kit, ConstructingPreparingAndPlayingWritesNothing)
         stateOf (fresh);
         fresh.presetManager.loadPreset ("Init");
     }
-    EXPECT_TRUE (home().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (listHomeContents(), "");
 }

@@ -34,7 +34,7 @@ TEST (QZ1Construction, WritesNoFile)
         QZ1AudioProcessor processor;
         processor.prepareToPlay (44100.0, 512);
     }
-    EXPECT_TRUE (home.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (home.listContents(), "");
 }
 
 TEST_F (QZ1Processor, ShowsValuesAsTheKnobsReadThem)

@@ -66,7 +66,7 @@ TEST_F (RIF1Processor, ConstructionWritesNothingAndPreparingCreatesDefault)
 {
     {
         RIF1AudioProcessor processor;
-        EXPECT_EQ (home().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0)
+        EXPECT_EQ (listHomeContents(), "")
             << "constructing the plug-in (as building the LV2 bundle does) leaves the home alone";
         processor.prepareToPlay (44100.0, 512);
     }

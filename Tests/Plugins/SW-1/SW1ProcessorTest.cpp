@@ -36,7 +36,7 @@ TEST (SW1Construction, WritesNoFile)
         SW1AudioProcessor processor;
         processor.prepareToPlay (44100.0, 512);
     }
-    EXPECT_TRUE (home.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (home.listContents(), "");
 }
 
 TEST_F (SW1Processor, ShowsCutoffsAndDefaults)

@@ -36,7 +36,7 @@ TEST_P (TK1Hosting, PlaysANoteFromItsSample)
     const auto level = DrumSynthHosting::peakOfANote (*plugin);
     EXPECT_GT (level, 0.1f);
     EXPECT_LT (level, 2.0f);
-    EXPECT_TRUE (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (temporaryHome.listContents(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, TK1Hosting, ::testing::ValuesIn (bothFormats (TK1_VST3_BUNDLE, TK1_LV2_BUNDLE, TK1_LV2_URI)),

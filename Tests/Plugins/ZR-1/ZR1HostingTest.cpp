@@ -35,7 +35,7 @@ TEST_P (ZR1Hosting, PlaysANoteFromItsSample)
     const auto level = DrumSynthHosting::peakOfANote (*plugin);
     EXPECT_GT (level, 0.1f);
     EXPECT_LT (level, 2.0f);
-    EXPECT_TRUE (temporaryHome.getHome().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+    EXPECT_EQ (temporaryHome.listContents(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, ZR1Hosting, ::testing::ValuesIn (bothFormats (ZR1_VST3_BUNDLE, ZR1_LV2_BUNDLE, ZR1_LV2_URI)),
