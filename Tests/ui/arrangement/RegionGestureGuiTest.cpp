@@ -77,7 +77,7 @@ protected:
     Track* second = nullptr;
 };
 
-const auto left = juce::ModifierKeys::leftButtonModifier;
+const auto leftButton = juce::ModifierKeys::leftButtonModifier;
 const auto shiftLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 } // namespace
 
@@ -88,7 +88,7 @@ TEST_F (RegionGestureTest, ADragOfSeveralRegionsIsOneUndoStepAndAClickIsNone)
     AudioRegion* regions[] = { addRegion (*first, 0, 0.1f), addRegion (*first, 3, 0.2f), addRegion (*first, 6, 0.3f) };
     juce::int64 before[3];
 
-    click (*regions[0], left);
+    click (*regions[0], leftButton);
     click (*regions[1], shiftLeft);
     click (*regions[2], shiftLeft);
     ASSERT_EQ (navigator.dragger.getSelectedComponents().size(), 3u);
@@ -128,7 +128,7 @@ TEST_F (RegionGestureTest, ADragOfSeveralRegionsIsOneUndoStepAndAClickIsNone)
 
     // A press and release without a move adds nothing to the history.
     undo()->clearUndoHistory();
-    click (*regions[0], left);
+    click (*regions[0], leftButton);
     drag (*regions[0], 3);   // below the drag distance: no move
     EXPECT_FALSE (undo()->canUndo());
 }
@@ -146,12 +146,12 @@ TEST_F (RegionGestureTest, AnEdgeDragIsOneUndoableResize)
     const juce::Point<int> from (4, 10), to (4 - region->getWidth() / 2, 10);
 
     // JUCE hands the edge's events to the edge and to the region listening to it.
-    edge.mouseDown (event (edge, from, from, left, false));
-    region->mouseDown (event (edge, from, from, left, false));
-    edge.mouseDrag (event (edge, to, from, left, true));
-    region->mouseDrag (event (edge, to, from, left, true));
-    edge.mouseUp (event (edge, to, from, left, true));
-    region->mouseUp (event (edge, to, from, left, true));
+    edge.mouseDown (event (edge, from, from, leftButton, false));
+    region->mouseDown (event (edge, from, from, leftButton, false));
+    edge.mouseDrag (event (edge, to, from, leftButton, true));
+    region->mouseDrag (event (edge, to, from, leftButton, true));
+    edge.mouseUp (event (edge, to, from, leftButton, true));
+    region->mouseUp (event (edge, to, from, leftButton, true));
 
     const auto shortened = region->captureResizeState().length;
     ASSERT_LT (shortened, fullLength);
@@ -169,8 +169,8 @@ TEST_F (RegionGestureTest, AnEdgeDragIsOneUndoableResize)
 
     // Pressing and releasing an edge without a drag records nothing.
     undo()->clearUndoHistory();
-    region->mouseDown (event (edge, from, from, left, false));
-    region->mouseUp (event (edge, from, from, left, false));
+    region->mouseDown (event (edge, from, from, leftButton, false));
+    region->mouseUp (event (edge, from, from, leftButton, false));
     EXPECT_FALSE (undo()->canUndo());
 }
 
