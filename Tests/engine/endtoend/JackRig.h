@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AudioDeviceOpener.h"
+#include "Support/JackDeviceOpening.h"
 #include "engine/AudioEngine.h"
 #include "engine/AudioOut.h"
 #include "engine/Mixer.h"
@@ -179,7 +179,7 @@ public:
         engine.arrangement = arrangement;
         engine.engineRunning = true;
 
-        const auto type = AudioDeviceOpener::open (deviceManager, 0, 2);
+        const auto type = wirebank::test::openJackDevice (deviceManager, 0, 2);
         AudioManager::getInstance()->setDeviceManager (&deviceManager);
         player.setSource (&engine);
         deviceManager.addAudioCallback (&player);

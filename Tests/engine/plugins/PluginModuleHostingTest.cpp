@@ -1,6 +1,5 @@
 #include "FixturePlugins.h"
 
-#include "engine/AudioDeviceOpener.h"
 #include "engine/PluginDescriptionFolder.h"
 #include "engine/PluginManager.h"
 #include "engine/PluginModule.h"
@@ -13,6 +12,7 @@
 #include "project/Project.h"
 #include "ui/patch/SynthEditor.h"
 
+#include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
 
@@ -82,7 +82,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (server.isRunning()) << server.getLog();
-            ASSERT_EQ (AudioDeviceOpener::open (deviceManager, 0, 2), "JACK");
+            ASSERT_EQ (wirebank::test::openJackDevice (deviceManager, 0, 2), "JACK");
             AudioManager::getInstance()->setDeviceManager (&deviceManager);
 
             const auto vst3 = FixturePlugins::install (home(), { FixturePlugins::gain, FixturePlugins::badState,

@@ -2,7 +2,6 @@
 
 #include "FixturePlugins.h"
 
-#include "engine/AudioDeviceOpener.h"
 #include "engine/AudioOut.h"
 #include "engine/BusOut.h"
 #include "engine/MasterChannelPanel.h"
@@ -18,6 +17,7 @@
 #include "project/Track.h"
 #include "ui/patch/SynthEditor.h"
 
+#include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
 
@@ -50,7 +50,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE (server.isRunning()) << server.getLog();
-            ASSERT_EQ (AudioDeviceOpener::open (deviceManager, 0, 2), "JACK");
+            ASSERT_EQ (wirebank::test::openJackDevice (deviceManager, 0, 2), "JACK");
             AudioManager::getInstance()->setDeviceManager (&deviceManager);
 
             const auto vst3 = FixturePlugins::install (home(), { FixturePlugins::gain });

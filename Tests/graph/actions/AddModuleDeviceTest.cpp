@@ -1,8 +1,8 @@
 #include "ActionTestSupport.h"
 
+#include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 
-#include "engine/AudioDeviceOpener.h"
 #include "engine/AudioIn.h"
 #include "engine/AudioOut.h"
 #include "graph/AddModuleAction.h"
@@ -33,7 +33,7 @@ namespace
 
         bool open (int inputs, int outputs)
         {
-            if (AudioDeviceOpener::open (deviceManager, inputs, outputs) != "JACK")
+            if (wirebank::test::openJackDevice (deviceManager, inputs, outputs) != "JACK")
                 return false;
 
             return audioManager->setupChannels();

@@ -1,8 +1,8 @@
 #include "../ScriptObjectFixture.h"
 
+#include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 
-#include "engine/AudioDeviceOpener.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ namespace
 
         bool open()
         {
-            if (AudioDeviceOpener::open (deviceManager, 0, 2) != "JACK")
+            if (wirebank::test::openJackDevice (deviceManager, 0, 2) != "JACK")
                 return false;
 
             Project::getInstance()->deviceManager = &deviceManager;

@@ -3,7 +3,6 @@
 #include "app/QuickstartComponent.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
-#include "engine/AudioDeviceOpener.h"
 #include "engine/AudioIn.h"
 #include "engine/MasterChannelPanel.h"
 #include "engine/MixerPanel.h"
@@ -28,6 +27,7 @@
 #include "ui/widgets/MainTabbedComponent.h"
 #include "ui/widgets/PropertyView.h"
 
+#include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
 #include "ui/GuiTestSupport.h"
@@ -662,7 +662,7 @@ TEST_F (MainWindowTest, RunsOnAJackServerAndSavesTheDeviceStateWhenTheSettingsCl
 {
     ScopedJackServer server (48000, 256);
     ASSERT_TRUE (server.isRunning()) << server.getLog();
-    ASSERT_EQ (AudioDeviceOpener::open (devices, 2, 2), "JACK");
+    ASSERT_EQ (wirebank::test::openJackDevice (devices, 2, 2), "JACK");
 
     auto& main = build();
     deliverMessages (400);
