@@ -1,12 +1,11 @@
 #include "Support/ProcessRunner.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 ChildUnderTest::ChildUnderTest (const juce::StringArray& arguments, const juce::File& outputFile)
 {
@@ -21,20 +20,65 @@ ChildUnderTest::ChildUnderTest (const juce::StringArray& arguments, const juce::
         argv.push_back (s.data());
     argv.push_back (nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-
     const auto outputPath = outputFile.getFullPathName().toStdString();
-    if (outputFile != juce::File())
+    const bool redirect = outputFile != juce::File();
+
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it unread.
+    int execError[2];
+    if (::pipe2 (execError, O_CLOEXEC) != 0)
+        return;
+
+    const auto parent = ::getpid();
+    pid = ::fork();
+
+    if (pid == 0)
     {
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+        // A test killed by its timeout runs no destructor: its child dies with
+        // it instead of living on (an orphaned jackd keeps one of the few JACK
+        // server places every later test needs). Only async-signal-safe calls
+        // from here on.
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit (127);
+
+        if (redirect)
+        {
+            const int fd = ::open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::dup2 (fd, STDOUT_FILENO) < 0 || ::dup2 (fd, STDERR_FILENO) < 0)
+                ::_exit (127);
+            ::close (fd);
+        }
+
+        ::execvp (argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] const auto written = ::write (execError[1], &error, sizeof (error));
+        ::_exit (127);
     }
 
-    if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
+    ::close (execError[1]);
 
-    posix_spawn_file_actions_destroy (&actions);
+    if (pid > 0)
+    {
+        int error = 0;
+        ssize_t got;
+        do
+            got = ::read (execError[0], &error, sizeof (error));
+        while (got < 0 && errno == EINTR);
+
+        if (got > 0)
+        {
+            int status = 0;
+            ::waitpid (pid, &status, 0);
+            pid = -1;
+        }
+    }
+    else
+    {
+        pid = -1;
+    }
+
+    ::close (execError[0]);
 }
 
 ChildUnderTest::~ChildUnderTest()

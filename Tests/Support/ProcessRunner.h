@@ -6,7 +6,9 @@
 #include <sys/types.h>
 
 /** A child process started with an argument list (never through a shell),
-    with its process id, so that a test can stop exactly what it started. */
+    with its process id, so that a test can stop exactly what it started.
+    The child is killed when the thread that started it ends, so a test
+    process killed by its timeout leaves nothing running behind. */
 class ChildUnderTest
 {
 public:
