@@ -29,10 +29,10 @@ ConvolutionEngine::ConvolutionEngine()
     lowCutL.coefficients = lowCutR.coefficients = lowCutCoefficients;
     highCutL.coefficients = highCutR.coefficients = highCutCoefficients;
 
-    // The convolution plans its FFTs on a background thread. JUCE serialises
-    // planning inside one plug-in library only; FFTW's planner is shared by
-    // every library in the host's process (another copy of this plug-in's
-    // kind, another plug-in), so it takes its own lock from now on.
+    // The convolution plans its FFTs on the thread that loads an IR. FFTW's
+    // planner is shared by every library in the host's process (another copy
+    // of this plug-in's kind, another plug-in, JUCE's own FFT), so it takes
+    // its own lock from now on.
     [[maybe_unused]] static const bool plannerLocked = []
     {
         fftwf_make_planner_thread_safe();
@@ -45,8 +45,7 @@ void ConvolutionEngine::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     blockSize = juce::jmax (1, maximumBlockSize);
 
-    convolution.reset();
-    convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    convolution.prepare (sampleRate, blockSize);
 
     const juce::dsp::ProcessSpec monoSpec { sampleRate, (juce::uint32) blockSize, 1 };
     for (auto& line : predelayLines)
@@ -109,8 +108,7 @@ void ConvolutionEngine::applyParameters() noexcept
 
 void ConvolutionEngine::loadImpulseResponse (juce::AudioBuffer<float>&& ir, double irSampleRate)
 {
-    convolution.loadImpulseResponse (std::move (ir), irSampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    convolution.loadImpulseResponse (std::move (ir), irSampleRate);
     irLoaded.store (true);
 }
 
@@ -149,11 +147,7 @@ void ConvolutionEngine::processPiece (float* left, float* right, int numSamples)
     }
 
     if (irLoaded.load())
-    {
-        juce::dsp::AudioBlock<float> block (wetBuffer);
-        auto piece = block.getSubBlock (0, (size_t) numSamples);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
-    }
+        convolution.process (wetL, wetR, numSamples);
 
     // A slow sweep of 4 .. 4 + 3.5 ms at full amount, left and right at 0.27 and 0.31 Hz.
     const auto rate = (float) sampleRate;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RoomConvolution.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -12,8 +14,8 @@
     prepare, reset, applyParameters and process belong to the audio side (the
     host's prepare and audio callbacks) and allocate nothing after prepare;
     blocks longer than the prepared size are processed in pieces. New impulse
-    responses go to `convolution` from any other thread (it prepares them in
-    the background). `inputLevel` is read by the editor's display. */
+    responses go to `convolution` from any other thread, which prepares them
+    there. `inputLevel` is read by the editor's display. */
 class ConvolutionEngine
 {
 public:
@@ -44,11 +46,7 @@ public:
     /** The cut-off the high cut really uses: at most 0.45 of the rate, where the design stays stable. */
     float getEffectiveHighCutHz() const noexcept { return effectiveHighCutHz; }
 
-    /** The part of the IR convolved block by block; the rest runs in larger
-        partitions (no added latency), which keeps long rooms cheap. */
-    static constexpr int uniformHeadSamples = 4096;
-
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { uniformHeadSamples } };
+    RoomConvolution convolution;
     std::atomic<bool> irLoaded { false };
     std::atomic<float> inputLevel { 0.0f };   ///< smoothed mean input magnitude (relaxed)
 
