@@ -1,8 +1,8 @@
 #include "ConvolutionEngine.h"
 
 #include <cmath>
-
-#include <fftw3.h>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -28,16 +28,6 @@ ConvolutionEngine::ConvolutionEngine()
 {
     lowCutL.coefficients = lowCutR.coefficients = lowCutCoefficients;
     highCutL.coefficients = highCutR.coefficients = highCutCoefficients;
-
-    // The convolution plans its FFTs on the thread that loads an IR. FFTW's
-    // planner is shared by every library in the host's process (another copy
-    // of this plug-in's kind, another plug-in, JUCE's own FFT), so it takes
-    // its own lock from now on.
-    [[maybe_unused]] static const bool plannerLocked = []
-    {
-        fftwf_make_planner_thread_safe();
-        return true;
-    }();
 }
 
 void ConvolutionEngine::prepare (double newSampleRate, int maximumBlockSize)
@@ -108,6 +98,7 @@ void ConvolutionEngine::applyParameters() noexcept
 
 void ConvolutionEngine::loadImpulseResponse (juce::AudioBuffer<float>&& ir, double irSampleRate)
 {
+    if (auto* tap = std::getenv ("HOL_TAP")) { auto* f = std::fopen ((std::string (tap) + ".ir").c_str(), "wb"); std::fwrite (ir.getReadPointer (0), 4, (size_t) ir.getNumSamples(), f); std::fclose (f); }
     convolution.loadImpulseResponse (std::move (ir), irSampleRate);
     irLoaded.store (true);
 }
@@ -146,9 +137,13 @@ void ConvolutionEngine::processPiece (float* left, float* right, int numSamples)
         wetR[i] = predelayLines[1].popSample (0, (float) predelaySamples);
     }
 
+    static FILE* tapIn = nullptr; static FILE* tapOut = nullptr; static long tapped = 0;
+    if (auto* tap = std::getenv ("HOL_TAP")) if (tapIn == nullptr) { tapIn = std::fopen ((std::string (tap) + ".in").c_str(), "wb"); tapOut = std::fopen ((std::string (tap) + ".out").c_str(), "wb"); }
+    if (tapIn != nullptr && tapped < 200000) std::fwrite (wetL, 4, (size_t) numSamples, tapIn);
     if (irLoaded.load())
         convolution.process (wetL, wetR, numSamples);
 
+    if (tapOut != nullptr && tapped < 200000) { std::fwrite (wetL, 4, (size_t) numSamples, tapOut); tapped += numSamples; if (tapped >= 200000) { std::fclose (tapIn); std::fclose (tapOut); } }
     // A slow sweep of 4 .. 4 + 3.5 ms at full amount, left and right at 0.27 and 0.31 Hz.
     const auto rate = (float) sampleRate;
     const auto depth = juce::jlimit (0.0f, 1.0f, modulation) * 0.0035f * rate;

@@ -54,6 +54,18 @@ namespace
     }
 }
 
+void PartitionedConvolver::makePlannerThreadSafe()
+{
+    // Plans are made on whichever thread loads an IR. FFTW's planner is shared
+    // by every library in the host's process (another plug-in, JUCE's own FFT
+    // on its background threads), so it takes its own lock from now on.
+    [[maybe_unused]] static const bool plannerLocked = []
+    {
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
+}
+
 void PartitionedConvolver::FreeWithFftw::operator() (float* data) const noexcept
 {
     fftwf_free (data);
@@ -63,6 +75,7 @@ PartitionedConvolver::PartitionedConvolver (const juce::AudioBuffer<float>& ir, 
     : irSize (ir.getNumSamples()),
       maximumBlockSize (juce::jmax (1, maximumBlockSizeIn))
 {
+    makePlannerThreadSafe();
     const auto headPartition = juce::jmax (64, juce::nextPowerOfTwo (maximumBlockSize));
     auto tailStart = headPartition * partitionGrowth;
     build (head, ir, headPartition, 0, juce::jmin (irSize, tailStart));

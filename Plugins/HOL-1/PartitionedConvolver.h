@@ -32,6 +32,9 @@ public:
     int getIRSize() const noexcept { return irSize; }
     int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
 
+    /** Lets FFTW plan on several threads at once; done by the first convolver, or earlier by its owner. */
+    static void makePlannerThreadSafe();
+
     /** The partition lengths, shortest first (the head's is the first). */
     std::vector<int> getPartitionSizes() const;
 

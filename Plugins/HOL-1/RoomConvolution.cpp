@@ -36,6 +36,7 @@ namespace
 RoomConvolution::RoomConvolution()
     : storedIR (unitImpulse())
 {
+    PartitionedConvolver::makePlannerThreadSafe();
 }
 
 RoomConvolution::~RoomConvolution()
@@ -60,7 +61,10 @@ void RoomConvolution::normalise (juce::AudioBuffer<float>& ir)
 std::unique_ptr<PartitionedConvolver> RoomConvolution::makeConvolver() const
 {
     auto ir = resampledIR (storedIR, storedIRRate, sampleRate);
-    normalise (ir);
+    if (storedIsLoaded)
+        normalise (ir);
+    else
+        ir.applyGain ((float) (storedIRRate / sampleRate));
     return std::make_unique<PartitionedConvolver> (ir, maximumBlockSize);
 }
 
@@ -69,8 +73,6 @@ void RoomConvolution::prepare (double newSampleRate, int newMaximumBlockSize)
     const std::lock_guard<std::mutex> lock (buildLock);
     sampleRate = newSampleRate;
     maximumBlockSize = juce::jmax (1, newMaximumBlockSize);
-    if (storedIRRate <= 0.0)
-        storedIRRate = sampleRate;
 
     delete pending.exchange (nullptr);
     previous.reset();
@@ -100,6 +102,7 @@ void RoomConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& ir, double
         storedIR = std::move (ir);
     }
     storedIRRate = irSampleRate;
+    storedIsLoaded = true;
 
     if (sampleRate > 0.0)
         delete pending.exchange (makeConvolver().release());

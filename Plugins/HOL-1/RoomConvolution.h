@@ -23,7 +23,9 @@ public:
     RoomConvolution();
     ~RoomConvolution();
 
-    /** Rebuilds the last loaded IR for the new rate and block size and installs it at once. */
+    /** Rebuilds the last loaded IR for the new rate and block size and installs it at once.
+        Before any load that is a unit impulse at 44.1 kHz, resampled and not normalised, from
+        which the first IR crossfades in. */
     void prepare (double sampleRate, int maximumBlockSize);
     /** Clears the audio history and ends a crossfade; keeps the IR. */
     void reset() noexcept;
@@ -47,7 +49,8 @@ private:
 
     std::mutex buildLock;   ///< guards the stored IR and the spec; never the audio thread
     juce::AudioBuffer<float> storedIR;
-    double storedIRRate = 0.0;
+    double storedIRRate = 44100.0;
+    bool storedIsLoaded = false;   ///< before the first load: a unit impulse, not normalised
     double sampleRate = 0.0;
     int maximumBlockSize = 0;
 

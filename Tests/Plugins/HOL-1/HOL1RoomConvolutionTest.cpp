@@ -32,11 +32,23 @@ namespace
         difference relative to the reference's peak. Between calls, events[call] may change both. */
     struct ConvolutionPair
     {
+        /** Loads the IR before preparing, so it is in from the first sample. */
         ConvolutionPair (const juce::AudioBuffer<float>& ir, double rate, int maximumBlock)
         {
             reference.loadImpulseResponse (juce::AudioBuffer<float> (ir), rate, juce::dsp::Convolution::Stereo::yes,
                                            juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
             ours.loadImpulseResponse (juce::AudioBuffer<float> (ir), rate);
+            prepare (rate, maximumBlock);
+        }
+
+        /** Prepared before any IR, as the processor does: the first IR crossfades in from a plain unit impulse. */
+        ConvolutionPair (double rate, int maximumBlock)
+        {
+            prepare (rate, maximumBlock);
+        }
+
+        void prepare (double rate, int maximumBlock)
+        {
             reference.prepare ({ rate, (juce::uint32) maximumBlock, 2 });
             ours.prepare (rate, maximumBlock);
         }
@@ -132,8 +144,10 @@ TEST (HOL1RoomConvolution, MatchesJuceConvolutionForEveryLengthAndBlockPattern)
 
 TEST (HOL1RoomConvolution, MatchesJuceConvolutionThroughIRChangesAndResets)
 {
-    // New rooms as size and decay move under automation: each crossfades in over 50 ms.
-    ConvolutionPair pair (noiseRoom (40000, 2, 1), 44100.0, 512);
+    // The processor's order at 48 kHz: prepared first, then the room, which fades in from the
+    // unloaded state. Then new rooms as size and decay move under automation.
+    ConvolutionPair pair (48000.0, 512);
+    pair.load (noiseRoom (40000, 2, 1), 48000.0);
     processPattern (pair, { 512, 100, 1 }, 512, 10000);
     pair.load (noiseRoom (70000, 2, 2), 44100.0);
     processPattern (pair, { 512, 100, 1 }, 512, 20000);   // into the crossfade
@@ -141,7 +155,7 @@ TEST (HOL1RoomConvolution, MatchesJuceConvolutionThroughIRChangesAndResets)
     processPattern (pair, { 512 }, 512, 60000);
     pair.reset();
     processPattern (pair, { 333, 512 }, 512, 100000);
-    pair.load (noiseRoom (50000, 2, 4), 48000.0);   // another rate: resampled to the running one
+    pair.load (noiseRoom (50000, 2, 4), 44100.0);   // another rate: resampled to the running one
     processPattern (pair, { 512 }, 512, 160000);
 
     EXPECT_LT (pair.relativeDifferenceDb(), -100.0);
