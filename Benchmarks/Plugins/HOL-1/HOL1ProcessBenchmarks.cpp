@@ -1,13 +1,42 @@
 #include "HOL1AudioProcessor.h"
 #include "Plugins/ProcessBlockTiming.h"
 
+#include <ctime>
+
 // HOL-1's processBlock on 512-frame stereo blocks of noise at 44.1 kHz, as a
 // fraction of the block's real time on one core, with the room loaded.
 using namespace ProcessBlockTiming;
 
 namespace
 {
-    void processBlock (benchmark::State& state, bool heavy, bool automated)
+    /** This thread's processor time in seconds: a block that the scheduler interrupts is not slower. */
+    double threadSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
+    /** Times the slowest of a run of blocks: long partitions finish on some blocks only. */
+    void timeWorstBlock (benchmark::State& state, juce::AudioProcessor& processor)
+    {
+        const auto source = noiseBlock();
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double worstSeconds = 0.0;
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            const auto start = threadSeconds();
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            worstSeconds = juce::jmax (worstSeconds, threadSeconds() - start);
+        }
+        state.counters["worst_us"] = worstSeconds * 1.0e6;
+        state.counters["worst_realtime"] = worstSeconds / (blockSize / sampleRate);
+    }
+
+    void processBlock (benchmark::State& state, bool heavy, bool automated, bool worstBlock = false)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         HOL1AudioProcessor processor;
@@ -37,6 +66,12 @@ namespace
             return;
         }
 
+        if (worstBlock)
+        {
+            timeWorstBlock (state, processor);
+            return;
+        }
+
         // Automated: a parameter moves every block, new coefficients each time.
         float highCut = 3000.0f;
         std::function<void()> moveHighCut;
@@ -53,7 +88,9 @@ namespace
 static void BM_HOL1_ProcessBlock_Defaults (benchmark::State& state) { processBlock (state, false, false); }
 static void BM_HOL1_ProcessBlock_Heavy (benchmark::State& state) { processBlock (state, true, false); }
 static void BM_HOL1_ProcessBlock_Automated (benchmark::State& state) { processBlock (state, false, true); }
+static void BM_HOL1_ProcessBlock_HeavyWorstBlock (benchmark::State& state) { processBlock (state, true, false, true); }
 
 BENCHMARK (BM_HOL1_ProcessBlock_Defaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HOL1_ProcessBlock_Heavy)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HOL1_ProcessBlock_Automated)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_HOL1_ProcessBlock_HeavyWorstBlock)->Unit (benchmark::kMicrosecond)->Iterations (4096);   // 47.6 s of audio
