@@ -85,6 +85,21 @@ namespace
     }
 }
 
+/** Preparing a new 22 s room for the convolution, which the thread that loads it (the message thread) waits for. */
+static void BM_HOL1_PrepareLongestRoom (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    IRLibrary library;
+    library.sampleRate = sampleRate;
+    juce::String description;
+    const auto room = library.renderIR (library.indexOf ("Infinite Bloom"), 1.0f, 1.0f, description);
+    RoomConvolution convolution;
+    convolution.prepare (sampleRate, blockSize);
+    for (auto _ : state)
+        convolution.loadImpulseResponse (juce::AudioBuffer<float> (room), sampleRate);
+    state.counters["ir_seconds"] = room.getNumSamples() / sampleRate;
+}
+
 static void BM_HOL1_ProcessBlock_Defaults (benchmark::State& state) { processBlock (state, false, false); }
 static void BM_HOL1_ProcessBlock_Heavy (benchmark::State& state) { processBlock (state, true, false); }
 static void BM_HOL1_ProcessBlock_Automated (benchmark::State& state) { processBlock (state, false, true); }
@@ -93,4 +108,5 @@ static void BM_HOL1_ProcessBlock_HeavyWorstBlock (benchmark::State& state) { pro
 BENCHMARK (BM_HOL1_ProcessBlock_Defaults)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HOL1_ProcessBlock_Heavy)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HOL1_ProcessBlock_Automated)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_HOL1_PrepareLongestRoom)->Unit (benchmark::kMillisecond)->MinTime (2.0);   // past the first plans of each size
 BENCHMARK (BM_HOL1_ProcessBlock_HeavyWorstBlock)->Unit (benchmark::kMicrosecond)->Iterations (4096);   // 47.6 s of audio
