@@ -197,6 +197,21 @@ TEST_F (HOL1Processor, APreparedProcessBlockAllocatesNothingEvenWhenParametersMo
         allocations += counter.getCount();
     }
     EXPECT_EQ (allocations, 0);
+
+    // A new room, prepared here as the message thread would: the audio side takes it over,
+    // crossfades and sets the old one aside without allocating.
+    const auto firstRoom = processor.engine.convolution.getCurrentIRSize();
+    setPlain (processor, "size", 1.0f);
+    processor.rebuildAndLoadIR();
+    for (int block = 0; block < 10; ++block)
+    {
+        setPlain (processor, "highcut", 2000.0f + 300.0f * (float) block);
+        ScopedAllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (processor.engine.convolution.getCurrentIRSize(), firstRoom);
 }
 
 TEST_F (HOL1Processor, FactoryPresetsSetTheirRoomAndValues)
