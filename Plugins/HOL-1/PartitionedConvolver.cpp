@@ -95,27 +95,16 @@ PartitionedConvolver::PartitionedConvolver (const juce::AudioBuffer<float>& ir, 
 
 PartitionedConvolver::~PartitionedConvolver()
 {
-    for (auto* level : [this]
-         {
-             std::vector<Level*> all { &head };
-             for (auto& level : tail)
-                 all.push_back (&level);
-             return all;
-         }())
+    const auto destroyPlans = [] (Level& level)
     {
-        if (level->forward != nullptr)
-            fftwf_destroy_plan (static_cast<fftwf_plan> (level->forward));
-        if (level->inverse != nullptr)
-            fftwf_destroy_plan (static_cast<fftwf_plan> (level->inverse));
-    }
-}
-
-std::vector<int> PartitionedConvolver::getPartitionSizes() const
-{
-    std::vector<int> sizes { head.partition };
-    for (const auto& level : tail)
-        sizes.push_back (level.partition);
-    return sizes;
+        if (level.forward != nullptr)
+            fftwf_destroy_plan (static_cast<fftwf_plan> (level.forward));
+        if (level.inverse != nullptr)
+            fftwf_destroy_plan (static_cast<fftwf_plan> (level.inverse));
+    };
+    destroyPlans (head);
+    for (auto& level : tail)
+        destroyPlans (level);
 }
 
 void PartitionedConvolver::build (Level& level, const juce::AudioBuffer<float>& ir, int partition, int irStart, int irEnd)

@@ -35,9 +35,6 @@ public:
     /** Lets FFTW plan on several threads at once; done by the first convolver, or earlier by its owner. */
     static void makePlannerThreadSafe();
 
-    /** The partition lengths, shortest first (the head's is the first). */
-    std::vector<int> getPartitionSizes() const;
-
 private:
     struct FreeWithFftw
     {
