@@ -50,7 +50,7 @@ namespace
         }
         processor.prepareToPlay (sampleRate, blockSize);
 
-        // The convolution prepares the room in the background: wait until it is in.
+        // The convolution takes the room over at a block: wait until it is in.
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         const auto expectedLength = (int) (sampleRate * (heavy ? 22.0 : 4.16)) - 1;

@@ -169,7 +169,7 @@ TEST_F (HOL1Processor, APreparedProcessBlockAllocatesNothingEvenWhenParametersMo
     juce::AudioBuffer<float> buffer (2, 2048);   // longer than prepared: taken in pieces
     juce::MidiBuffer midi;
 
-    // Let the convolution install the room it prepares in the background.
+    // Let the convolution take over the prepared room and end its crossfade.
     for (int block = 0; block < 200 && processor.engine.convolution.getCurrentIRSize() < 1000; ++block)
     {
         buffer.clear();
