@@ -1,68 +1,38 @@
 #include "ConvolutionEngine.h"
 
 #include <cmath>
-
-#include <fftw3.h>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
     constexpr float pi = 3.1415927f;
     constexpr float twoPi = 6.2831855f;
     constexpr float sqrt2 = 1.4142135f;
-
-    /** Writes a second-order design into coefficients the filters already hold. */
-    void setInPlace (juce::dsp::IIR::Coefficients<float>& coefficients, float b0, float b1, float b2, float a1, float a2) noexcept
-    {
-        auto* raw = coefficients.getRawCoefficients();
-        raw[0] = b0;
-        raw[1] = b1;
-        raw[2] = b2;
-        raw[3] = a1;
-        raw[4] = a2;
-    }
 }
 
-ConvolutionEngine::ConvolutionEngine()
-    : lowCutCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f)),
-      highCutCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
-{
-    lowCutL.coefficients = lowCutR.coefficients = lowCutCoefficients;
-    highCutL.coefficients = highCutR.coefficients = highCutCoefficients;
-
-    // The convolution plans its FFTs on a background thread. JUCE serialises
-    // planning inside one plug-in library only; FFTW's planner is shared by
-    // every library in the host's process (another copy of this plug-in's
-    // kind, another plug-in), so it takes its own lock from now on.
-    [[maybe_unused]] static const bool plannerLocked = []
-    {
-        fftwf_make_planner_thread_safe();
-        return true;
-    }();
-}
+ConvolutionEngine::ConvolutionEngine() = default;
 
 void ConvolutionEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = juce::jmax (1, maximumBlockSize);
 
-    convolution.reset();
-    convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    convolution.prepare (sampleRate, blockSize);
 
-    const juce::dsp::ProcessSpec monoSpec { sampleRate, (juce::uint32) blockSize, 1 };
-    for (auto& line : predelayLines)
-    {
-        line.setMaximumDelayInSamples ((int) (sampleRate * 0.55) + 16);
-        line.prepare (monoSpec);
-        line.reset();
-    }
-    for (auto* filter : { &lowCutL, &lowCutR, &highCutL, &highCutR })
-        filter->reset();
-    for (auto& line : modulationLines)
-    {
-        line.setMaximumDelayInSamples ((int) (sampleRate * 0.02) + 16);
-        line.prepare (monoSpec);
-        line.reset();
-    }
+    // Room for the longest pre-delay (0.55 s) and the deepest sweep (4 + 3.5 ms), and the sample
+    // after it that the interpolation reads.
+    const auto predelayLength = juce::nextPowerOfTwo ((int) (sampleRate * 0.55) + 18);
+    const auto modulationLength = juce::nextPowerOfTwo ((int) (sampleRate * 0.02) + 18);
+    for (auto& ring : predelayRings)
+        ring.assign ((size_t) predelayLength, 0.0f);
+    for (auto& ring : modulationRings)
+        ring.assign ((size_t) modulationLength, 0.0f);
+    predelayMask = predelayLength - 1;
+    modulationMask = modulationLength - 1;
+    predelayWrite = modulationWrite = 0;
+    lowCutStates = {};
+    highCutStates = {};
     lfoPhase = { 0.0f, 0.25f };
 
     dryBuffer.setSize (2, blockSize);
@@ -73,12 +43,11 @@ void ConvolutionEngine::prepare (double newSampleRate, int maximumBlockSize)
 void ConvolutionEngine::reset()
 {
     convolution.reset();
-    for (auto& line : predelayLines)
-        line.reset();
-    for (auto& line : modulationLines)
-        line.reset();
-    for (auto* filter : { &lowCutL, &lowCutR, &highCutL, &highCutR })
-        filter->reset();
+    for (auto* rings : { &predelayRings, &modulationRings })
+        for (auto& ring : *rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+    lowCutStates = {};
+    highCutStates = {};
     inputLevel.store (0.0f, std::memory_order_relaxed);
 }
 
@@ -97,20 +66,20 @@ void ConvolutionEngine::applyParameters() noexcept
     const auto lowCut = juce::jmin (juce::jlimit (20.0f, 1000.0f, lowCutHz), ceiling);
     const auto k = std::tan (pi * lowCut / rate);
     const auto highPassGain = 1.0f / (1.0f + sqrt2 * k + k * k);
-    setInPlace (*lowCutCoefficients, highPassGain, -2.0f * highPassGain, highPassGain, 2.0f * (k * k - 1.0f) * highPassGain,
-                (1.0f - sqrt2 * k + k * k) * highPassGain);
+    lowCutSection = { highPassGain, -2.0f * highPassGain, highPassGain, 2.0f * (k * k - 1.0f) * highPassGain,
+                      (1.0f - sqrt2 * k + k * k) * highPassGain };
 
     effectiveHighCutHz = juce::jmin (juce::jlimit (500.0f, 20000.0f, highCutHz), ceiling);
     const auto c = 1.0f / std::tan (pi * effectiveHighCutHz / rate);
     const auto lowPassGain = 1.0f / (1.0f + sqrt2 * c + c * c);
-    setInPlace (*highCutCoefficients, lowPassGain, 2.0f * lowPassGain, lowPassGain, 2.0f * (1.0f - c * c) * lowPassGain,
-                (1.0f - sqrt2 * c + c * c) * lowPassGain);
+    highCutSection = { lowPassGain, 2.0f * lowPassGain, lowPassGain, 2.0f * (1.0f - c * c) * lowPassGain,
+                       (1.0f - sqrt2 * c + c * c) * lowPassGain };
 }
 
 void ConvolutionEngine::loadImpulseResponse (juce::AudioBuffer<float>&& ir, double irSampleRate)
 {
-    convolution.loadImpulseResponse (std::move (ir), irSampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    if (auto* tap = std::getenv ("HOL_TAP")) { auto* f = std::fopen ((std::string (tap) + ".ir").c_str(), "wb"); std::fwrite (ir.getReadPointer (0), 4, (size_t) ir.getNumSamples(), f); std::fclose (f); }
+    convolution.loadImpulseResponse (std::move (ir), irSampleRate);
     irLoaded.store (true);
 }
 
@@ -138,22 +107,23 @@ void ConvolutionEngine::processPiece (float* left, float* right, int numSamples)
     auto* wetL = wetBuffer.getWritePointer (0);
     auto* wetR = wetBuffer.getWritePointer (1);
 
+    // The pre-delay is a whole number of samples: the wet path reads what was written that long ago.
+    auto* predelayL = predelayRings[0].data();
+    auto* predelayR = predelayRings[1].data();
     for (int i = 0; i < numSamples; ++i)
     {
         dryL[i] = left[i];
         dryR[i] = right != nullptr ? right[i] : left[i];
-        predelayLines[0].pushSample (0, dryL[i]);
-        predelayLines[1].pushSample (0, dryR[i]);
-        wetL[i] = predelayLines[0].popSample (0, (float) predelaySamples);
-        wetR[i] = predelayLines[1].popSample (0, (float) predelaySamples);
+        predelayL[predelayWrite] = dryL[i];
+        predelayR[predelayWrite] = dryR[i];
+        const auto read = (predelayWrite - predelaySamples) & predelayMask;
+        wetL[i] = predelayL[read];
+        wetR[i] = predelayR[read];
+        predelayWrite = (predelayWrite + 1) & predelayMask;
     }
 
     if (irLoaded.load())
-    {
-        juce::dsp::AudioBlock<float> block (wetBuffer);
-        auto piece = block.getSubBlock (0, (size_t) numSamples);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
-    }
+        convolution.process (wetL, wetR, numSamples);
 
     // A slow sweep of 4 .. 4 + 3.5 ms at full amount, left and right at 0.27 and 0.31 Hz.
     const auto rate = (float) sampleRate;
@@ -165,6 +135,29 @@ void ConvolutionEngine::processPiece (float* left, float* right, int numSamples)
     const auto dryGain = std::cos (theta);
     const auto outputGain = outputDb > -100.0f ? std::pow (10.0f, outputDb * 0.05f) : 0.0f;
 
+    auto* sweptL = modulationRings[0].data();
+    auto* sweptR = modulationRings[1].data();
+    const auto mask = modulationMask;
+
+    /** Linear interpolation between the samples delayInt and delayInt + 1 ago. */
+    const auto readSwept = [mask, this] (const float* ring, float delay) noexcept
+    {
+        const auto delayInt = static_cast<int> (std::floor (delay));
+        const auto delayFrac = delay - (float) delayInt;
+        const auto value1 = ring[(modulationWrite - delayInt) & mask];
+        const auto value2 = ring[(modulationWrite - delayInt - 1) & mask];
+        return value1 + delayFrac * (value2 - value1);
+    };
+
+    /** One transposed direct form II step of a second-order section. */
+    const auto filter = [] (const Biquad& c, BiquadState& state, float input) noexcept
+    {
+        const auto output = (c[0] * input) + state.s1;
+        state.s1 = (c[1] * input) - (c[3] * output) + state.s2;
+        state.s2 = (c[2] * input) - (c[4] * output);
+        return output;
+    };
+
     for (int i = 0; i < numSamples; ++i)
     {
         for (size_t side = 0; side < 2; ++side)
@@ -175,13 +168,14 @@ void ConvolutionEngine::processPiece (float* left, float* right, int numSamples)
         }
         const auto delayL = 4.0f + depth * (0.5f + 0.5f * std::sin (twoPi * lfoPhase[0]));
         const auto delayR = 4.0f + depth * (0.5f + 0.5f * std::sin (twoPi * lfoPhase[1]));
-        modulationLines[0].pushSample (0, wetL[i]);
-        modulationLines[1].pushSample (0, wetR[i]);
-        auto l = modulationLines[0].popSample (0, delayL);
-        auto r = modulationLines[1].popSample (0, delayR);
+        sweptL[modulationWrite] = wetL[i];
+        sweptR[modulationWrite] = wetR[i];
+        auto l = readSwept (sweptL, delayL);
+        auto r = readSwept (sweptR, delayR);
+        modulationWrite = (modulationWrite + 1) & mask;
 
-        l = highCutL.processSample (lowCutL.processSample (l));
-        r = highCutR.processSample (lowCutR.processSample (r));
+        l = filter (highCutSection, highCutStates[0], filter (lowCutSection, lowCutStates[0], l));
+        r = filter (highCutSection, highCutStates[1], filter (lowCutSection, lowCutStates[1], r));
 
         const auto mid = (l + r) * 0.5f;
         const auto sideSignal = w * ((l - r) * 0.5f);

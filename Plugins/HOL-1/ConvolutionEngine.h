@@ -1,9 +1,12 @@
 #pragma once
 
+#include "RoomConvolution.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 /** HOL-1's audio path: pre-delay, the convolution with the current impulse
     response, a slow stereo delay modulation, a low cut and a high cut, mid/side
@@ -12,8 +15,8 @@
     prepare, reset, applyParameters and process belong to the audio side (the
     host's prepare and audio callbacks) and allocate nothing after prepare;
     blocks longer than the prepared size are processed in pieces. New impulse
-    responses go to `convolution` from any other thread (it prepares them in
-    the background). `inputLevel` is read by the editor's display. */
+    responses go to `convolution` from any other thread, which prepares them
+    there. `inputLevel` is read by the editor's display. */
 class ConvolutionEngine
 {
 public:
@@ -44,17 +47,18 @@ public:
     /** The cut-off the high cut really uses: at most 0.45 of the rate, where the design stays stable. */
     float getEffectiveHighCutHz() const noexcept { return effectiveHighCutHz; }
 
-    /** The part of the IR convolved block by block; the rest runs in larger
-        partitions (no added latency), which keeps long rooms cheap. */
-    static constexpr int uniformHeadSamples = 4096;
-
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { uniformHeadSamples } };
+    RoomConvolution convolution;
     std::atomic<bool> irLoaded { false };
     std::atomic<float> inputLevel { 0.0f };   ///< smoothed mean input magnitude (relaxed)
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-    using Filter = juce::dsp::IIR::Filter<float>;
+    /** A second-order section's b0, b1, b2, a1, a2 (a0 = 1). */
+    using Biquad = std::array<float, 5>;
+    /** Transposed direct form II state of one channel's section. */
+    struct BiquadState
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+    };
 
     void processPiece (float* left, float* right, int numSamples) noexcept;
 
@@ -63,11 +67,14 @@ private:
     int predelaySamples = 0;
     float effectiveHighCutHz = 9000.0f;
 
-    std::array<Line, 2> predelayLines;
-    std::array<Line, 2> modulationLines;
+    // Delay lines of power-of-two lengths, written forwards at a shared index.
+    std::array<std::vector<float>, 2> predelayRings, modulationRings;
+    int predelayMask = 0, modulationMask = 0;
+    int predelayWrite = 0, modulationWrite = 0;
+
     std::array<float, 2> lfoPhase { 0.0f, 0.25f };
-    Filter lowCutL, lowCutR, highCutL, highCutR;
-    juce::dsp::IIR::Coefficients<float>::Ptr lowCutCoefficients, highCutCoefficients;
+    Biquad lowCutSection { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f }, highCutSection { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    std::array<BiquadState, 2> lowCutStates, highCutStates;
 
     juce::AudioBuffer<float> dryBuffer, wetBuffer;
 };

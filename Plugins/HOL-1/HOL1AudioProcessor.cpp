@@ -124,6 +124,7 @@ void HOL1AudioProcessor::timerCallback()
     if (closing.load())
         return;
     takeRestoredPresetName();
+    engine.convolution.releaseRetired();
     handleAsyncUpdate();
 }
 

@@ -9,7 +9,7 @@ namespace
         HostedLv2Timing::useLv2Path (juce::File (HOL1_LV2_BUNDLE).getParentDirectory().getFullPathName());
     }
 
-    /** HOL-1 prepares its room in the background: two seconds of blocks before timing. */
+    /** HOL-1 crossfades its room in (a rebuild may wait for the host's message thread): two seconds of blocks before timing. */
     void letTheRoomLoad (juce::AudioPluginInstance& plugin)
     {
         juce::AudioBuffer<float> buffer (2, HostedLv2Timing::blockSize);

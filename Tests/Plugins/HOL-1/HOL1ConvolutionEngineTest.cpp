@@ -37,7 +37,7 @@ namespace
     }
 
     /** Runs silent blocks until the convolution has installed an IR of that many
-        samples (it prepares new IRs in the background), then lets its crossfade end
+        samples (it takes a new IR over at the next block), then lets its crossfade end
         and clears the history. */
     bool waitForIR (HOL1AudioProcessor& processor, int expectedLength, int blockSize)
     {

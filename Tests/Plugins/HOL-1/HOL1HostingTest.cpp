@@ -90,7 +90,7 @@ TEST_P (HOL1Hosting, PredelayHoldsBackTheRoomOfAnImpulse)
         findParameter (*plugin, "Pre-Delay")->setValueNotifyingHost (predelayNormalised);
         plugin->prepareToPlay (48000.0, 480);
 
-        // The room is prepared in the background: silent blocks for two seconds, until it is in.
+        // The room is taken over and crossfaded in over the first blocks: silent blocks for two seconds, until it is in.
         juce::AudioBuffer<float> buffer (2, 480);
         juce::MidiBuffer midi;
         for (int block = 0; block < 400; ++block)

@@ -169,7 +169,7 @@ TEST_F (HOL1Processor, APreparedProcessBlockAllocatesNothingEvenWhenParametersMo
     juce::AudioBuffer<float> buffer (2, 2048);   // longer than prepared: taken in pieces
     juce::MidiBuffer midi;
 
-    // Let the convolution install the room it prepares in the background.
+    // Let the convolution take over the prepared room and end its crossfade.
     for (int block = 0; block < 200 && processor.engine.convolution.getCurrentIRSize() < 1000; ++block)
     {
         buffer.clear();
@@ -197,6 +197,21 @@ TEST_F (HOL1Processor, APreparedProcessBlockAllocatesNothingEvenWhenParametersMo
         allocations += counter.getCount();
     }
     EXPECT_EQ (allocations, 0);
+
+    // A new room, prepared here as the message thread would: the audio side takes it over,
+    // crossfades and sets the old one aside without allocating.
+    const auto firstRoom = processor.engine.convolution.getCurrentIRSize();
+    setPlain (processor, "size", 1.0f);
+    processor.rebuildAndLoadIR();
+    for (int block = 0; block < 10; ++block)
+    {
+        setPlain (processor, "highcut", 2000.0f + 300.0f * (float) block);
+        ScopedAllocationCounter counter;
+        processor.processBlock (buffer, midi);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (processor.engine.convolution.getCurrentIRSize(), firstRoom);
 }
 
 TEST_F (HOL1Processor, FactoryPresetsSetTheirRoomAndValues)
