@@ -11,10 +11,13 @@ elseif(NOT WIREBANK_SANITIZE STREQUAL "")
     message(FATAL_ERROR "WIREBANK_SANITIZE must be empty, 'address' or 'thread', not '${WIREBANK_SANITIZE}'")
 endif()
 
-# What ctest hands every test of a sanitizer build. LeakSanitizer skips the
-# leaks listed in the suppressions file: third-party code only.
+# What ctest hands every test of a sanitizer build. The sanitizers skip what
+# the suppressions files list: third-party code only.
 set(WIREBANK_SANITIZER_TEST_ENVIRONMENT)
 if(WIREBANK_SANITIZE STREQUAL "address")
     set(WIREBANK_SANITIZER_TEST_ENVIRONMENT
         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0")
+elseif(WIREBANK_SANITIZE STREQUAL "thread")
+    set(WIREBANK_SANITIZER_TEST_ENVIRONMENT
+        ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/tsan.supp:print_suppressions=0:history_size=7")
 endif()

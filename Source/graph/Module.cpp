@@ -4,6 +4,7 @@
 #include "graph/Connection.h"
 #include "graph/Event.h"
 #include "graph/Pin.h"
+#include "project/AudioManager.h"
 #include "ui/patch/AudioModule.h"
 #include "ui/patch/ModulePicture.h"
 
@@ -243,11 +244,18 @@ void Module::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (audioModule == nullptr)
         return;
 
-    sampleRate = audioModule->getSampleRate();
-    bufferSize = limitBlockSize (static_cast<int> (audioModule->getBufferSize()));
+    const auto rate = audioModule->getSampleRate();
+    const auto size = limitBlockSize (static_cast<int> (audioModule->getBufferSize()));
 
-    juce::Logger::writeToLog ("Module " + getName() + " using sample rate " + juce::String (sampleRate)
-                              + " Hz and buffer size of " + juce::String (bufferSize) + " samples.");
+    {
+        // The audio callback reads and sets these while it renders, under this lock.
+        const juce::ScopedLock graphLock (AudioManager::getInstance()->getEngineLock());
+        sampleRate = rate;
+        bufferSize = size;
+    }
+
+    juce::Logger::writeToLog ("Module " + getName() + " using sample rate " + juce::String (rate)
+                              + " Hz and buffer size of " + juce::String (size) + " samples.");
 }
 
 void Module::process()

@@ -206,10 +206,11 @@ TEST_F (MidiRouting, OwnClockTicksOnlyRootClocksThatFollowOutside)
     auto* container = new Module();
     root().modules->push_back (container);
     auto* nested = addTo<MidiClock> (*container);
+
+    // Linked before the clock's timer runs: links change only where no tick is sent.
+    EventTap outer (*following, 1), inside (*nested, 1), own (*internal, 1);
     internal->setTempo (1.0f);
     internal->setInternal (true);   // its own first tick goes out now, the next in 2.5 s
-
-    EventTap outer (*following, 1), inside (*nested, 1), own (*internal, 1);
 
     const auto start = juce::Time::getMillisecondCounter();
     while (juce::Time::getMillisecondCounter() - start < 300)
