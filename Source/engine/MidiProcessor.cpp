@@ -43,6 +43,35 @@ namespace
         const int status = m.getRawDataSize() > 0 ? m.getRawData()[0] & 0xf0 : 0;
         return status == 0x90 && m.getRawDataSize() > 2 && m.getRawData()[2] > 0;
     }
+
+    // One module's share of a live send; the static sends and the drain's
+    // index both go through these, so the two cannot drift apart.
+    void gateTakesLiveNote (MidiGate& gate, int channel, int velocity, int note, bool on)
+    {
+        if (gate.getChannel() != channel)
+            return;
+
+        if (on && velocity != 0)
+            gate.liveNoteOn (note, velocity);
+        else
+            gate.liveNoteOff (note);
+    }
+
+    void pluginTakesLiveController (PluginModule& plugin, int controller, int channel, float value)
+    {
+        plugin.queueMidi (juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel), controller & 127,
+                                                             (int) value & 127));
+    }
+
+    void trackInTakesLiveController (TrackIn& trackIn, int controller, int channel, float value)
+    {
+        auto* event = new Event();
+        event->name = "controller";
+        event->type = Event::CONTROLLER;
+        event->message = juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel == 0 ? 1 : channel),
+                                                            controller & 127, (int) value & 127);
+        trackIn.eventReceived (event);
+    }
 }
 
 MidiProcessor::MidiProcessor (SynthEditor* editorToUse, juce::AudioDeviceManager* deviceManager)
@@ -194,10 +223,13 @@ void MidiProcessor::drain()
 
     if (auto* root = getRoot())
     {
+        if (! taken.empty())
+            targets.rebuild (*root);
+
         for (const auto& message : taken)
         {
-            feedRecorders (message, *root);
-            route (message, *root);
+            feedRecorders (message);
+            route (message);
         }
 
         sendOwnClock (*root, juce::Time::getMillisecondCounter());
@@ -206,17 +238,67 @@ void MidiProcessor::drain()
     taken.clear();
 }
 
-void MidiProcessor::feedRecorders (const juce::MidiMessage& message, Module& root)
+void MidiProcessor::Targets::rebuild (Module& root)
 {
+    notes.clear();
+    gates.clear();
+    childEnds.clear();
+    controllerTargets.clear();
+    pitchBends.clear();
+    clocks.clear();
+    recorders.clear();
+
     if (root.modules == nullptr)
         return;
 
     for (auto* child : *root.modules)
     {
-        auto* recorder = dynamic_cast<MidiRecorderModule*> (child);
-        if (recorder == nullptr)
+        if (child == nullptr)
             continue;
 
+        if (auto* recorder = dynamic_cast<MidiRecorderModule*> (child))
+            recorders.push_back (recorder);
+
+        collect (child, 0);
+        childEnds.push_back ({ notes.size(), gates.size() });
+    }
+}
+
+void MidiProcessor::Targets::collect (Module* module, int depth)
+{
+    // The same bound as the static sends: a patch nested without end must not blow the stack.
+    if (module == nullptr || depth > 256)
+        return;
+
+    // Each kind is asked on its own, as each send asks: one module may serve several.
+    if (auto* noteModule = dynamic_cast<MidiNote*> (module))
+        notes.push_back (noteModule);
+
+    if (auto* gate = dynamic_cast<MidiGate*> (module))
+        gates.push_back (gate);
+
+    if (auto* knob = dynamic_cast<Knob*> (module))
+        controllerTargets.push_back ({ knob, nullptr, nullptr });
+    else if (auto* plugin = dynamic_cast<PluginModule*> (module))
+        controllerTargets.push_back ({ nullptr, plugin, nullptr });
+    else if (auto* trackIn = dynamic_cast<TrackIn*> (module))
+        controllerTargets.push_back ({ nullptr, nullptr, trackIn });
+
+    if (auto* pitch = dynamic_cast<PitchBendModule*> (module))
+        pitchBends.push_back (pitch);
+
+    if (auto* clock = dynamic_cast<MidiClock*> (module))
+        clocks.push_back (clock);
+
+    if (module->modules != nullptr)
+        for (auto* child : *module->modules)
+            collect (child, depth + 1);
+}
+
+void MidiProcessor::feedRecorders (const juce::MidiMessage& message)
+{
+    for (auto* recorder : targets.recorders)
+    {
         if (isNoteOn (message) || isNoteOff (message))
         {
             if (auto* output = recorder->pins.size() > 1 ? recorder->pins[1] : nullptr)
@@ -235,9 +317,9 @@ void MidiProcessor::feedRecorders (const juce::MidiMessage& message, Module& roo
     }
 }
 
-void MidiProcessor::route (const juce::MidiMessage& message, Module& root)
+void MidiProcessor::route (const juce::MidiMessage& message)
 {
-    if (root.modules == nullptr || message.getRawDataSize() < 1)
+    if (message.getRawDataSize() < 1)
         return;
 
     const auto* bytes = message.getRawData();
@@ -245,36 +327,49 @@ void MidiProcessor::route (const juce::MidiMessage& message, Module& root)
     const int kind = status & 0xf0;
     const int channel = selectedChannel.load();
 
-    for (auto* child : *root.modules)
+    if (isNoteOn (message) && bytes[1] >= lowestRoutedNote)
     {
-        if (child == nullptr)
-            continue;
+        // Per root child: its notes first, then its gates.
+        size_t note = 0, gate = 0;
 
-        if (isNoteOn (message) && bytes[1] >= lowestRoutedNote)
+        for (const auto& end : targets.childEnds)
         {
-            sendNoteMessage (child, bytes[1]);
-            sendGateMessage (child, channel, bytes[2], bytes[1], true);
+            for (; note < end.notesEnd; ++note)
+                targets.notes[note]->liveNote (bytes[1]);
+
+            for (; gate < end.gatesEnd; ++gate)
+                gateTakesLiveNote (*targets.gates[gate], channel, bytes[2], bytes[1], true);
         }
-        else if (isNoteOff (message) && message.getRawDataSize() > 2 && bytes[1] >= lowestRoutedNote)
+    }
+    else if (isNoteOff (message) && message.getRawDataSize() > 2 && bytes[1] >= lowestRoutedNote)
+    {
+        for (auto* gate : targets.gates)
+            gateTakesLiveNote (*gate, channel, bytes[2], bytes[1], false);
+    }
+    else if (kind == 0xb0 && message.getRawDataSize() > 2)
+    {
+        const int controllerChannel = (status & 0x0f) + 1;
+        const auto value = (float) bytes[2];
+
+        for (const auto& target : targets.controllerTargets)
         {
-            sendGateMessage (child, channel, bytes[2], bytes[1], false);
+            if (target.knob != nullptr)
+                target.knob->handleController (bytes[1], value);
+            else if (target.plugin != nullptr)
+                pluginTakesLiveController (*target.plugin, bytes[1], controllerChannel, value);
+            else
+                trackInTakesLiveController (*target.trackIn, bytes[1], controllerChannel, value);
         }
-        else if (kind == 0xb0 && message.getRawDataSize() > 2)
-        {
-            sendControllerMessage (child, bytes[1], (status & 0x0f) + 1, (float) bytes[2]);
-        }
-        else if (kind == 0xe0 && message.getRawDataSize() > 2)
-        {
-            sendPitchBendMessage (child, bytes[2] * 128 + bytes[1]);
-        }
-        else if (status == 0xfa)
-        {
-            sendMidiStartMessage (child);
-        }
-        else if (status == 0xfc)
-        {
-            sendMidiStopMessage (child);
-        }
+    }
+    else if (kind == 0xe0 && message.getRawDataSize() > 2)
+    {
+        for (auto* pitch : targets.pitchBends)
+            pitch->liveBend (bytes[2] * 128 + bytes[1]);
+    }
+    else if (status == 0xfa || status == 0xfc)
+    {
+        for (auto* clock : targets.clocks)
+            clock->sendToOutputs (status == 0xfa ? Event::START : Event::STOP);
     }
 }
 
@@ -304,14 +399,8 @@ void MidiProcessor::sendGateMessage (Module* module, int channel, int velocity, 
 {
     forTree (module, [=] (Module& m)
     {
-        auto* gate = dynamic_cast<MidiGate*> (&m);
-        if (gate == nullptr || gate->getChannel() != channel)
-            return;
-
-        if (on && velocity != 0)
-            gate->liveNoteOn (note, velocity);
-        else
-            gate->liveNoteOff (note);
+        if (auto* gate = dynamic_cast<MidiGate*> (&m))
+            gateTakesLiveNote (*gate, channel, velocity, note, on);
     });
 }
 
@@ -325,17 +414,11 @@ void MidiProcessor::sendControllerMessage (Module* module, int controller, int c
         }
         else if (auto* plugin = dynamic_cast<PluginModule*> (&m))
         {
-            plugin->queueMidi (juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel), controller & 127,
-                                                                  (int) value & 127));
+            pluginTakesLiveController (*plugin, controller, channel, value);
         }
         else if (auto* trackIn = dynamic_cast<TrackIn*> (&m))
         {
-            auto* event = new Event();
-            event->name = "controller";
-            event->type = Event::CONTROLLER;
-            event->message = juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel == 0 ? 1 : channel),
-                                                                controller & 127, (int) value & 127);
-            trackIn->eventReceived (event);
+            trackInTakesLiveController (*trackIn, controller, channel, value);
         }
     });
 }

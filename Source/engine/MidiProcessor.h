@@ -10,8 +10,16 @@
 #include <mutex>
 #include <vector>
 
+class Knob;
+class MidiClock;
+class MidiGate;
+class MidiNote;
+class MidiRecorderModule;
 class Module;
+class PitchBendModule;
+class PluginModule;
 class SynthEditor;
+class TrackIn;
 
 /** Carries live MIDI into the patch. Messages from the enabled MIDI inputs
     (MIDI thread), the computer keyboard and the piano roll (message thread)
@@ -65,10 +73,42 @@ public:
     static void sendMidiStopMessage (Module* module, int unused = 0);
 
 private:
+    /** The modules one drain delivers to, found in a single walk of the patch:
+        the root's children in order, each with its sub-patch depth first, as
+        the static sends visit them. Rebuilt at the start of every drain that
+        has messages, so a message no longer walks and casts the whole tree;
+        the vectors keep their capacity, so a rebuild allocates only when the
+        patch grew. Message thread. */
+    struct Targets
+    {
+        struct ControllerTarget
+        {
+            Knob* knob = nullptr;             // exactly one of the three is set
+            PluginModule* plugin = nullptr;
+            TrackIn* trackIn = nullptr;
+        };
+
+        struct ChildEnd
+        {
+            size_t notesEnd = 0, gatesEnd = 0;   // where one root child's notes and gates end
+        };
+
+        void rebuild (Module& root);
+        void collect (Module* module, int depth);
+
+        std::vector<MidiNote*> notes;
+        std::vector<MidiGate*> gates;
+        std::vector<ChildEnd> childEnds;
+        std::vector<ControllerTarget> controllerTargets;
+        std::vector<PitchBendModule*> pitchBends;
+        std::vector<MidiClock*> clocks;
+        std::vector<MidiRecorderModule*> recorders;   // root children only
+    };
+
     void timerCallback() override;
     void runningChanged (bool nowRunning);
-    void route (const juce::MidiMessage& message, Module& root);
-    void feedRecorders (const juce::MidiMessage& message, Module& root);
+    void route (const juce::MidiMessage& message);
+    void feedRecorders (const juce::MidiMessage& message);
     void sendOwnClock (Module& root, juce::uint32 now);
     void subscribeAndRegister();
     Module* getRoot() const;
@@ -80,6 +120,7 @@ private:
     std::mutex queueLock;
     std::vector<juce::MidiMessage> queue;
     std::vector<juce::MidiMessage> taken;   // message thread: the queue being routed
+    Targets targets;                          // message thread: where the taken messages go
 
     const int clockInterval = 20;            // 60000 / (120 x 24), whole milliseconds
     juce::uint32 lastClockTime = 0;

@@ -133,13 +133,22 @@ void DialModule::setValue (float v)
     value = v;
     ControlPins::write (ControlPins::at (*this, 0), v);
 
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DialModule> (this), v]
+    // A controller sweep sets the value far more often than the dial can be
+    // drawn: one posted update at a time shows the latest value set here.
+    valueToShow = v;
+
+    if (dialUpdatePosted.exchange (true))
+        return;
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DialModule> (this)]
     {
         if (safeThis == nullptr)
             return;
 
-        safeThis->valueLabel.setText (valueText (v), juce::dontSendNotification);
-        safeThis->dial.setValue (v, juce::dontSendNotification);
+        safeThis->dialUpdatePosted = false;
+        const float shown = safeThis->valueToShow.load();
+        safeThis->valueLabel.setText (valueText (shown), juce::dontSendNotification);
+        safeThis->dial.setValue (shown, juce::dontSendNotification);
         safeThis->repaint();
     });
 }

@@ -70,6 +70,9 @@ protected:
     void updateDialRange();
 
 private:
+    std::atomic<float> valueToShow { 0.0f };      // the last value setValue() posted for the dial
+    std::atomic<bool> dialUpdatePosted { false };  // a posted dial update has not run yet
+
     std::unique_ptr<ValueCallback> valueListener, minValueListener, maxValueListener, stepsizeValueListener,
                                    isControllerValueListener, controllerValueListener;
 

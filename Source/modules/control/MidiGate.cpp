@@ -3,6 +3,7 @@
 #include "graph/Event.h"
 #include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
+#include "modules/control/HeardEventSend.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
 
@@ -83,13 +84,16 @@ void MidiGate::liveNoteOn (int note, int velocity)
     if (events == nullptr)
         return;
 
-    auto* event = new Event();
-    event->name = "gate on";
-    event->type = Event::GATE;
-    event->message = juce::MidiMessage::noteOn (clamped, note & 127, (juce::uint8) juce::jmin (velocity, 127));
-    event->value = velocity;
-    event->note = note;
-    events->sendEvent (event);
+    sendHeardEvent (*events, [&]
+    {
+        auto* event = new Event();
+        event->name = "gate on";
+        event->type = Event::GATE;
+        event->message = juce::MidiMessage::noteOn (clamped, note & 127, (juce::uint8) juce::jmin (velocity, 127));
+        event->value = velocity;
+        event->note = note;
+        return event;
+    });
 }
 
 void MidiGate::liveNoteOff (int note)
@@ -98,13 +102,16 @@ void MidiGate::liveNoteOff (int note)
 
     if (auto* events = ControlPins::at (*this, 1))
     {
-        auto* event = new Event();
-        event->name = "gate off";
-        event->type = Event::GATE;
-        event->message = juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel.load()), note & 127, (juce::uint8) 0);
-        event->value = 0;
-        event->note = note;
-        events->sendEvent (event);
+        sendHeardEvent (*events, [&]
+        {
+            auto* event = new Event();
+            event->name = "gate off";
+            event->type = Event::GATE;
+            event->message = juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel.load()), note & 127, (juce::uint8) 0);
+            event->value = 0;
+            event->note = note;
+            return event;
+        });
     }
 
     if (heldNotes.empty() && gateActive)

@@ -3,6 +3,7 @@
 #include "graph/Event.h"
 #include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
+#include "modules/control/HeardEventSend.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
 
@@ -41,11 +42,14 @@ void MidiNote::liveNote (int note)
 
     if (auto* events = ControlPins::at (*this, 0))
     {
-        auto* event = new Event();
-        event->name = "note";
-        event->type = Event::NOTE;
-        event->value = note;
-        events->sendEvent (event);
+        sendHeardEvent (*events, [note]
+        {
+            auto* event = new Event();
+            event->name = "note";
+            event->type = Event::NOTE;
+            event->value = note;
+            return event;
+        });
     }
 }
 
