@@ -15,7 +15,9 @@ void sendHeardEvent (Pin& output, MakeEvent&& makeEvent)
 {
     if (output.connections.empty() && output.listeners.empty())
     {
-        output.lastEventTime.store (static_cast<juce::int64> (juce::Time::getMillisecondCounter()), std::memory_order_relaxed);
+        // The glow lasts far longer than the approximate counter lags, and
+        // reading the clock for every note of every module costs more than the send.
+        output.lastEventTime.store (static_cast<juce::int64> (juce::Time::getApproximateMillisecondCounter()), std::memory_order_relaxed);
         return;
     }
 
