@@ -4,6 +4,7 @@
 #include "project/MultiComponentDragger.h"
 #include "project/Project.h"
 #include "project/ResizeConstrainer.h"
+#include "project/ResizeRegionAction.h"
 #include "project/Track.h"
 #include "project/SmartSample.h"
 #include "project/ValueCallback.h"
@@ -752,11 +753,27 @@ void AudioRegion::mouseUp (const juce::MouseEvent& e)
 
     if (e.eventComponent == leftEdge.get() || e.eventComponent == rightEdge.get())
     {
+        if (edgeResizing)
+            recordResize();
+
         edgeResizing = false;
         return;
     }
 
     Region::mouseUp (e);
+}
+
+void AudioRegion::recordResize()
+{
+    const auto after = captureResizeState();
+    auto* project = Project::getInstance();
+    auto* undo = project != nullptr ? project->getUndoManager() : nullptr;
+
+    if (undo == nullptr || after == resizeBefore)
+        return;
+
+    undo->beginNewTransaction();
+    undo->perform (new ResizeRegionAction (this, resizeBefore, after));
 }
 
 void AudioRegion::paint (juce::Graphics& g)

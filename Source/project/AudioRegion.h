@@ -102,6 +102,8 @@ private:
     void snapMove();
     void snapLeftEdge();
     void snapRightEdge();
+    /** At the end of an edge gesture: one undoable resize when the extent changed. */
+    void recordResize();
 
     Audio audio;
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;

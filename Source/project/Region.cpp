@@ -1,7 +1,11 @@
 #include "project/Region.h"
 
+#include "project/MoveRegionAction.h"
 #include "project/MultiComponentDragger.h"
 #include "project/Project.h"
+#include "ui/widgets/PropertyView.h"
+
+#include <algorithm>
 
 struct Region::NameListener : juce::Value::Listener
 {
@@ -185,6 +189,9 @@ void Region::mouseDown (const juce::MouseEvent& e)
             if (auto* other = dynamic_cast<Region*> (component); other != nullptr && other != this)
                 other->dragStart = other->startPosition;
     }
+
+    if (auto* project = Project::getInstance(); project != nullptr && project->propertyView != nullptr)
+        project->propertyView->selectionChanged (this);
 }
 
 void Region::mouseDrag (const juce::MouseEvent& e)
@@ -200,8 +207,47 @@ void Region::mouseUp (const juce::MouseEvent& e)
     if (e.mods.isMiddleButtonDown())
         return;
 
+    // The regions the gesture may have moved: the selection and this one.
+    std::vector<juce::Component::SafePointer<Region>> moved;
+
+    if (dragger != nullptr)
+        for (auto* component : dragger->getSelectedComponents())
+            if (auto* region = dynamic_cast<Region*> (component))
+                moved.emplace_back (region);
+
+    if (std::none_of (moved.begin(), moved.end(), [this] (const auto& r) { return r.getComponent() == this; }))
+        moved.emplace_back (this);
+
     if (dragger != nullptr)
         dragger->handleMouseUp (this, e);
+
+    recordMoves (moved);
+}
+
+void Region::recordMoves (const std::vector<juce::Component::SafePointer<Region>>& regions)
+{
+    auto* project = Project::getInstance();
+    auto* undo = project != nullptr ? project->getUndoManager() : nullptr;
+
+    if (undo == nullptr)
+        return;
+
+    // One drag, one undo step, however many regions it moved.
+    bool begun = false;
+
+    for (const auto& entry : regions)
+    {
+        auto* region = entry.getComponent();
+
+        if (region == nullptr || region->startPosition == region->dragStart)
+            continue;
+
+        if (! begun)
+            undo->beginNewTransaction();
+
+        begun = true;
+        undo->perform (new MoveRegionAction (region, region->dragStart, region->startPosition));
+    }
 }
 
 bool Region::isOnTrack() const

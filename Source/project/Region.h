@@ -119,6 +119,10 @@ public:
 protected:
     void playbackChanged() { if (onPlaybackChanged) onPlaybackChanged (*this); }
 
+    /** Records a move for each region whose start differs from where the
+        drag began, all in one new transaction of the project's undo manager. */
+    static void recordMoves (const std::vector<juce::Component::SafePointer<Region>>& regions);
+
     /** The extents of the other regions of the parent track (when the parent
         is a track), for the placement rules. */
     std::vector<RegionPlacement::Span> otherRegionSpans();

@@ -207,46 +207,6 @@ Region* Track::addRegion (std::unique_ptr<Region> region)
     return added;
 }
 
-AudioRegion* Track::addRegion (const juce::AudioBuffer<float>* buffer, double rate, juce::int64 start, juce::int64 length)
-{
-    if (formatManager == nullptr)
-        return nullptr;
-
-    auto region = std::make_unique<AudioRegion> (buffer, *formatManager, rate, length);
-    region->setSampleOffset (start, false, false, false);
-    region->setThumbnailBounds (new juce::Rectangle<int> (0, 0, region->getWidth(), getHeight()));
-    region->dragger = dragger;
-    return static_cast<AudioRegion*> (addRegion (std::move (region)));
-}
-
-AudioRegion* Track::addRegion (const juce::File& file, const juce::String& clipRef, juce::int64 start)
-{
-    if (formatManager == nullptr)
-        return nullptr;
-
-    try
-    {
-        auto region = std::make_unique<AudioRegion> (file, clipRef, *formatManager, sampleRate);
-        region->setSampleOffset (start, false, false, false);
-        region->setThumbnailBounds (new juce::Rectangle<int> (0, 0, region->getWidth(), getHeight()));
-        return static_cast<AudioRegion*> (addRegion (std::move (region)));
-    }
-    catch (const std::exception& error)
-    {
-        // An unreadable file makes no region; the arrangement goes on without it.
-        juce::Logger::writeToLog ("Track: could not add region from " + file.getFullPathName() + ": " + error.what());
-        return nullptr;
-    }
-}
-
-MidiRegion* Track::addMidiRegion (double rate, juce::int64 start, juce::int64 length)
-{
-    auto region = std::make_unique<MidiRegion> (start, length, rate, dragger);
-    region->setLoopCount (0);
-    auto* added = static_cast<MidiRegion*> (addRegion (std::move (region)));
-    return added;
-}
-
 void Track::attachRegion (Region* region)
 {
     if (region == nullptr)

@@ -120,11 +120,16 @@ public:
     // Regions (message thread) -------------------------------------------------
     /** Takes ownership of region and places it on the track. */
     Region* addRegion (std::unique_ptr<Region> region);
-    /** An audio region over a copy of buffer (silent when null) at start. */
+    /** An audio region "new" over a copy of buffer (silent when null), at
+        start exactly: lowered to the block grid its audio would play early,
+        which the audio thread's sample-exact playback does not need. Like every
+        added region it becomes the current one, the only one whose selected
+        flag is set, and stays out of the dragger's selection; the first
+        region of an empty lane gives the lane its name. */
     AudioRegion* addRegion (const juce::AudioBuffer<float>* buffer, double rate, juce::int64 start, juce::int64 length);
-    /** An audio region loaded from file at start; null (and the reason logged) when it cannot be read. */
+    /** An audio region loaded from file, placed as above; null (and the reason logged) when it cannot be read. */
     AudioRegion* addRegion (const juce::File& file, const juce::String& clipRef, juce::int64 start);
-    /** An empty MIDI region at start. */
+    /** An empty MIDI region at start (logged), placed as above. */
     MidiRegion* addMidiRegion (double rate, juce::int64 start, juce::int64 length);
     void attachRegion (Region* region);
     /** Takes a region off the track without deleting it; the track forgets it everywhere. */
@@ -294,6 +299,7 @@ private:
     void publishLayout();
     void deselectAllRegions();
     void takeOut (Region* region);
+    Region* addNewRegion (std::unique_ptr<Region> region);
     Region* placeCopy (std::unique_ptr<Region> copy, juce::int64 start);
     void regionChanged (Region& region);
     void applyBusLanes (const AutomationPlayback& playback, juce::int64 pos, MixerPanel* mixerPanel);

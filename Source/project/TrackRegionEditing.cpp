@@ -1,4 +1,4 @@
-// The region editing operations of Track: adding copies, merging, reversing,
+// The region editing operations of Track: adding regions and copies, merging, reversing,
 // the clipboard, duplicating and splitting. Message thread; playback reads
 // the result through the snapshot each change publishes.
 
@@ -53,6 +53,65 @@ juce::int64 projectBlockSize (int fallback)
 } // namespace
 
 //==============================================================================
+AudioRegion* Track::addRegion (const juce::AudioBuffer<float>* buffer, double rate, juce::int64 start, juce::int64 length)
+{
+    if (formatManager == nullptr)
+        return nullptr;
+
+    auto region = std::make_unique<AudioRegion> (buffer, *formatManager, rate, length);
+    region->setSampleOffset (start, false, false, false);
+    region->setThumbnailBounds (new juce::Rectangle<int> (0, 0, region->getWidth(), getHeight()));
+    region->dragger = dragger;
+    return static_cast<AudioRegion*> (addNewRegion (std::move (region)));
+}
+
+AudioRegion* Track::addRegion (const juce::File& file, const juce::String& clipRef, juce::int64 start)
+{
+    if (formatManager == nullptr)
+        return nullptr;
+
+    try
+    {
+        auto region = std::make_unique<AudioRegion> (file, clipRef, *formatManager, sampleRate);
+        region->setSampleOffset (start, false, false, false);
+        region->setThumbnailBounds (new juce::Rectangle<int> (0, 0, region->getWidth(), getHeight()));
+        region->thumbDirty = true;
+        return static_cast<AudioRegion*> (addNewRegion (std::move (region)));
+    }
+    catch (const std::exception& error)
+    {
+        // An unreadable file makes no region; the arrangement goes on without it.
+        juce::Logger::writeToLog ("Track: could not add region from " + file.getFullPathName() + ": " + error.what());
+        return nullptr;
+    }
+}
+
+MidiRegion* Track::addMidiRegion (double rate, juce::int64 start, juce::int64 length)
+{
+    juce::Logger::writeToLog ("Adding MidiRegion at " + juce::String (start) + " with length " + juce::String (length));
+    auto region = std::make_unique<MidiRegion> (start, length, rate, dragger);
+    region->setLoopCount (0);
+    return static_cast<MidiRegion*> (addNewRegion (std::move (region)));
+}
+
+Region* Track::addNewRegion (std::unique_ptr<Region> region)
+{
+    // The first region of an empty lane names it.
+    if (regions.empty())
+        setName (region->name);
+
+    auto* added = addRegion (std::move (region));
+    added->toFront (false);
+
+    // A new region is marked selected but kept out of the dragger's
+    // selection: merge, split, consolidate and reverse take it, while copy,
+    // duplicate and delete leave it until it is clicked.
+    deselectAllRegions();
+    added->selected = true;
+    repaint();
+    return added;
+}
+
 bool Track::isRegionSelected (const Region* region) const
 {
     return region != nullptr && (region->selected || (dragger != nullptr && dragger->isSelected (region)));
@@ -190,11 +249,6 @@ bool Track::mergeSelectedRegions()
         if (result == nullptr)
             return false;
 
-        if (regions.size() == 1)
-            setName (result->name);
-
-        deselectAllRegions();
-        result->selected = true;
         result->audioEdited = true;
         result->consolidated = true;
         result->repaint();
@@ -218,7 +272,6 @@ bool Track::mergeSelectedRegions()
         if (start >= end)
             return false;
 
-        juce::Logger::writeToLog ("Adding MidiRegion at " + juce::String (start) + " with length " + juce::String (end - start));
         auto* target = addMidiRegion (sampleRate, start, end - start);
         MidiRegion::Messages joined;
 

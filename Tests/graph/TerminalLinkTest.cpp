@@ -31,7 +31,7 @@ namespace
         Pin* terminalPin = nullptr;
     };
 
-    struct KeepingListener : public EventListener
+    struct RetainingListener : public EventListener
     {
         void eventReceived (Event* event) override { received.emplace_back (event); }
         std::vector<std::unique_ptr<Event>> received;
@@ -234,7 +234,7 @@ TEST (TerminalModule, EventsCrossIntoTheSubPatch)
     sub.containerPin->addEventListener (sub.terminal);
 
     Pin receiver (Terminal::EVENT);
-    KeepingListener listener;
+    RetainingListener listener;
     receiver.addEventListener (&listener);
     sub.terminalPin->connections = { &receiver };
 

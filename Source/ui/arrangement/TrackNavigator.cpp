@@ -6,6 +6,7 @@
 #include "graph/Module.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "project/Session.h"
 #include "project/TrackUtil.h"
 #include "ui/patch/SynthEditor.h"
 
@@ -19,6 +20,9 @@ juce::CriticalSection& engineLock()
 
 TrackNavigator::TrackNavigator()
 {
+    // A click on a lane or region focuses the arrangement, so its keys arrive here.
+    setWantsKeyboardFocus (true);
+
     if (auto* project = Project::getInstance())
     {
         lastKnownTempo = project->tempo.load();
@@ -469,6 +473,57 @@ void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)
         for (auto& region : track->getRegions())
             if (auto* audioRegion = dynamic_cast<AudioRegion*> (region.get()))
                 audioRegion->applyTempoStretch (lastKnownTempo, rate);
+}
+
+//==============================================================================
+void TrackNavigator::copySelectedRegions()
+{
+    Session::getInstance()->clearClipboard();
+
+    for (auto* track : getTracks())
+        track->copySelectedRegions();
+}
+
+void TrackNavigator::cutSelectedRegions()
+{
+    copySelectedRegions();
+
+    for (auto* track : getTracks())
+        track->removeSelectedRegions();
+}
+
+void TrackNavigator::duplicateSelectedRegions()
+{
+    for (auto* track : getTracks())
+        track->duplicateSelectedRegions();
+}
+
+void TrackNavigator::splitSelectedRegions()
+{
+    for (auto* track : getTracks())
+        track->splitRegion();
+}
+
+void TrackNavigator::pasteRegions()
+{
+    if (currentTrack != nullptr)
+        currentTrack->pasteRegions (getSamplePosition());
+}
+
+bool TrackNavigator::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.getModifiers().isCommandDown())
+        return false;
+
+    switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()))
+    {
+        case 'c': copySelectedRegions(); return true;
+        case 'x': cutSelectedRegions(); return true;
+        case 'd': duplicateSelectedRegions(); return true;
+        case 't': splitSelectedRegions(); return true;
+        case 'v': pasteRegions(); return true;
+        default:  return false;
+    }
 }
 
 void TrackNavigator::paint (juce::Graphics& g)

@@ -23,9 +23,9 @@ class SynthEditor;
     timer hands plug-in automation values to the plug-ins and keeps recording
     takes growing ahead of the writer.
 
-    This form holds what playback, recording and the lanes need; the time
-    ruler, track headers, markers, key commands and drop handling come with
-    the arrangement view. */
+    This form holds what playback, recording and the lanes need, and the
+    region edits over all tracks with their keys; the time ruler, track
+    headers, markers and drop handling come with the arrangement view. */
 class TrackNavigator : public juce::Component,
                        public juce::ChangeBroadcaster,
                        public EventListener,
@@ -88,6 +88,20 @@ public:
 
     void setZoom (float pixelsPerSecond);
     float getZoom() const noexcept { return zoom; }
+
+    // Region edits over the whole arrangement (message thread) -----------------
+    /** Empties the clipboard, then copies every track's selected regions to it, top track first. */
+    void copySelectedRegions();
+    /** Copies as above, then removes the selected regions of every track. */
+    void cutSelectedRegions();
+    void duplicateSelectedRegions();
+    /** Splits the selected region under the play position, on every track. */
+    void splitSelectedRegions();
+    /** Pastes the clipboard on the current track at the play position. */
+    void pasteRegions();
+
+    /** With Ctrl: C copies, X cuts, D duplicates, T splits and V pastes. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** The 50 ms hand-over of pending plug-in automation values. */
     void sendPendingAutomation();

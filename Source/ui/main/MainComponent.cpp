@@ -28,6 +28,7 @@
 #include "ui/main/StudioArrangement.h"
 #include "ui/main/StudioPanels.h"
 #include "ui/main/ToolbarComboBox.h"
+#include "ui/patch/ControlSurfacePanel.h"
 #include "ui/patch/ModuleBrowser.h"
 #include "ui/main/ModuleBrowserPopup.h"
 #include "ui/main/ShellCommandTable.h"
@@ -194,6 +195,8 @@ MainComponent::~MainComponent()
         if (project->mainComponent == this)
             project->mainComponent = nullptr;
     }
+
+    controlSurface = nullptr;
 
     if (editor != nullptr)
         editor->tabs = nullptr;
@@ -494,6 +497,18 @@ void MainComponent::fileChanged (juce::String)
 
     if (auto* layers = getLayerComboBox())
         layers->comboBox.setSelectedId (editor->currentLayer + 1, juce::dontSendNotification);
+
+    if (controlSurface != nullptr)
+        controlSurface->rebuild();
+}
+
+ControlSurfacePanel& MainComponent::openControlSurface()
+{
+    if (controlSurface == nullptr)
+        controlSurface = std::make_unique<ControlSurfacePanel> ([this]() -> Module* { return editor != nullptr ? editor->root.get() : nullptr; });
+
+    controlSurface->rebuild();
+    return *controlSurface;
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -26,6 +26,7 @@ class MixerPanel;
 class ModuleBrowser;
 class ModuleBrowserPopup;
 class CommandParser;
+class ControlSurfacePanel;
 class ShellCommandTable;
 class PropertyView;
 class QuickstartComponent;
@@ -158,6 +159,13 @@ public:
     std::shared_ptr<MixerPanel> getMixerPanel() const noexcept { return mixerPanel; }
     TrackNavigator* getTrackNavigator() const noexcept { return trackNavigator.get(); }
     TransportDisplayComponent* getTransportDisplay() const noexcept { return transportDisplay.get(); }
+
+    /** The control surface, null until it is first opened; a loaded or saved
+        patch rebuilds it while it exists. */
+    ControlSurfacePanel* getControlSurface() const noexcept { return controlSurface.get(); }
+
+    /** Creates the control surface when there is none and rebuilds it from the current patch. */
+    ControlSurfacePanel& openControlSurface();
     docking::DockManager* getDockManager() const noexcept { return dockManager.get(); }
     docking::DockLayoutStore& getDockLayoutStore() noexcept { return *dockLayoutStore; }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return *commandManager; }
@@ -232,6 +240,7 @@ private:
     std::unique_ptr<docking::DockLayoutStore> dockLayoutStore;
     std::unique_ptr<docking::DockManager> dockManager;
     std::unique_ptr<StudioPanels> panels;            // the panel operations, forwarded below
+    std::unique_ptr<ControlSurfacePanel> controlSurface;
     std::unique_ptr<Sampler> previewSampler;
     std::unique_ptr<MidiProcessor> midiProcessor;
     std::unique_ptr<ModuleBrowserPopup> moduleBrowserPopup;

@@ -1,18 +1,4 @@
-#include "Support/TemporaryHome.h"
-
-#include "engine/AudioEngine.h"
-#include "engine/BounceThread.h"
-#include "engine/Mixer.h"
-#include "engine/MixerPanel.h"
-#include "graph/PrefabFactory.h"
-#include "project/AddTrackAction.h"
-#include "project/Project.h"
-#include "project/Settings.h"
-#include "project/Track.h"
-#include "ui/arrangement/TrackNavigator.h"
-#include "ui/patch/SynthEditor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "ExportRig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,96 +6,27 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double rate = ExportRig::rate;
 
-/** An arrangement with one audio track playing a 441 Hz sine into the
-    patch's first audio output, and the engine whose mix the export uses. */
-class BounceThreadTest : public TemporaryHomeTest
+/** One audio track playing a second of a 441 Hz sine (amplitude 0.5) from
+    0 into the patch's first audio output, panned half right (0.5). */
+class BounceThreadTest : public ExportRig
 {
 public:
     BounceThreadTest()
     {
-        editor.mixerPanel = std::make_shared<MixerPanel>();
-        PrefabFactory::getInstance()->trackNavigator = &navigator;
-        navigator.patchEditor = &editor;
-        Settings::getInstance().newTrackOutputType = 0;
-        Project::getInstance()->getUndoManager()->clearUndoHistory();
-        Project::getInstance()->bufferSize = 128;
-
-        engine.patchEditor = &editor;
-        engine.mixerPanel = editor.mixerPanel;
-        engine.arrangement = &navigator;
-        engine.sampleRate = rate;
-
-        add = std::make_unique<AddTrackAction> (&editor, &navigator, AddTrackAction::Audio, juce::String(), juce::File());
-        EXPECT_TRUE (add->perform());
-        track = add->getTrack();
-
+        track = addTrack (AddTrackAction::Audio);
         juce::AudioBuffer<float> sine (1, (int) rate);
 
         for (int i = 0; i < sine.getNumSamples(); ++i)
             sine.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / rate));
 
         track->addRegion (&sine, rate, 0, sine.getNumSamples());
-
-        auto* mixer = Mixer::getInstance();
-        outputChannel = mixer->outputs.empty() ? nullptr : mixer->outputs.front();
-
-        if (outputChannel != nullptr)
-        {
-            outputChannel->volume = 1.0;
-            outputChannel->pan = 0.5;
-            outputChannel->mute = false;
-        }
-
-        if (auto* master = mixer->masterChannel)
-        {
-            master->volume = 1.0;
-            master->pan = 0.0;
-            master->mute = false;
-        }
-
-        folder = home().getChildFile ("exports");
-        folder.createDirectory();
+        outputChannel = unityOutput (0, 0.5);
     }
 
-    ~BounceThreadTest() override
-    {
-        add.reset();   // done: the patch keeps what it made
-        PrefabFactory::getInstance()->trackNavigator = nullptr;
-    }
-
-    OfflineRenderer::Setup setup() { return { &engine, &editor, &navigator, editor.mixerPanel.get() }; }
-
-    juce::Result exportWith (BounceThread::Options options)
-    {
-        BounceThread thread (setup(), std::move (options), [this] (float p) { lastProgress = p; });
-        thread.run();
-        return thread.getOutcome();
-    }
-
-    static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
-    }
-
-    static juce::AudioBuffer<float> readAll (juce::AudioFormatReader& reader)
-    {
-        juce::AudioBuffer<float> audio ((int) reader.numChannels, (int) reader.lengthInSamples);
-        reader.read (&audio, 0, (int) reader.lengthInSamples, 0, true, true);
-        return audio;
-    }
-
-    SynthEditor editor { rate, 128 };
-    TrackNavigator navigator;
-    AudioEngine engine;
-    std::unique_ptr<AddTrackAction> add;
     Track* track = nullptr;
     Mixer::Channel* outputChannel = nullptr;
-    juce::File folder;
-    float lastProgress = -1.0f;
 };
 } // namespace
 
@@ -159,6 +76,142 @@ TEST_F (BounceThreadTest, WritesWavOggAndMp3AtTheChosenRateAndDepth)
     const auto mp3 = options.file.withFileExtension ("mp3");
     ASSERT_TRUE (mp3.existsAsFile());
     EXPECT_GT (mp3.getSize(), 1000);
+}
+
+namespace
+{
+/** sox, started with an argument list: its standard output, or nothing
+    with the failure recorded when it cannot run or fails. */
+juce::String runSox (const juce::StringArray& arguments)
+{
+    juce::ChildProcess sox;
+    juce::StringArray command { "sox" };
+    command.addArray (arguments);
+
+    if (! sox.start (command))
+    {
+        ADD_FAILURE() << "sox did not start (the Debian package sox, with libsox-fmt-mp3 for MP3)";
+        return {};
+    }
+
+    const auto output = sox.readAllProcessOutput();
+    EXPECT_TRUE (sox.waitForProcessToFinish (20000));
+    EXPECT_EQ (sox.getExitCode(), 0u) << command.joinIntoString (" ") << ": " << output;
+    return output.trim();
+}
+
+/** What sox reads of the file: its frames decoded to two float channels. */
+juce::AudioBuffer<float> decodeWithSox (const juce::File& file)
+{
+    const auto raw = file.getSiblingFile (file.getFileName() + ".f32");
+    runSox ({ file.getFullPathName(), "-t", "raw", "-e", "floating-point", "-b", "32", "-L", "-c", "2", raw.getFullPathName() });
+
+    juce::MemoryBlock bytes;
+    raw.loadFileAsData (bytes);
+    const auto frames = (int) (bytes.getSize() / (2 * sizeof (float)));
+    juce::AudioBuffer<float> audio (2, frames);
+    const auto* interleaved = static_cast<const float*> (bytes.getData());
+
+    for (int i = 0; i < frames; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            audio.setSample (channel, i, interleaved[2 * i + channel]);
+
+    return audio;
+}
+
+/** The first frame whose left sample passes the threshold; -1 when none does. */
+int onsetOf (const juce::AudioBuffer<float>& audio, float threshold)
+{
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        if (std::abs (audio.getSample (0, i)) > threshold)
+            return i;
+
+    return -1;
+}
+} // namespace
+
+// The three files of one export as an outside reader sees them: sox's own
+// readers report each format, rate, channel count and length, and what it
+// decodes is the arrangement at the exact pan gains, in tune, silent after
+// the region ends.
+TEST_F (BounceThreadTest, SoxReadsBackEachFormatWithItsLengthAndContent)
+{
+    ASSERT_NE (outputChannel, nullptr);
+    BounceThread::Options options;
+    options.file = folder.getChildFile ("sox.wav");
+    options.seconds = 1.5;
+    options.exportOgg = true;
+    options.exportMp3 = true;
+    options.fileRate = 48000.0;
+    options.bitDepth = 24;
+    ASSERT_TRUE (exportWith (options).wasOk());
+
+    // Each stage's exact constant-power gains, cos/sin of (pan + 1) * pi / 4:
+    // the track centred, the output at 0.5, the master centred.
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto centred = std::cos (0.25 * pi);
+    const auto leftAmplitude = (float) (0.5 * centred * std::cos (0.375 * pi) * centred);
+    const auto rightAmplitude = (float) (0.5 * centred * std::sin (0.375 * pi) * centred);
+    const int frames = 72000, regionEnd = 48000;
+
+    const struct
+    {
+        const char* extension;
+        const char* encoding;
+        const char* bits;
+        int extraFrames;        // encoder delay and frame padding that sox keeps
+        float tolerance;        // of the level, relative (lame's output runs about 5 % low)
+    } cases[] = {
+        { "wav", "Signed Integer PCM", "24", 0, 1.0e-3f },
+        { "ogg", "Vorbis", "0", 0, 0.02f },
+        { "mp3", "MPEG audio (layer I, II or III)", "0", 4 * 1152, 0.08f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.extension);
+        const auto file = options.file.withFileExtension (c.extension);
+        ASSERT_TRUE (file.existsAsFile());
+
+        EXPECT_EQ (runSox ({ "--i", "-r", file.getFullPathName() }), "48000");
+        EXPECT_EQ (runSox ({ "--i", "-c", file.getFullPathName() }), "2");
+        EXPECT_EQ (runSox ({ "--i", "-b", file.getFullPathName() }), c.bits);
+        EXPECT_EQ (runSox ({ "--i", "-e", file.getFullPathName() }), c.encoding);
+
+        const auto reported = runSox ({ "--i", "-s", file.getFullPathName() }).getLargeIntValue();
+        EXPECT_GE (reported, frames);
+        EXPECT_LE (reported, frames + c.extraFrames);
+
+        // MP3 headers give an estimate; the decoded length is what counts.
+        const auto audio = decodeWithSox (file);
+        EXPECT_GE (audio.getNumSamples(), frames);
+        EXPECT_LE (audio.getNumSamples(), frames + c.extraFrames);
+        const int onset = onsetOf (audio, 0.5f * leftAmplitude);
+        ASSERT_GE (onset, 0);
+        EXPECT_LE (onset, 60 + c.extraFrames);   // the sine needs a few frames to pass half its peak
+
+        // 294 whole periods of the tone (32000 frames): its level per channel,
+        // the balance of the pan, and 441 Hz (upward zero crossings).
+        const int from = onset + 4800, count = 32000;
+        ASSERT_LE (from + count, audio.getNumSamples());
+        const auto sqrtHalf = std::sqrt (0.5f);
+        const auto left = audio.getRMSLevel (0, from, count), right = audio.getRMSLevel (1, from, count);
+        EXPECT_NEAR (left, leftAmplitude * sqrtHalf, leftAmplitude * c.tolerance);
+        EXPECT_NEAR (right, rightAmplitude * sqrtHalf, rightAmplitude * c.tolerance);
+        EXPECT_NEAR (right / left, rightAmplitude / leftAmplitude, 0.01f * rightAmplitude / leftAmplitude);
+
+        int crossings = 0;
+
+        for (int i = from + 1; i < from + count; ++i)
+            crossings += audio.getSample (1, i - 1) < 0.0f && audio.getSample (1, i) >= 0.0f ? 1 : 0;
+
+        EXPECT_NEAR (crossings, 294, 2);
+
+        // After the region: silence (a lossy codec's ringing dies within 0.1 s).
+        const int after = onset + regionEnd + 4800;
+        ASSERT_LT (after + 9600, audio.getNumSamples());
+        EXPECT_LT (audio.getMagnitude (after, 9600), 1.0e-3f);
+    }
 }
 
 TEST_F (BounceThreadTest, TheMarkerRangeAndSixteenBitsAreHonoured)

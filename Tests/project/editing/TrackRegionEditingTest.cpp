@@ -53,6 +53,59 @@ TEST_F (TrackRegionEditingTest, PastedRegionsLandOnTheFirstGapWideEnough)
     }
 }
 
+// An added region starts where it is asked to (its audio plays from there),
+// names an empty lane, and is marked selected without joining the dragger's
+// selection: the edits that read the flag take it, those that read the
+// dragger leave it.
+TEST_F (TrackRegionEditingTest, AnAddedRegionIsMarkedButNotDragged)
+{
+    struct LogCapture : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } log;
+
+    juce::Logger::setCurrentLogger (&log);
+    auto* first = addCounting (1000, 2000);
+    juce::Logger::setCurrentLogger (nullptr);
+
+    EXPECT_EQ (first->getStartPosition(), 1000);
+    EXPECT_EQ (track->name, "new");
+    EXPECT_EQ (track->currentRegion, first);
+    EXPECT_TRUE (first->selected);
+    EXPECT_FALSE (navigator.dragger.isSelected (first));
+
+    // Copy, duplicate and delete leave it out.
+    track->copySelectedRegions();
+    EXPECT_EQ (Session::getInstance()->getClipboard().size(), 0u);
+    track->duplicateSelectedRegions();
+    track->removeSelectedRegions();
+    EXPECT_EQ (track->getRegions().size(), 1u);
+
+    // A second region takes the mark; the lane keeps its name.
+    track->setName ("Drums");
+    auto* second = addCounting (10000, 2000);
+    EXPECT_FALSE (first->selected);
+    EXPECT_TRUE (second->selected);
+    EXPECT_EQ (track->name, "Drums");
+
+    // Merge takes the marked one with a dragged one.
+    selectInDragger (first);
+    EXPECT_TRUE (track->mergeSelectedRegions());
+    ASSERT_EQ (track->getRegions().size(), 1u);
+    EXPECT_EQ (track->getRegions()[0]->getStartPosition(), 896);   // merged: on the block grid
+    EXPECT_EQ (track->name, "new");   // the merged region is the lane's only one
+
+    // A MIDI region is placed where asked, and says so in the log.
+    auto* lane = navigator.addTrack (Track::MIDI, 44100.0);
+    juce::Logger::setCurrentLogger (&log);
+    auto* midi = lane->addMidiRegion (44100.0, 1000, 500);
+    juce::Logger::setCurrentLogger (nullptr);
+    EXPECT_EQ (midi->getStartPosition(), 1000);
+    EXPECT_TRUE (midi->selected);
+    EXPECT_TRUE (log.lines.contains ("Adding MidiRegion at 1000 with length 500"));
+}
+
 TEST_F (TrackRegionEditingTest, PastingTheClipboardPutsRegionsOneAfterAnother)
 {
     auto* source = navigator.addTrack (Track::AUDIO, 44100.0);
@@ -60,8 +113,12 @@ TEST_F (TrackRegionEditingTest, PastingTheClipboardPutsRegionsOneAfterAnother)
     for (auto [start, length] : { std::pair<juce::int64, juce::int64> { 0, second }, { 5 * second, 2 * second }, { 9 * second, second } })
     {
         const auto buffer = counting ((int) length);
-        selectInDragger (source->addRegion (&buffer, 44100.0, start, length));
+        source->addRegion (&buffer, 44100.0, start, length);
     }
+
+    // Adding deselects the lane's other regions: select them once all are there.
+    for (auto& region : source->getRegions())
+        selectInDragger (region.get());
 
     source->copySelectedRegions();
     track->pasteRegions (1000);

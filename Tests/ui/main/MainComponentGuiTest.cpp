@@ -18,6 +18,9 @@
 #include "ui/main/AudioDeviceSettings.h"
 #include "ui/main/StatusBarComponent.h"
 #include "ui/main/ToolbarComboBox.h"
+#include "ui/patch/ControlSurfacePanel.h"
+#include "modules/control/Knob.h"
+#include "graph/PrefabFactory.h"
 #include "ui/main/TransportToolbarButton.h"
 #include "ui/patch/SpectrumAnalyzerHolder.h"
 #include "ui/patch/SynthEditor.h"
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -461,6 +465,48 @@ TEST_F (MainWindowTest, APatchChosenInTheSampleBrowserOpensInTheEditor)
     main.getPropertyView()->browser->chooseFile (chosen);
     deliverMessages (200);   // the browser's change message comes asynchronously
     EXPECT_EQ (Project::getInstance()->file, chosen);
+}
+
+TEST_F (MainWindowTest, TheControlSurfaceFollowsEveryLoadedSavedOrNewPatch)
+{
+    auto& main = build();
+    auto& editor = *main.getPatchEditor();
+    const auto saved = home().getChildFile ("surface.wrk");
+    editor.chooseFile = [saved] (const juce::String&, const juce::File&, const juce::String&, bool) { return saved; };
+    editor.askToDiscard = [] { return true; };
+
+    EXPECT_EQ (main.getControlSurface(), nullptr);
+    auto* knob = dynamic_cast<Knob*> (PrefabFactory::getInstance()->getPrefab (69, 44100.0f, 128));
+    ASSERT_NE (knob, nullptr);
+    editor.root->modules->push_back (knob);
+    editor.root->addAndMakeVisible (knob);
+    knob->setName ("Cutoff");
+    knob->setMaximum (1000.0f);
+    knob->setValue (640.0f);
+    ASSERT_TRUE (editor.saveFile().wasOk());
+    EXPECT_EQ (main.getControlSurface(), nullptr);   // nothing is made before it is opened
+
+    auto& surface = main.openControlSurface();
+    ASSERT_EQ (surface.getTwins().size(), 1u);
+
+    editor.newFile();
+    EXPECT_TRUE (surface.getTwins().empty());
+
+    ASSERT_TRUE (editor.openFile (saved).wasOk());
+    deliverMessages (100);
+    ASSERT_EQ (surface.getTwins().size(), 1u);
+    auto& twin = *surface.getTwins().front();
+    auto* loaded = surface.getMirrored (0);
+    ASSERT_NE (loaded, nullptr);
+    auto& loadedPatch = *editor.root->modules;
+    EXPECT_NE (std::find (loadedPatch.begin(), loadedPatch.end(), loaded), loadedPatch.end());
+    EXPECT_EQ (twin.getName(), "Cutoff");
+    EXPECT_FLOAT_EQ (twin.maximum, 1000.0f);
+    EXPECT_FLOAT_EQ (twin.value.load(), 640.0f);
+    EXPECT_TRUE (twin.locked);
+    EXPECT_TRUE (twin.dial.getValueObject().refersToSameSourceAs (loaded->dial.getValueObject()));
+
+    destroy();   // the teardown deletes the surface with its twins before the patch
 }
 
 TEST_F (MainWindowTest, PanelsComeBackOnRequestAndTheirHoldersFollowThem)

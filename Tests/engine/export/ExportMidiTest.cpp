@@ -1,0 +1,130 @@
+#include "ExportRig.h"
+#include "RecordingInstrument.h"
+
+#include "engine/PluginModule.h"
+#include "project/MidiRegion.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A plug-in instrument track, made as the menu makes it, whose plug-in
+    module hosts a RecordingInstrument: what the export hands the instrument
+    is what it records. */
+class ExportMidiTest : public ExportRig
+{
+public:
+    ExportMidiTest()
+    {
+        track = addTrack (AddTrackAction::PluginInstrument, "Recorder");
+
+        if (track == nullptr || track->instrument == nullptr)
+            return;
+
+        auto owned = std::make_unique<RecordingInstrument>();
+        recorder = owned.get();
+        track->instrument->install (std::move (owned), rate, 128);
+        unityOutput (0, 0.0);
+    }
+
+    std::vector<RecordingInstrument::Heard> heard (bool (*keep) (const juce::MidiMessage&)) const
+    {
+        std::vector<RecordingInstrument::Heard> result;
+
+        for (const auto& entry : recorder->heard())
+            if (keep (entry.message))
+                result.push_back (entry);
+
+        return result;
+    }
+
+    static bool isNoteOn (const juce::MidiMessage& m) { return m.isNoteOn(); }
+    static bool isAny (const juce::MidiMessage&) { return true; }
+
+    Track* track = nullptr;
+    RecordingInstrument* recorder = nullptr;
+};
+} // namespace
+
+// While the export drives the instrument itself, the track's bridge still
+// hands the same notes to the instrument's live queue. Each note must reach
+// the instrument once, at its own sample, and the first live block after the
+// export must find the queue empty instead of playing every note at once.
+TEST_F (ExportMidiTest, EachNoteReachesTheInstrumentOnceAndNoneIsLeftForLivePlayback)
+{
+    ASSERT_NE (recorder, nullptr);
+    ASSERT_EQ (track->midiChannel.load(), 1);
+
+    // A region at 1000 whose heard window ends at 31000; its notes sit off
+    // the 128-frame block grid, one lies beyond the region's end.
+    auto* region = track->addMidiRegion (rate, 1000, 30000);
+    ASSERT_NE (region, nullptr);
+    const juce::int64 onTimes[] = { 100, 2999, 13000, 25999 };
+
+    for (size_t i = 0; i < std::size (onTimes); ++i)
+    {
+        region->addMessageRaw (juce::MidiMessage::noteOn (1, 60 + (int) i, (juce::uint8) 100), onTimes[i]);
+        region->addMessageRaw (juce::MidiMessage::noteOff (1, 60 + (int) i), onTimes[i] + 500);
+    }
+
+    region->addMessageRaw (juce::MidiMessage::pitchWheel (1, 12000), 4000);
+    region->addMessageRaw (juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100), 31000);
+
+    BounceThread::Options options;
+    options.file = folder.getChildFile ("notes.wav");
+    options.seconds = 1.0;
+    ASSERT_TRUE (exportWith (options).wasOk());
+
+    // Each note once, where the region places it; the one past its end never.
+    const auto ons = heard (isNoteOn);
+    ASSERT_EQ (ons.size(), std::size (onTimes));
+
+    for (size_t i = 0; i < ons.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (ons[i].message.getNoteNumber(), 60 + (int) i);
+        EXPECT_EQ (ons[i].position, 1000 + onTimes[i]);
+    }
+
+    // The pitch bend the live path leaves out reaches the instrument in the export.
+    const auto all = heard (isAny);
+    EXPECT_TRUE (std::any_of (all.begin(), all.end(), [] (const auto& e) { return e.message.isPitchWheel() && e.position == 5000; }));
+
+    // What the instrument heard is what the file holds: its tone starts at the first note.
+    auto wav = open (options.file);
+    ASSERT_NE (wav, nullptr);
+    const auto audio = readAll (*wav);
+    EXPECT_EQ (audio.getMagnitude (0, 0, 1100), 0.0f);
+    EXPECT_GT (audio.getMagnitude (0, 1100, 500), 0.1f);
+
+    // Nothing stale waits in the live queue, so the first live block plays nothing.
+    {
+        const juce::ScopedLock queue (track->instrument->midiQueueLock);
+        EXPECT_TRUE (track->instrument->midiQueue.isEmpty());
+    }
+
+    const auto heardByExport = recorder->heard().size();
+    track->instrument->process();
+    EXPECT_EQ (recorder->heard().size(), heardByExport);
+}
+
+// A second export of the same arrangement hands the instrument the same
+// notes again, once each: nothing of the first run carries over.
+TEST_F (ExportMidiTest, ASecondExportHearsTheSameNotesOnceMore)
+{
+    ASSERT_NE (recorder, nullptr);
+    auto* region = track->addMidiRegion (rate, 0, 20000);
+    region->addMessageRaw (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 5000);
+    region->addMessageRaw (juce::MidiMessage::noteOff (1, 64), 6000);
+
+    BounceThread::Options options;
+    options.file = folder.getChildFile ("twice.wav");
+    options.seconds = 0.5;
+    ASSERT_TRUE (exportWith (options).wasOk());
+    ASSERT_TRUE (exportWith (options).wasOk());
+
+    const auto ons = heard (isNoteOn);
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[0].position, 5000);
+    EXPECT_EQ (ons[1].position, 5000);
+}
