@@ -256,8 +256,8 @@ void MidiProcessor::Targets::rebuild (Module& root)
         if (child == nullptr)
             continue;
 
-        if (auto* recorder = dynamic_cast<MidiRecorderModule*> (child))
-            recorders.push_back (recorder);
+        if ((rolesOf (*child) & recorderRole) != 0)
+            recorders.push_back (dynamic_cast<MidiRecorderModule*> (child));
 
         collect (child, 0);
         childEnds.push_back ({ notes.size(), gates.size() });
@@ -270,29 +270,55 @@ void MidiProcessor::Targets::collect (Module* module, int depth)
     if (module == nullptr || depth > 256)
         return;
 
-    // Each kind is asked on its own, as each send asks: one module may serve several.
-    if (auto* noteModule = dynamic_cast<MidiNote*> (module))
-        notes.push_back (noteModule);
+    // Each kind is asked on its own, as each send asks: one module may serve
+    // several. Only the casts that succeed are made.
+    if (const auto roles = rolesOf (*module); roles != 0)
+    {
+        if ((roles & noteRole) != 0)
+            notes.push_back (dynamic_cast<MidiNote*> (module));
 
-    if (auto* gate = dynamic_cast<MidiGate*> (module))
-        gates.push_back (gate);
+        if ((roles & gateRole) != 0)
+            gates.push_back (dynamic_cast<MidiGate*> (module));
 
-    if (auto* knob = dynamic_cast<Knob*> (module))
-        controllerTargets.push_back ({ knob, nullptr, nullptr });
-    else if (auto* plugin = dynamic_cast<PluginModule*> (module))
-        controllerTargets.push_back ({ nullptr, plugin, nullptr });
-    else if (auto* trackIn = dynamic_cast<TrackIn*> (module))
-        controllerTargets.push_back ({ nullptr, nullptr, trackIn });
+        if ((roles & knobRole) != 0)
+            controllerTargets.push_back ({ dynamic_cast<Knob*> (module), nullptr, nullptr });
+        else if ((roles & pluginRole) != 0)
+            controllerTargets.push_back ({ nullptr, dynamic_cast<PluginModule*> (module), nullptr });
+        else if ((roles & trackInRole) != 0)
+            controllerTargets.push_back ({ nullptr, nullptr, dynamic_cast<TrackIn*> (module) });
 
-    if (auto* pitch = dynamic_cast<PitchBendModule*> (module))
-        pitchBends.push_back (pitch);
+        if ((roles & pitchBendRole) != 0)
+            pitchBends.push_back (dynamic_cast<PitchBendModule*> (module));
 
-    if (auto* clock = dynamic_cast<MidiClock*> (module))
-        clocks.push_back (clock);
+        if ((roles & clockRole) != 0)
+            clocks.push_back (dynamic_cast<MidiClock*> (module));
+    }
 
     if (module->modules != nullptr)
         for (auto* child : *module->modules)
             collect (child, depth + 1);
+}
+
+unsigned MidiProcessor::Targets::rolesOf (Module& module)
+{
+    const auto* type = &typeid (module);
+
+    if (const auto known = rolesByClass.find (type); known != rolesByClass.end())
+        return known->second;
+
+    unsigned roles = 0;
+    const auto addRole = [&roles] (bool has, Role role) { roles |= has ? (unsigned) role : 0u; };
+    addRole (dynamic_cast<MidiNote*> (&module) != nullptr, noteRole);
+    addRole (dynamic_cast<MidiGate*> (&module) != nullptr, gateRole);
+    addRole (dynamic_cast<Knob*> (&module) != nullptr, knobRole);
+    addRole (dynamic_cast<PluginModule*> (&module) != nullptr, pluginRole);
+    addRole (dynamic_cast<TrackIn*> (&module) != nullptr, trackInRole);
+    addRole (dynamic_cast<PitchBendModule*> (&module) != nullptr, pitchBendRole);
+    addRole (dynamic_cast<MidiClock*> (&module) != nullptr, clockRole);
+    addRole (dynamic_cast<MidiRecorderModule*> (&module) != nullptr, recorderRole);
+
+    rolesByClass.emplace (type, roles);
+    return roles;
 }
 
 void MidiProcessor::feedRecorders (const juce::MidiMessage& message)

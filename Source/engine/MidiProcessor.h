@@ -8,6 +8,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 class Knob;
@@ -78,9 +80,24 @@ private:
         the static sends visit them. Rebuilt at the start of every drain that
         has messages, so a message no longer walks and casts the whole tree;
         the vectors keep their capacity, so a rebuild allocates only when the
-        patch grew. Message thread. */
+        patch grew. What a module receives depends on its class alone, so it
+        is worked out once per class: a failing dynamic_cast walks the whole
+        class tree, and six of them per module were a third of a tick.
+        Message thread. */
     struct Targets
     {
+        enum Role : unsigned
+        {
+            noteRole = 1u << 0,
+            gateRole = 1u << 1,
+            knobRole = 1u << 2,
+            pluginRole = 1u << 3,
+            trackInRole = 1u << 4,
+            pitchBendRole = 1u << 5,
+            clockRole = 1u << 6,
+            recorderRole = 1u << 7
+        };
+
         struct ControllerTarget
         {
             Knob* knob = nullptr;             // exactly one of the three is set
@@ -95,6 +112,8 @@ private:
 
         void rebuild (Module& root);
         void collect (Module* module, int depth);
+        /** The roles of module's class, from the cache or found once by casting. */
+        unsigned rolesOf (Module& module);
 
         std::vector<MidiNote*> notes;
         std::vector<MidiGate*> gates;
@@ -103,6 +122,7 @@ private:
         std::vector<PitchBendModule*> pitchBends;
         std::vector<MidiClock*> clocks;
         std::vector<MidiRecorderModule*> recorders;   // root children only
+        std::unordered_map<const std::type_info*, unsigned> rolesByClass;
     };
 
     void timerCallback() override;

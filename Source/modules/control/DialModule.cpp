@@ -187,15 +187,17 @@ void DialModule::setValue (float v)
     if (isController)
         v = v * (maximum - minimum) / 127.0f + minimum;
 
-    value = v;
+    value.store (v, std::memory_order_release);
     ControlPins::write (ControlPins::at (*this, 0), v);
 
     // A controller sweep sets the value far more often than the dial can be
     // drawn: the dial waits in one shared list, and one posted message shows
-    // the latest value of every waiting dial.
+    // the latest value of every waiting dial. Both sides use the default
+    // order: a dial seen still waiting clears its flag only after this store,
+    // then reads the value, so the plain load may spare the locked exchange.
     valueToShow = v;
 
-    if (! dialUpdatePosted.exchange (true))
+    if (! dialUpdatePosted.load() && ! dialUpdatePosted.exchange (true))
         pendingDialUpdates().add (*this);
 }
 

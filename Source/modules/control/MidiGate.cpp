@@ -77,8 +77,10 @@ void MidiGate::liveNoteOn (int note, int velocity)
         auto* target = gate;
         for (int hop = 0; hop < Pin::maxTerminalLinkHops && target->terminalLink != nullptr; ++hop)
             target = target->terminalLink;
-        target->value = (float) velocity;
-        gate->note = note;
+        // Release stores: a plain write on x86, where the default order's
+        // locked exchange dominated a note reaching every gate of a patch.
+        target->value.store ((float) velocity, std::memory_order_release);
+        gate->note.store (note, std::memory_order_release);
     }
 
     if (events == nullptr)

@@ -7,7 +7,26 @@
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
 
+#include <array>
 #include <cmath>
+
+namespace
+{
+    /** Equal-tempered frequencies at A4 = 440 Hz of every note a pin carries,
+        worked out once: a live note reaches every note module of the patch. */
+    const std::array<float, Pin::numNotes>& liveNoteFrequencies()
+    {
+        static const auto table = []
+        {
+            std::array<float, Pin::numNotes> frequencies {};
+            for (int note = 0; note < Pin::numNotes; ++note)
+                frequencies[(size_t) note] = 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
+            return frequencies;
+        }();
+
+        return table;
+    }
+}
 
 MidiNote::MidiNote()
 {
@@ -35,8 +54,7 @@ void MidiNote::liveNote (int note)
 
     if (auto* valueOut = ControlPins::at (*this, 1))
     {
-        const float frequency = 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
-        valueOut->data[note] = frequency;
+        valueOut->data[note] = liveNoteFrequencies()[(size_t) note];
         SoundPins::writeValue (valueOut, (float) note);
     }
 
