@@ -63,6 +63,28 @@ namespace
                                                              (int) value & 127));
     }
 
+    /** The walk over a patch waits on memory, not on work: each module, and the
+        list of its children, sits somewhere else on the heap, and after a
+        tick's other work few of them are still in the cache. Asks for all of
+        one list's modules first, then for their child lists, in tight loops
+        whose loads overlap, so the walk that follows finds them in the cache
+        instead of waiting for each in turn. A prefetch never faults. */
+    void prefetchChildren (const std::vector<Module*>& children) noexcept
+    {
+        for (const auto* child : children)
+        {
+            if (child != nullptr)
+            {
+                __builtin_prefetch (child);
+                __builtin_prefetch (&child->modules);
+            }
+        }
+
+        for (const auto* child : children)
+            if (child != nullptr && child->modules != nullptr)
+                __builtin_prefetch (child->modules);
+    }
+
     void trackInTakesLiveController (TrackIn& trackIn, int controller, int channel, float value)
     {
         auto* event = new Event();
@@ -242,7 +264,7 @@ void MidiProcessor::Targets::rebuild (Module& root)
 {
     notes.clear();
     gates.clear();
-    childEnds.clear();
+    noteOnOrder.clear();
     controllerTargets.clear();
     pitchBends.clear();
     clocks.clear();
@@ -250,6 +272,8 @@ void MidiProcessor::Targets::rebuild (Module& root)
 
     if (root.modules == nullptr)
         return;
+
+    prefetchChildren (*root.modules);
 
     for (auto* child : *root.modules)
     {
@@ -259,8 +283,14 @@ void MidiProcessor::Targets::rebuild (Module& root)
         if ((rolesOf (*child) & recorderRole) != 0)
             recorders.push_back (dynamic_cast<MidiRecorderModule*> (child));
 
+        const auto notesBefore = notes.size(), gatesBefore = gates.size();
         collect (child, 0);
-        childEnds.push_back ({ notes.size(), gates.size() });
+
+        for (auto k = notesBefore; k < notes.size(); ++k)
+            noteOnOrder.push_back ({ notes[k], nullptr });
+
+        for (auto k = gatesBefore; k < gates.size(); ++k)
+            noteOnOrder.push_back ({ nullptr, gates[k] });
     }
 }
 
@@ -294,9 +324,13 @@ void MidiProcessor::Targets::collect (Module* module, int depth)
             clocks.push_back (dynamic_cast<MidiClock*> (module));
     }
 
-    if (module->modules != nullptr)
+    if (module->modules != nullptr && ! module->modules->empty())
+    {
+        prefetchChildren (*module->modules);
+
         for (auto* child : *module->modules)
             collect (child, depth + 1);
+    }
 }
 
 unsigned MidiProcessor::Targets::rolesOf (Module& module)
@@ -356,15 +390,12 @@ void MidiProcessor::route (const juce::MidiMessage& message)
     if (isNoteOn (message) && bytes[1] >= lowestRoutedNote)
     {
         // Per root child: its notes first, then its gates.
-        size_t note = 0, gate = 0;
-
-        for (const auto& end : targets.childEnds)
+        for (const auto& target : targets.noteOnOrder)
         {
-            for (; note < end.notesEnd; ++note)
-                targets.notes[note]->liveNote (bytes[1]);
-
-            for (; gate < end.gatesEnd; ++gate)
-                gateTakesLiveNote (*targets.gates[gate], channel, bytes[2], bytes[1], true);
+            if (target.note != nullptr)
+                target.note->liveNote (bytes[1]);
+            else
+                gateTakesLiveNote (*target.gate, channel, bytes[2], bytes[1], true);
         }
     }
     else if (isNoteOff (message) && message.getRawDataSize() > 2 && bytes[1] >= lowestRoutedNote)

@@ -105,9 +105,12 @@ private:
             TrackIn* trackIn = nullptr;
         };
 
-        struct ChildEnd
+        /** One stop of a note-on, in delivery order: each root child's
+            notes, then its gates. Exactly one of the two is set. */
+        struct NoteOnTarget
         {
-            size_t notesEnd = 0, gatesEnd = 0;   // where one root child's notes and gates end
+            MidiNote* note = nullptr;
+            MidiGate* gate = nullptr;
         };
 
         void rebuild (Module& root);
@@ -117,7 +120,7 @@ private:
 
         std::vector<MidiNote*> notes;
         std::vector<MidiGate*> gates;
-        std::vector<ChildEnd> childEnds;
+        std::vector<NoteOnTarget> noteOnOrder;
         std::vector<ControllerTarget> controllerTargets;
         std::vector<PitchBendModule*> pitchBends;
         std::vector<MidiClock*> clocks;
