@@ -1,8 +1,13 @@
 // The strip insert chains and the live MIDI router. 512-frame blocks at 44.1 kHz.
 // Chains: the master and four buses with four gain-fixture inserts each, run
-// through the strips and, for comparison, the same inserts called directly;
-// the difference is the chains' own cost. Router: one 2 ms tick taking 64
-// messages into a patch of 500 modules.
+// through the strips; for comparison the same insert modules called directly,
+// and the hosted plug-ins' own processBlock with nothing around them. Strips
+// minus plug-ins is the chains' whole cost beyond the plug-ins (strip, chain
+// and the insert module's hosting: its try-lock and play-head position);
+// strips minus insert modules is the chain's loop alone. The "realtime"
+// counter is each figure's own share of the 11.6 ms block, not the
+// difference. Router: one 2 ms tick taking 64 messages into a patch of 500
+// modules.
 #include "FixtureGainInstance.h"
 #include "RealTimeFraction.h"
 
@@ -106,6 +111,34 @@ namespace
         reportRealTimeFraction (state, blockSize / sampleRate);
     }
 
+    void SamePluginsCalledDirectly (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        Chains chains;
+        if (! chains.ok)
+            return state.SkipWithError ("the gain fixture did not load");
+
+        std::vector<juce::AudioPluginInstance*> plugins;
+        for (auto& strip : chains.strips)
+            for (int k = 0; k < MasterChannelPanel::numInsertSlots; ++k)
+                plugins.push_back (strip->getInsert (k)->instance.get());
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer noMidi;
+        for (auto _ : state)
+        {
+            for (size_t i = 0; i < plugins.size(); ++i)
+            {
+                if (i % MasterChannelPanel::numInsertSlots == 0)
+                    buffer.clear();
+                plugins[i]->processBlock (buffer, noMidi);
+            }
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportRealTimeFraction (state, blockSize / sampleRate);
+    }
+
     void RouterTickOf64MessagesInto500Modules (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -154,4 +187,5 @@ namespace
 
 BENCHMARK (ChainsThroughStrips)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SameInsertsCalledDirectly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (SamePluginsCalledDirectly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (RouterTickOf64MessagesInto500Modules)->Unit (benchmark::kMicrosecond);

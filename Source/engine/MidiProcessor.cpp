@@ -43,6 +43,57 @@ namespace
         const int status = m.getRawDataSize() > 0 ? m.getRawData()[0] & 0xf0 : 0;
         return status == 0x90 && m.getRawDataSize() > 2 && m.getRawData()[2] > 0;
     }
+
+    // One module's share of a live send; the static sends and the drain's
+    // index both go through these, so the two cannot drift apart.
+    void gateTakesLiveNote (MidiGate& gate, int channel, int velocity, int note, bool on)
+    {
+        if (gate.getChannel() != channel)
+            return;
+
+        if (on && velocity != 0)
+            gate.liveNoteOn (note, velocity);
+        else
+            gate.liveNoteOff (note);
+    }
+
+    void pluginTakesLiveController (PluginModule& plugin, int controller, int channel, float value)
+    {
+        plugin.queueMidi (juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel), controller & 127,
+                                                             (int) value & 127));
+    }
+
+    /** The walk over a patch waits on memory, not on work: each module, and the
+        list of its children, sits somewhere else on the heap, and after a
+        tick's other work few of them are still in the cache. Asks for all of
+        one list's modules first, then for their child lists, in tight loops
+        whose loads overlap, so the walk that follows finds them in the cache
+        instead of waiting for each in turn. A prefetch never faults. */
+    void prefetchChildren (const std::vector<Module*>& children) noexcept
+    {
+        for (const auto* child : children)
+        {
+            if (child != nullptr)
+            {
+                __builtin_prefetch (child);
+                __builtin_prefetch (&child->modules);
+            }
+        }
+
+        for (const auto* child : children)
+            if (child != nullptr && child->modules != nullptr)
+                __builtin_prefetch (child->modules);
+    }
+
+    void trackInTakesLiveController (TrackIn& trackIn, int controller, int channel, float value)
+    {
+        auto* event = new Event();
+        event->name = "controller";
+        event->type = Event::CONTROLLER;
+        event->message = juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel == 0 ? 1 : channel),
+                                                            controller & 127, (int) value & 127);
+        trackIn.eventReceived (event);
+    }
 }
 
 MidiProcessor::MidiProcessor (SynthEditor* editorToUse, juce::AudioDeviceManager* deviceManager)
@@ -194,10 +245,13 @@ void MidiProcessor::drain()
 
     if (auto* root = getRoot())
     {
+        if (! taken.empty())
+            targets.rebuild (*root);
+
         for (const auto& message : taken)
         {
-            feedRecorders (message, *root);
-            route (message, *root);
+            feedRecorders (message);
+            route (message);
         }
 
         sendOwnClock (*root, juce::Time::getMillisecondCounter());
@@ -206,17 +260,105 @@ void MidiProcessor::drain()
     taken.clear();
 }
 
-void MidiProcessor::feedRecorders (const juce::MidiMessage& message, Module& root)
+void MidiProcessor::Targets::rebuild (Module& root)
 {
+    notes.clear();
+    gates.clear();
+    noteOnOrder.clear();
+    controllerTargets.clear();
+    pitchBends.clear();
+    clocks.clear();
+    recorders.clear();
+
     if (root.modules == nullptr)
         return;
 
+    prefetchChildren (*root.modules);
+
     for (auto* child : *root.modules)
     {
-        auto* recorder = dynamic_cast<MidiRecorderModule*> (child);
-        if (recorder == nullptr)
+        if (child == nullptr)
             continue;
 
+        if ((rolesOf (*child) & recorderRole) != 0)
+            recorders.push_back (dynamic_cast<MidiRecorderModule*> (child));
+
+        const auto notesBefore = notes.size(), gatesBefore = gates.size();
+        collect (child, 0);
+
+        for (auto k = notesBefore; k < notes.size(); ++k)
+            noteOnOrder.push_back ({ notes[k], nullptr });
+
+        for (auto k = gatesBefore; k < gates.size(); ++k)
+            noteOnOrder.push_back ({ nullptr, gates[k] });
+    }
+}
+
+void MidiProcessor::Targets::collect (Module* module, int depth)
+{
+    // The same bound as the static sends: a patch nested without end must not blow the stack.
+    if (module == nullptr || depth > 256)
+        return;
+
+    // Each kind is asked on its own, as each send asks: one module may serve
+    // several. Only the casts that succeed are made.
+    if (const auto roles = rolesOf (*module); roles != 0)
+    {
+        if ((roles & noteRole) != 0)
+            notes.push_back (dynamic_cast<MidiNote*> (module));
+
+        if ((roles & gateRole) != 0)
+            gates.push_back (dynamic_cast<MidiGate*> (module));
+
+        if ((roles & knobRole) != 0)
+            controllerTargets.push_back ({ dynamic_cast<Knob*> (module), nullptr, nullptr });
+        else if ((roles & pluginRole) != 0)
+            controllerTargets.push_back ({ nullptr, dynamic_cast<PluginModule*> (module), nullptr });
+        else if ((roles & trackInRole) != 0)
+            controllerTargets.push_back ({ nullptr, nullptr, dynamic_cast<TrackIn*> (module) });
+
+        if ((roles & pitchBendRole) != 0)
+            pitchBends.push_back (dynamic_cast<PitchBendModule*> (module));
+
+        if ((roles & clockRole) != 0)
+            clocks.push_back (dynamic_cast<MidiClock*> (module));
+    }
+
+    if (module->modules != nullptr && ! module->modules->empty())
+    {
+        prefetchChildren (*module->modules);
+
+        for (auto* child : *module->modules)
+            collect (child, depth + 1);
+    }
+}
+
+unsigned MidiProcessor::Targets::rolesOf (Module& module)
+{
+    const auto* type = &typeid (module);
+
+    if (const auto known = rolesByClass.find (type); known != rolesByClass.end())
+        return known->second;
+
+    unsigned roles = 0;
+    const auto addRole = [&roles] (bool has, Role role) { roles |= has ? (unsigned) role : 0u; };
+    addRole (dynamic_cast<MidiNote*> (&module) != nullptr, noteRole);
+    addRole (dynamic_cast<MidiGate*> (&module) != nullptr, gateRole);
+    addRole (dynamic_cast<Knob*> (&module) != nullptr, knobRole);
+    addRole (dynamic_cast<PluginModule*> (&module) != nullptr, pluginRole);
+    addRole (dynamic_cast<TrackIn*> (&module) != nullptr, trackInRole);
+    addRole (dynamic_cast<PitchBendModule*> (&module) != nullptr, pitchBendRole);
+    addRole (dynamic_cast<MidiClock*> (&module) != nullptr, clockRole);
+    addRole (dynamic_cast<MidiRecorderModule*> (&module) != nullptr, recorderRole);
+
+    rolesByClass.emplace (type, roles);
+    return roles;
+}
+
+void MidiProcessor::feedRecorders (const juce::MidiMessage& message)
+{
+    for (auto* recorder : targets.recorders)
+    {
         if (isNoteOn (message) || isNoteOff (message))
         {
             if (auto* output = recorder->pins.size() > 1 ? recorder->pins[1] : nullptr)
@@ -235,9 +377,9 @@ void MidiProcessor::feedRecorders (const juce::MidiMessage& message, Module& roo
     }
 }
 
-void MidiProcessor::route (const juce::MidiMessage& message, Module& root)
+void MidiProcessor::route (const juce::MidiMessage& message)
 {
-    if (root.modules == nullptr || message.getRawDataSize() < 1)
+    if (message.getRawDataSize() < 1)
         return;
 
     const auto* bytes = message.getRawData();
@@ -245,36 +387,46 @@ void MidiProcessor::route (const juce::MidiMessage& message, Module& root)
     const int kind = status & 0xf0;
     const int channel = selectedChannel.load();
 
-    for (auto* child : *root.modules)
+    if (isNoteOn (message) && bytes[1] >= lowestRoutedNote)
     {
-        if (child == nullptr)
-            continue;
+        // Per root child: its notes first, then its gates.
+        for (const auto& target : targets.noteOnOrder)
+        {
+            if (target.note != nullptr)
+                target.note->liveNote (bytes[1]);
+            else
+                gateTakesLiveNote (*target.gate, channel, bytes[2], bytes[1], true);
+        }
+    }
+    else if (isNoteOff (message) && message.getRawDataSize() > 2 && bytes[1] >= lowestRoutedNote)
+    {
+        for (auto* gate : targets.gates)
+            gateTakesLiveNote (*gate, channel, bytes[2], bytes[1], false);
+    }
+    else if (kind == 0xb0 && message.getRawDataSize() > 2)
+    {
+        const int controllerChannel = (status & 0x0f) + 1;
+        const auto value = (float) bytes[2];
 
-        if (isNoteOn (message) && bytes[1] >= lowestRoutedNote)
+        for (const auto& target : targets.controllerTargets)
         {
-            sendNoteMessage (child, bytes[1]);
-            sendGateMessage (child, channel, bytes[2], bytes[1], true);
+            if (target.knob != nullptr)
+                target.knob->handleController (bytes[1], value);
+            else if (target.plugin != nullptr)
+                pluginTakesLiveController (*target.plugin, bytes[1], controllerChannel, value);
+            else
+                trackInTakesLiveController (*target.trackIn, bytes[1], controllerChannel, value);
         }
-        else if (isNoteOff (message) && message.getRawDataSize() > 2 && bytes[1] >= lowestRoutedNote)
-        {
-            sendGateMessage (child, channel, bytes[2], bytes[1], false);
-        }
-        else if (kind == 0xb0 && message.getRawDataSize() > 2)
-        {
-            sendControllerMessage (child, bytes[1], (status & 0x0f) + 1, (float) bytes[2]);
-        }
-        else if (kind == 0xe0 && message.getRawDataSize() > 2)
-        {
-            sendPitchBendMessage (child, bytes[2] * 128 + bytes[1]);
-        }
-        else if (status == 0xfa)
-        {
-            sendMidiStartMessage (child);
-        }
-        else if (status == 0xfc)
-        {
-            sendMidiStopMessage (child);
-        }
+    }
+    else if (kind == 0xe0 && message.getRawDataSize() > 2)
+    {
+        for (auto* pitch : targets.pitchBends)
+            pitch->liveBend (bytes[2] * 128 + bytes[1]);
+    }
+    else if (status == 0xfa || status == 0xfc)
+    {
+        for (auto* clock : targets.clocks)
+            clock->sendToOutputs (status == 0xfa ? Event::START : Event::STOP);
     }
 }
 
@@ -304,14 +456,8 @@ void MidiProcessor::sendGateMessage (Module* module, int channel, int velocity, 
 {
     forTree (module, [=] (Module& m)
     {
-        auto* gate = dynamic_cast<MidiGate*> (&m);
-        if (gate == nullptr || gate->getChannel() != channel)
-            return;
-
-        if (on && velocity != 0)
-            gate->liveNoteOn (note, velocity);
-        else
-            gate->liveNoteOff (note);
+        if (auto* gate = dynamic_cast<MidiGate*> (&m))
+            gateTakesLiveNote (*gate, channel, velocity, note, on);
     });
 }
 
@@ -325,17 +471,11 @@ void MidiProcessor::sendControllerMessage (Module* module, int controller, int c
         }
         else if (auto* plugin = dynamic_cast<PluginModule*> (&m))
         {
-            plugin->queueMidi (juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel), controller & 127,
-                                                                  (int) value & 127));
+            pluginTakesLiveController (*plugin, controller, channel, value);
         }
         else if (auto* trackIn = dynamic_cast<TrackIn*> (&m))
         {
-            auto* event = new Event();
-            event->name = "controller";
-            event->type = Event::CONTROLLER;
-            event->message = juce::MidiMessage::controllerEvent (juce::jlimit (1, 16, channel == 0 ? 1 : channel),
-                                                                controller & 127, (int) value & 127);
-            trackIn->eventReceived (event);
+            trackInTakesLiveController (*trackIn, controller, channel, value);
         }
     });
 }

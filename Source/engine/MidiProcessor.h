@@ -8,10 +8,20 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
+class Knob;
+class MidiClock;
+class MidiGate;
+class MidiNote;
+class MidiRecorderModule;
 class Module;
+class PitchBendModule;
+class PluginModule;
 class SynthEditor;
+class TrackIn;
 
 /** Carries live MIDI into the patch. Messages from the enabled MIDI inputs
     (MIDI thread), the computer keyboard and the piano roll (message thread)
@@ -65,10 +75,63 @@ public:
     static void sendMidiStopMessage (Module* module, int unused = 0);
 
 private:
+    /** The modules one drain delivers to, found in a single walk of the patch:
+        the root's children in order, each with its sub-patch depth first, as
+        the static sends visit them. Rebuilt at the start of every drain that
+        has messages, so a message no longer walks and casts the whole tree;
+        the vectors keep their capacity, so a rebuild allocates only when the
+        patch grew. What a module receives depends on its class alone, so it
+        is worked out once per class: a failing dynamic_cast walks the whole
+        class tree, and six of them per module were a third of a tick.
+        Message thread. */
+    struct Targets
+    {
+        enum Role : unsigned
+        {
+            noteRole = 1u << 0,
+            gateRole = 1u << 1,
+            knobRole = 1u << 2,
+            pluginRole = 1u << 3,
+            trackInRole = 1u << 4,
+            pitchBendRole = 1u << 5,
+            clockRole = 1u << 6,
+            recorderRole = 1u << 7
+        };
+
+        struct ControllerTarget
+        {
+            Knob* knob = nullptr;             // exactly one of the three is set
+            PluginModule* plugin = nullptr;
+            TrackIn* trackIn = nullptr;
+        };
+
+        /** One stop of a note-on, in delivery order: each root child's
+            notes, then its gates. Exactly one of the two is set. */
+        struct NoteOnTarget
+        {
+            MidiNote* note = nullptr;
+            MidiGate* gate = nullptr;
+        };
+
+        void rebuild (Module& root);
+        void collect (Module* module, int depth);
+        /** The roles of module's class, from the cache or found once by casting. */
+        unsigned rolesOf (Module& module);
+
+        std::vector<MidiNote*> notes;
+        std::vector<MidiGate*> gates;
+        std::vector<NoteOnTarget> noteOnOrder;
+        std::vector<ControllerTarget> controllerTargets;
+        std::vector<PitchBendModule*> pitchBends;
+        std::vector<MidiClock*> clocks;
+        std::vector<MidiRecorderModule*> recorders;   // root children only
+        std::unordered_map<const std::type_info*, unsigned> rolesByClass;
+    };
+
     void timerCallback() override;
     void runningChanged (bool nowRunning);
-    void route (const juce::MidiMessage& message, Module& root);
-    void feedRecorders (const juce::MidiMessage& message, Module& root);
+    void route (const juce::MidiMessage& message);
+    void feedRecorders (const juce::MidiMessage& message);
     void sendOwnClock (Module& root, juce::uint32 now);
     void subscribeAndRegister();
     Module* getRoot() const;
@@ -80,6 +143,7 @@ private:
     std::mutex queueLock;
     std::vector<juce::MidiMessage> queue;
     std::vector<juce::MidiMessage> taken;   // message thread: the queue being routed
+    Targets targets;                          // message thread: where the taken messages go
 
     const int clockInterval = 20;            // 60000 / (120 x 24), whole milliseconds
     juce::uint32 lastClockTime = 0;

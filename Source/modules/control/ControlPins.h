@@ -79,7 +79,9 @@ struct ControlPins
         for (int hop = 0; hop < Pin::maxTerminalLinkHops && output->terminalLink != nullptr; ++hop)
             output = output->terminalLink;
 
-        output->value = v;
+        // Published with a release store, not the default order's locked
+        // exchange: live MIDI writes values into hundreds of modules per tick.
+        output->value.store (v, std::memory_order_release);
     }
 
     /** A trigger: a clock event, or a gate whose velocity is above 0. */

@@ -3,6 +3,60 @@
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+    /** The dials whose shown value is behind, brought up to date together by
+        one posted message however many dials and values came in between. */
+    class PendingDialUpdates : private juce::AsyncUpdater
+    {
+    public:
+        void add (DialModule& dial)
+        {
+            {
+                const juce::ScopedLock lock (listLock);
+                waiting.push_back (&dial);
+            }
+
+            triggerAsyncUpdate();
+        }
+
+        void remove (DialModule& dial)
+        {
+            const juce::ScopedLock lock (listLock);
+            waiting.erase (std::remove (waiting.begin(), waiting.end(), &dial), waiting.end());
+            showing.erase (std::remove (showing.begin(), showing.end(), &dial), showing.end());
+        }
+
+    private:
+        void handleAsyncUpdate() override
+        {
+            {
+                const juce::ScopedLock lock (listLock);
+                showing.swap (waiting);
+            }
+
+            // By index: a dial destroyed while another is shown leaves the list.
+            for (size_t i = 0; i < showing.size(); ++i)
+                showing[i]->showPostedValue();
+
+            const juce::ScopedLock lock (listLock);
+            showing.clear();
+        }
+
+        juce::CriticalSection listLock;
+        std::vector<DialModule*> waiting, showing;   // both keep their capacity between sweeps
+    };
+
+    PendingDialUpdates& pendingDialUpdates()
+    {
+        static PendingDialUpdates pending;
+        return pending;
+    }
+}
+
 DialModule::DialModule (const juce::String& dialName, juce::Slider::SliderStyle style, int width, int height, int dialWidth, int dialHeight)
     : dial (dialName)
 {
@@ -37,6 +91,9 @@ DialModule::DialModule (const juce::String& dialName, juce::Slider::SliderStyle 
 
 DialModule::~DialModule()
 {
+    if (dialUpdatePosted.load())
+        pendingDialUpdates().remove (*this);
+
     dial.removeListener (this);
     valueListener.reset();
     minValueListener.reset();
@@ -130,18 +187,27 @@ void DialModule::setValue (float v)
     if (isController)
         v = v * (maximum - minimum) / 127.0f + minimum;
 
-    value = v;
+    value.store (v, std::memory_order_release);
     ControlPins::write (ControlPins::at (*this, 0), v);
 
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<DialModule> (this), v]
-    {
-        if (safeThis == nullptr)
-            return;
+    // A controller sweep sets the value far more often than the dial can be
+    // drawn: the dial waits in one shared list, and one posted message shows
+    // the latest value of every waiting dial. Both sides use the default
+    // order: a dial seen still waiting clears its flag only after this store,
+    // then reads the value, so the plain load may spare the locked exchange.
+    valueToShow = v;
 
-        safeThis->valueLabel.setText (valueText (v), juce::dontSendNotification);
-        safeThis->dial.setValue (v, juce::dontSendNotification);
-        safeThis->repaint();
-    });
+    if (! dialUpdatePosted.load() && ! dialUpdatePosted.exchange (true))
+        pendingDialUpdates().add (*this);
+}
+
+void DialModule::showPostedValue()
+{
+    dialUpdatePosted = false;
+    const float shown = valueToShow.load();
+    valueLabel.setText (valueText (shown), juce::dontSendNotification);
+    dial.setValue (shown, juce::dontSendNotification);
+    repaint();
 }
 
 void DialModule::sliderValueChanged (juce::Slider* slider)

@@ -22,6 +22,9 @@ public:
         thread. Leaves valueValue alone and sends no event. */
     void setValue (float v);
 
+    /** Shows the value setValue() stored last on the dial and the label. Message thread. */
+    void showPostedValue();
+
     /** Store the member and its property value and update the dial's range;
         value and output stay. */
     void setMinimum (float newMinimum);
@@ -70,6 +73,9 @@ protected:
     void updateDialRange();
 
 private:
+    std::atomic<float> valueToShow { 0.0f };      // the last value setValue() posted for the dial
+    std::atomic<bool> dialUpdatePosted { false };  // waits in the shared list of dials to show
+
     std::unique_ptr<ValueCallback> valueListener, minValueListener, maxValueListener, stepsizeValueListener,
                                    isControllerValueListener, controllerValueListener;
 

@@ -3,6 +3,7 @@
 #include "graph/Event.h"
 #include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
+#include "modules/control/HeardEventSend.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
 
@@ -76,20 +77,25 @@ void MidiGate::liveNoteOn (int note, int velocity)
         auto* target = gate;
         for (int hop = 0; hop < Pin::maxTerminalLinkHops && target->terminalLink != nullptr; ++hop)
             target = target->terminalLink;
-        target->value = (float) velocity;
-        gate->note = note;
+        // Release stores: a plain write on x86, where the default order's
+        // locked exchange dominated a note reaching every gate of a patch.
+        target->value.store ((float) velocity, std::memory_order_release);
+        gate->note.store (note, std::memory_order_release);
     }
 
     if (events == nullptr)
         return;
 
-    auto* event = new Event();
-    event->name = "gate on";
-    event->type = Event::GATE;
-    event->message = juce::MidiMessage::noteOn (clamped, note & 127, (juce::uint8) juce::jmin (velocity, 127));
-    event->value = velocity;
-    event->note = note;
-    events->sendEvent (event);
+    sendHeardEvent (*events, [&]
+    {
+        auto* event = new Event();
+        event->name = "gate on";
+        event->type = Event::GATE;
+        event->message = juce::MidiMessage::noteOn (clamped, note & 127, (juce::uint8) juce::jmin (velocity, 127));
+        event->value = velocity;
+        event->note = note;
+        return event;
+    });
 }
 
 void MidiGate::liveNoteOff (int note)
@@ -98,13 +104,16 @@ void MidiGate::liveNoteOff (int note)
 
     if (auto* events = ControlPins::at (*this, 1))
     {
-        auto* event = new Event();
-        event->name = "gate off";
-        event->type = Event::GATE;
-        event->message = juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel.load()), note & 127, (juce::uint8) 0);
-        event->value = 0;
-        event->note = note;
-        events->sendEvent (event);
+        sendHeardEvent (*events, [&]
+        {
+            auto* event = new Event();
+            event->name = "gate off";
+            event->type = Event::GATE;
+            event->message = juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel.load()), note & 127, (juce::uint8) 0);
+            event->value = 0;
+            event->note = note;
+            return event;
+        });
     }
 
     if (heldNotes.empty() && gateActive)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "graph/Module.h"
+#include "modules/control/HeldNoteSet.h"
 #include "project/ValueCallback.h"
 
 #include <memory>
-#include <set>
 
 /** Stands for one MIDI channel of the live input: the notes played on it
     open and close the gate, set the gate value and send "gate on" / "gate
@@ -28,7 +28,7 @@ public:
     void liveNoteOff (int note);
 
     bool isOpen() const noexcept { return gateActive; }
-    const std::set<int>& getHeldNotes() const noexcept { return heldNotes; }
+    const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
 
     /** Forwards a copy through "E" when the message's channel is the gate's;
         a message without channel counts as channel 1. Takes ownership. */
@@ -45,7 +45,7 @@ public:
 
 private:
     std::atomic<int> channel { 1 };
-    std::set<int> heldNotes;   // message thread
+    HeldNoteSet heldNotes;     // message thread
     bool gateActive = false;   // message thread; drawn by the lamp
     std::unique_ptr<ValueCallback> channelEdited;
 

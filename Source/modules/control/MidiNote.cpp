@@ -3,10 +3,30 @@
 #include "graph/Event.h"
 #include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
+#include "modules/control/HeardEventSend.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
 
+#include <array>
 #include <cmath>
+
+namespace
+{
+    /** Equal-tempered frequencies at A4 = 440 Hz of every note a pin carries,
+        worked out once: a live note reaches every note module of the patch. */
+    const std::array<float, Pin::numNotes>& liveNoteFrequencies()
+    {
+        static const auto table = []
+        {
+            std::array<float, Pin::numNotes> frequencies {};
+            for (int note = 0; note < Pin::numNotes; ++note)
+                frequencies[(size_t) note] = 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
+            return frequencies;
+        }();
+
+        return table;
+    }
+}
 
 MidiNote::MidiNote()
 {
@@ -34,18 +54,20 @@ void MidiNote::liveNote (int note)
 
     if (auto* valueOut = ControlPins::at (*this, 1))
     {
-        const float frequency = 440.0f * std::pow (2.0f, (float) (note - 69) / 12.0f);
-        valueOut->data[note] = frequency;
+        valueOut->data[note] = liveNoteFrequencies()[(size_t) note];
         SoundPins::writeValue (valueOut, (float) note);
     }
 
     if (auto* events = ControlPins::at (*this, 0))
     {
-        auto* event = new Event();
-        event->name = "note";
-        event->type = Event::NOTE;
-        event->value = note;
-        events->sendEvent (event);
+        sendHeardEvent (*events, [note]
+        {
+            auto* event = new Event();
+            event->name = "note";
+            event->type = Event::NOTE;
+            event->value = note;
+            return event;
+        });
     }
 }
 

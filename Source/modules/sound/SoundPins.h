@@ -35,7 +35,8 @@ struct SoundPins
         for (int hop = 0; hop < 256 && output->terminalLink != nullptr; ++hop)
             output = output->terminalLink;
 
-        output->value = v;
+        // A release store: publishing the value needs no full fence.
+        output->value.store (v, std::memory_order_release);
     }
 
     /** Clears every channel of pin's buffer once: nothing happens while it is

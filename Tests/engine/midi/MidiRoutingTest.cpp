@@ -293,3 +293,62 @@ TEST_F (MidiRouting, NewInputsAreEnabledOnceAndAReturningOneAgain)
     EXPECT_EQ (processor->checkDeviceList(), 1);
     EXPECT_TRUE (inputs->isEnabled ("seq:24:0"));
 }
+
+TEST_F (MidiRouting, ANoteReachesEachRootChildsNotesThenItsGatesInPatchOrder)
+{
+    // Root: [container: gate, note], [container: note], gate. Each root child
+    // takes the note with its whole sub-patch, notes before gates.
+    auto* first = new Module();
+    root().modules->push_back (first);
+    auto* firstGate = addTo<MidiGate> (*first);
+    auto* firstNote = addTo<MidiNote> (*first);
+    auto* second = new Module();
+    root().modules->push_back (second);
+    auto* secondNote = addTo<MidiNote> (*second);
+    auto* lastGate = addTo<MidiGate> (root());
+    for (auto* gate : { firstGate, lastGate })
+        gate->setChannel (2);
+    processor->selectedChannel = 2;
+
+    EventRecorder heard;
+    for (auto* output : { firstGate->pins[1], firstNote->pins[0], secondNote->pins[0], lastGate->pins[1] })
+        output->addEventListener (&heard);
+
+    play ({ juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), juce::MidiMessage::noteOff (1, 64) });
+
+    const std::vector<Pin*> expected { firstNote->pins[0], firstGate->pins[1], secondNote->pins[0], lastGate->pins[1],
+                                       firstGate->pins[1], lastGate->pins[1] };
+    ASSERT_EQ (heard.events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (heard.events[i].source, expected[i]) << "event " << i;
+
+    EXPECT_EQ (heard.events[4].name, "gate off");
+}
+
+TEST_F (MidiRouting, AnEventOutputWithoutCablesStillGlowsWhenItSends)
+{
+    auto* note = addTo<MidiNote> (root());
+    auto* gate = addTo<MidiGate> (root());
+    gate->setChannel (1);
+    processor->selectedChannel = 1;
+
+    play ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+
+    // The note's event output is drawn as an audio pin; the send time is what it keeps.
+    EXPECT_GT (note->pins[0]->lastEventTime.load(), 0);
+    EXPECT_GT (Module::getPinActivity (*gate->pins[1], juce::Time::getMillisecondCounter()), 0.0f);
+    EXPECT_FLOAT_EQ (gate->pins[0]->value.load(), 100.0f);
+}
+
+TEST_F (MidiRouting, AKnobsDialShowsTheLastOfManyControllerValues)
+{
+    auto* knob = addTo<Knob> (root());
+
+    play ({ juce::MidiMessage::controllerEvent (1, 1, 10), juce::MidiMessage::controllerEvent (1, 1, 20),
+            juce::MidiMessage::controllerEvent (1, 1, 30) });
+    wirebank::test::runMessageLoopFor (50);
+
+    EXPECT_FLOAT_EQ (knob->value.load(), 30.0f);
+    EXPECT_DOUBLE_EQ (knob->dial.getValue(), 30.0);
+    EXPECT_EQ (knob->valueLabel.getText(), DialModule::valueText (30.0));
+}

@@ -79,6 +79,33 @@ TEST (MidiGate, StaysOpenAtTheLastVelocityUntilTheLastHeldNoteIsReleased)
     EXPECT_TRUE (out.recorder.events[5].message.isNoteOff());
 }
 
+TEST (MidiGate, HoldsNotesAtMidisEdgesAndBeyondItUntilEachIsReleased)
+{
+    // The transport and scripts hand in their own note numbers, not only MIDI's 0 to 127.
+    MidiGate gate;
+    gate.configurePins();
+    const int notes[] { 0, 127, 128, -1, 300 };
+
+    for (const int note : notes)
+        gate.liveNoteOn (note, 90);
+
+    gate.liveNoteOn (128, 90);   // held once
+    EXPECT_EQ (gate.getHeldNotes().size(), 5u);
+
+    for (const int note : notes)
+    {
+        SCOPED_TRACE (note);
+        EXPECT_TRUE (gate.isOpen());
+        EXPECT_TRUE (gate.getHeldNotes().contains (note));
+        gate.liveNoteOff (note);
+        EXPECT_FALSE (gate.getHeldNotes().contains (note));
+    }
+
+    EXPECT_FALSE (gate.isOpen());
+    EXPECT_TRUE (gate.getHeldNotes().empty());
+    EXPECT_FLOAT_EQ (gate.pins[0]->value.load(), 0.0f);
+}
+
 TEST (PitchBendModule, SpansFourSemitonesEachWayAndSendsTheWheelValue)
 {
     const struct { int bend; float factor; } cases[] { { 0, 0.7937f }, { 8192, 1.0000141f }, { 16383, 1.2599f } };
