@@ -79,6 +79,13 @@ namespace
         PinActivityMeter::update (*editor.root);  // the pins with a signal glow
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
+        // The tick repaints a canvas already shown: its first paint (the
+        // modules' kept pictures drawn, fonts loaded) is measured apart.
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+
         for (auto _ : state)
         {
             juce::Graphics g (image);
@@ -87,6 +94,33 @@ namespace
 
         reportRealTimeFraction (state, 0.033);
         editor.clearPatch();
+    }
+
+    /** The first paint of a patch just opened: every module's kept picture is drawn. */
+    void paintHundredModulePatchFirstTime (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::Image image (juce::Image::ARGB, 1800, 1800, true);
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto editor = std::make_unique<SynthEditor> (44100.0, 512);
+            editor->setSize (1800, 1800);
+            buildPatch (*editor);
+            PinActivityMeter::update (*editor->root);
+            state.ResumeTiming();
+
+            {
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, true);
+            }
+
+            state.PauseTiming();
+            editor->clearPatch();
+            editor.reset();
+            state.ResumeTiming();
+        }
     }
 
     /** The common look of the 100 modules (no subclass drawing, no children),
@@ -141,6 +175,7 @@ namespace
 }
 
 BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (paintHundredModulePatchFirstTime)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (commonModuleLookKept)->Unit (benchmark::kMillisecond);
 BENCHMARK (commonModuleLookDrawnStraight)->Unit (benchmark::kMillisecond);
 BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);
