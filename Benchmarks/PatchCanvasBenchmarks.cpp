@@ -4,6 +4,7 @@
 // Half the audio pins carry a signal and glow.
 
 #include "RealTimeFraction.h"
+#include "WiredPatch.h"
 
 #include "graph/Connection.h"
 #include "graph/Module.h"
@@ -36,29 +37,7 @@ namespace
             editor.addAndMakeVisible (module);
         }
 
-        for (int k = 0; k + 1 < numModules; ++k)
-        {
-            auto* from = (*root.modules)[(size_t) k];
-            auto* to = (*root.modules)[(size_t) k + 1];
-            Pin* out = nullptr;
-            Pin* in = nullptr;
-
-            for (auto* pin : from->pins)
-                if (out == nullptr && pin->direction == Terminal::OUT && pin->getType() == Terminal::AUDIO)
-                    out = pin;
-
-            for (auto* pin : to->pins)
-                if (in == nullptr && pin->direction == Terminal::IN && pin->getType() == Terminal::AUDIO)
-                    in = pin;
-
-            if (out == nullptr || in == nullptr)
-                continue;
-
-            in->connections.push_back (out);
-            root.addConnection (new Connection (from, out, to, in));
-        }
-
-        CableGeometry::layoutCables (root);
+        wireNeighbours (root);
 
         // Half the audio pins carry a signal, so the pass does real work.
         for (auto* module : *root.modules)
