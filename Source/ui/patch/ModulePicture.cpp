@@ -11,8 +11,6 @@ namespace
 {
     constexpr float pinSize = 10.0f;
     constexpr float pinFontHeight = 10.0f;
-    constexpr juce::uint32 bodyColour = 0xFF434242;
-    constexpr int plainTile = 8;  // the body is searched for plain areas in squares of this side
 
     juce::Rectangle<int> bodyOf (const Module& module)
     {
@@ -28,7 +26,7 @@ namespace
         juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x4C)), 6, { 4, 4 })
             .drawForRectangle (g, body);
 
-        g.setColour (juce::Colour (bodyColour));
+        g.setColour (juce::Colour (0xFF434242));
         g.fillRect (body);
         g.setColour (module.selected ? juce::Colours::orange : juce::Colours::grey);
         g.drawRect (body, 1);
@@ -120,21 +118,7 @@ void ModulePicture::paint (Module& module, juce::Graphics& g)
     // Images are drawn with the current colour's opacity.
     g.setOpacity (1.0f);
 
-    if (! plainBody.isEmpty())
-    {
-        // Filling the plain parts of the body costs a fraction of blending
-        // them from the image; the rest is blended.
-        g.setColour (juce::Colour (bodyColour));
-        g.fillRectList (plainBody);
-        juce::Graphics::ScopedSaveState rest (g);
-        g.reduceClipRegion (stillDetail);
-        g.setOpacity (1.0f);
-        drawAtScale (g, still, {}, scale);
-    }
-    else
-    {
-        drawAtScale (g, still, {}, scale);
-    }
+    drawAtScale (g, still, {}, scale);
 
     // Leaves the context as drawing everything directly would: the pin font,
     // and the colour of the last thing drawn.
@@ -272,44 +256,4 @@ void ModulePicture::renderStill (Module& module, float scale)
             paintPin (g, *module.pins[i], 0.0f);
 
     ++stillRenders;
-    findPlainBody (module, scale);
-}
-
-void ModulePicture::findPlainBody (const Module& module, float scale)
-{
-    plainBody.clear();
-    stillDetail.clear();
-
-    // At a whole-numbered scale every square of the body covers whole pixels.
-    if (scale != std::floor (scale))
-        return;
-
-    const auto pixelsPerUnit = (int) scale;
-    const auto body = bodyOf (module).reduced (1);  // inside the frame
-    const juce::Image::BitmapData pixels (still, juce::Image::BitmapData::readOnly);
-
-    const auto isPlain = [&] (juce::Rectangle<int> square)
-    {
-        const auto area = square * pixelsPerUnit;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getNativeARGB() != bodyColour)
-                    return false;
-
-        return true;
-    };
-
-    for (int y = body.getY(); y < body.getBottom(); y += plainTile)
-        for (int x = body.getX(); x < body.getRight(); x += plainTile)
-            if (const auto square = juce::Rectangle<int> (x, y, plainTile, plainTile).getIntersection (body); isPlain (square))
-                plainBody.add (square);
-
-    plainBody.consolidate();
-
-    if (plainBody.isEmpty())
-        return;
-
-    stillDetail.add (module.getLocalBounds());
-    stillDetail.subtract (plainBody);
 }

@@ -36,14 +36,11 @@ public:
 private:
     juce::uint64 describeStillLook (const Module& module, float scale) const;
     void renderStill (Module& module, float scale);
-    void findPlainBody (const Module& module, float scale);
     void paintKeptDrawing (Module& module, juce::Graphics& g, float scale);
     void renderKeptDrawing (Module& module, float scale);
     static void drawAtScale (juce::Graphics& g, const juce::Image& image, juce::Point<int> topLeft, float scale);
 
     juce::Image still;
-    juce::RectangleList<int> plainBody;   // parts of the body that are its colour alone, filled
-    juce::RectangleList<int> stillDetail; // the rest, blended from still
     juce::uint64 stillLook = 0;
     int stillRenders = 0;
     std::vector<float> activities;  // per pin, this paint's glow (0: the pin rests)
