@@ -4,6 +4,7 @@
 // Half the audio pins carry a signal and glow.
 
 #include "RealTimeFraction.h"
+#include "WiredPatch.h"
 
 #include "graph/Connection.h"
 #include "graph/Module.h"
@@ -36,29 +37,7 @@ namespace
             editor.addAndMakeVisible (module);
         }
 
-        for (int k = 0; k + 1 < numModules; ++k)
-        {
-            auto* from = (*root.modules)[(size_t) k];
-            auto* to = (*root.modules)[(size_t) k + 1];
-            Pin* out = nullptr;
-            Pin* in = nullptr;
-
-            for (auto* pin : from->pins)
-                if (out == nullptr && pin->direction == Terminal::OUT && pin->getType() == Terminal::AUDIO)
-                    out = pin;
-
-            for (auto* pin : to->pins)
-                if (in == nullptr && pin->direction == Terminal::IN && pin->getType() == Terminal::AUDIO)
-                    in = pin;
-
-            if (out == nullptr || in == nullptr)
-                continue;
-
-            in->connections.push_back (out);
-            root.addConnection (new Connection (from, out, to, in));
-        }
-
-        CableGeometry::layoutCables (root);
+        wireNeighbours (root);
 
         // Half the audio pins carry a signal, so the pass does real work.
         for (auto* module : *root.modules)
@@ -79,6 +58,13 @@ namespace
         PinActivityMeter::update (*editor.root);  // the pins with a signal glow
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
+        // The tick repaints a canvas already shown: its first paint (the
+        // modules' kept pictures drawn, fonts loaded) is measured apart.
+        {
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+        }
+
         for (auto _ : state)
         {
             juce::Graphics g (image);
@@ -87,6 +73,33 @@ namespace
 
         reportRealTimeFraction (state, 0.033);
         editor.clearPatch();
+    }
+
+    /** The first paint of a patch just opened: every module's kept picture is drawn. */
+    void paintHundredModulePatchFirstTime (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::Image image (juce::Image::ARGB, 1800, 1800, true);
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto editor = std::make_unique<SynthEditor> (44100.0, 512);
+            editor->setSize (1800, 1800);
+            buildPatch (*editor);
+            PinActivityMeter::update (*editor->root);
+            state.ResumeTiming();
+
+            {
+                juce::Graphics g (image);
+                editor->paintEntireComponent (g, true);
+            }
+
+            state.PauseTiming();
+            editor->clearPatch();
+            editor.reset();
+            state.ResumeTiming();
+        }
     }
 
     /** The common look of the 100 modules (no subclass drawing, no children),
@@ -141,6 +154,7 @@ namespace
 }
 
 BENCHMARK (paintHundredModulePatch)->Unit (benchmark::kMillisecond);
+BENCHMARK (paintHundredModulePatchFirstTime)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (commonModuleLookKept)->Unit (benchmark::kMillisecond);
 BENCHMARK (commonModuleLookDrawnStraight)->Unit (benchmark::kMillisecond);
 BENCHMARK (pinActivityPass)->Unit (benchmark::kMicrosecond);

@@ -87,6 +87,18 @@ public:
 
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override;
+
+    /** The module's own drawing that stands still between paints (a symbol
+        made of paths and text), drawn over the common look and its pins. It is
+        kept as a picture and drawn anew only when the module's size, the canvas
+        scale or describeKeptDrawing() changes. It starts on a fresh context, so
+        it sets the colour and font it draws with. Anything that follows a live
+        value (meters, knobs, scopes, displays) is drawn in paint() instead. */
+    virtual void paintKeptDrawing (juce::Graphics&) {}
+
+    /** Changes whenever paintKeptDrawing() would draw something else;
+        0 when the module keeps no drawing of its own. */
+    virtual juce::uint64 describeKeptDrawing() const { return 0; }
     void resized() override;
 
     /** Appends a pin as it is (no placement, no numbering). */

@@ -51,9 +51,8 @@ void GainModule::process()
         juce::FloatVectorOperations::clear (out, n);
 }
 
-void GainModule::paint (juce::Graphics& g)
+void GainModule::paintKeptDrawing (juce::Graphics& g)
 {
-    Module::paint (g);
     g.setColour (juce::Colours::white);
 
     const int half = getWidth() / 2;

@@ -10,7 +10,8 @@ public:
     GainModule (float sampleRate, int blockSize);
     ~GainModule() override;
 
-    void paint (juce::Graphics& g) override;
+    void paintKeptDrawing (juce::Graphics& g) override;
+    juce::uint64 describeKeptDrawing() const override { return 1; }  // drawn from the size alone
     void process() override;
     void configurePins() override;
     juce::String getCategory() override;

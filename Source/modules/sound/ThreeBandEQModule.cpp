@@ -203,9 +203,8 @@ void ThreeBandEQModule::process()
     EffectPins::writeSamples (out, a, n);
 }
 
-void ThreeBandEQModule::paint (juce::Graphics& g)
+void ThreeBandEQModule::paintKeptDrawing (juce::Graphics& g)
 {
-    Module::paint (g);
 
     g.setColour (juce::Colours::white);
     g.drawRect (juce::Rectangle<float> (70.0f, 50.0f, 70.0f, 40.0f), 1.0f);

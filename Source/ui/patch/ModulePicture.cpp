@@ -12,11 +12,16 @@ namespace
     constexpr float pinSize = 10.0f;
     constexpr float pinFontHeight = 10.0f;
 
+    juce::Rectangle<int> bodyOf (const Module& module)
+    {
+        return { 4, 4, juce::jmax (0, module.getWidth() - 8), juce::jmax (0, module.getHeight() - 8) };
+    }
+
     void paintBody (Module& module, juce::Graphics& g)
     {
         const int w = module.getWidth();
         const int h = module.getHeight();
-        const juce::Rectangle<int> body (4, 4, juce::jmax (0, w - 8), juce::jmax (0, h - 8));
+        const auto body = bodyOf (module);
 
         juce::DropShadow (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x4C)), 6, { 4, 4 })
             .drawForRectangle (g, body);
@@ -76,6 +81,14 @@ void ModulePicture::paintDirectly (Module& module, juce::Graphics& g)
     for (auto* pin : module.pins)
         if (pin != nullptr)
             paintPin (g, *pin, Module::getPinActivity (*pin, now));
+
+    if (module.describeKeptDrawing() != 0)
+    {
+        juce::Graphics::ScopedSaveState fresh (g);
+        g.setColour (juce::Colours::black);
+        g.setFont (juce::Font());
+        module.paintKeptDrawing (g);
+    }
 }
 
 void ModulePicture::paint (Module& module, juce::Graphics& g)
@@ -105,10 +118,7 @@ void ModulePicture::paint (Module& module, juce::Graphics& g)
     // Images are drawn with the current colour's opacity.
     g.setOpacity (1.0f);
 
-    if (scale == 1.0f)
-        g.drawImageAt (still, 0, 0);
-    else
-        g.drawImageTransformed (still, juce::AffineTransform::scale (1.0f / scale));
+    drawAtScale (g, still, {}, scale);
 
     // Leaves the context as drawing everything directly would: the pin font,
     // and the colour of the last thing drawn.
@@ -124,6 +134,79 @@ void ModulePicture::paint (Module& module, juce::Graphics& g)
             else
                 g.setColour (Module::getPinRingColour (*pin, 0.0f));
         }
+    }
+
+    paintKeptDrawing (module, g, scale);
+}
+
+void ModulePicture::drawAtScale (juce::Graphics& g, const juce::Image& image, juce::Point<int> topLeft, float scale)
+{
+    if (scale == 1.0f)
+        g.drawImageAt (image, topLeft.x, topLeft.y);
+    else
+        g.drawImageTransformed (image, juce::AffineTransform::translation (topLeft.toFloat()).scaled (1.0f / scale));
+}
+
+void ModulePicture::paintKeptDrawing (Module& module, juce::Graphics& g, float scale)
+{
+    const auto key = module.describeKeptDrawing();
+
+    if (key == 0)
+        return;
+
+    LookHash hash;
+    hash.add (key).add ({ module.getWidth(), module.getHeight() }).add (bitsOf (scale));
+
+    if (keptRenders == 0 || hash.value != keptLook)
+    {
+        renderKeptDrawing (module, scale);
+        keptLook = hash.value;
+    }
+
+    if (kept.isValid())
+    {
+        g.setOpacity (1.0f);
+        drawAtScale (g, kept, keptTopLeft, scale);
+    }
+}
+
+void ModulePicture::renderKeptDrawing (Module& module, float scale)
+{
+    ++keptRenders;
+    kept = {};
+
+    const auto width = juce::jmax (1, juce::roundToInt (std::ceil ((float) module.getWidth() * scale)));
+    const auto height = juce::jmax (1, juce::roundToInt (std::ceil ((float) module.getHeight() * scale)));
+    juce::Image whole (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (whole);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (module.getLocalBounds());
+        module.paintKeptDrawing (g);
+    }
+
+    // Only the pixels the drawing covers are drawn on every paint.
+    int left = width, top = height, right = -1, bottom = -1;
+    {
+        const juce::Image::BitmapData pixels (whole, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+    }
+
+    const auto covered = juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+
+    if (! covered.isEmpty())
+    {
+        kept = whole.getClippedImage (covered).createCopy();
+        keptTopLeft = covered.getTopLeft();
     }
 }
 

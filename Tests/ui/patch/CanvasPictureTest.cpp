@@ -1,5 +1,6 @@
 #include "CanvasTestSupport.h"
 
+#include "graph/PrefabFactory.h"
 #include "ui/patch/ModulePicture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,40 @@ std::unique_ptr<Module> makeModule()
         module->addPin (direction, pin);
     }
 
+    return module;
+}
+
+/** A module with a symbol of its own, as the gain module's arcs: a stroke
+    that crosses its output pin and a line of text. */
+class SymbolModule : public Module
+{
+public:
+    SymbolModule() : Module ("Symbol") {}
+
+    void paintKeptDrawing (juce::Graphics& g) override
+    {
+        g.setColour (colour);
+        juce::Path stroke;
+        stroke.startNewSubPath (10.0f, 30.0f);
+        stroke.quadraticTo ((float) getWidth() * 0.5f, 5.0f, (float) getWidth(), 40.0f);
+        g.strokePath (stroke, juce::PathStrokeType (2.0f));
+        g.setFont (12.0f);
+        g.drawText (label, 20, 70, 80, 16, juce::Justification::centred);
+    }
+
+    juce::uint64 describeKeptDrawing() const override { return (juce::uint64) label.hashCode64() ^ colour.getARGB(); }
+
+    juce::String label = "EQ";
+    juce::Colour colour = juce::Colours::white;
+};
+
+std::unique_ptr<Module> makeSymbolModule()
+{
+    auto module = std::make_unique<SymbolModule>();
+    module->setBounds (0, 0, 120, 140);
+    module->addPin (Terminal::IN, new Pin (Terminal::AUDIO));
+    module->addPin (Terminal::OUT, new Pin (Terminal::AUDIO));
+    module->pins[1]->y = 30;  // under the stroke
     return module;
 }
 
@@ -136,6 +171,84 @@ TEST (ModulePicture, IsDrawnAnewExactlyWhenItsStillPartChanges)
         for (const auto& change : applied)
             change (*twin);
 
+        EXPECT_TRUE (samePixels (paintKept (*module), paintKept (*twin))) << step.what;
+    }
+}
+
+// A module's own still drawing is kept too, and still lies over every pin,
+// glowing ones included, as when the module drew it after the common look.
+TEST (ModulePicture, KeepsTheModulesOwnDrawingOverItsPins)
+{
+    const struct { const char* what; Change change; float scale; } cases[] = {
+        { "resting", [] (Module&) {}, 1.0f },
+        { "the output glows under the drawing", [] (Module& m) { m.pins[1]->activityLevel = 0.2f; }, 1.0f },
+        { "selected, output picked", [] (Module& m) { m.selected = true; m.pins[1]->selected = true; }, 1.0f },
+        { "zoomed in, glowing", [] (Module& m) { m.pins[1]->activityLevel = 0.1f; }, 2.0f },
+        { "zoomed out", [] (Module&) {}, 0.5f },
+        { "narrowed past the drawing", [] (Module& m) { m.setSize (60, 140); }, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto module = makeSymbolModule();
+        c.change (*module);
+
+        const auto kept = paintKept (*module, c.scale);
+        const auto direct = paintOf (*module, c.scale, [] (Module& m, juce::Graphics& g) { ModulePicture::paintDirectly (m, g); });
+        EXPECT_LE (largestChannelDifference (kept, direct), 2) << c.what;
+        EXPECT_FALSE (samePixels (kept, paintOf (*makeModule(), c.scale, [] (Module&, juce::Graphics&) {})))
+            << c.what << ": something was drawn";
+        EXPECT_TRUE (samePixels (paintKept (*module, c.scale), kept)) << c.what << ": drawn again from the kept image";
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    for (const int prefab : { 100, 46 })  // the gain module's arcs, the 3-band EQ's curve and letters
+    {
+        std::unique_ptr<Module> module (PrefabFactory::getInstance()->getPrefab (prefab, 44100.0f, 512));
+        ASSERT_NE (module, nullptr) << prefab;
+        EXPECT_NE (module->describeKeptDrawing(), 0u) << prefab;
+
+        for (auto* pin : module->pins)
+            pin->activityLevel = 0.2f;
+
+        const auto direct = paintOf (*module, 1.0f, [] (Module& m, juce::Graphics& g) { ModulePicture::paintDirectly (m, g); });
+        EXPECT_LE (largestChannelDifference (paintKept (*module), direct), 2) << prefab;
+    }
+}
+
+// The kept drawing is drawn anew when what it shows changes, not when a pin glows.
+TEST (ModulePicture, DrawsTheModulesOwnDrawingAnewExactlyWhenItChanges)
+{
+    const struct { const char* what; std::function<void (SymbolModule&)> change; bool drawnAnew; } steps[] = {
+        { "nothing changed", [] (SymbolModule&) {}, false },
+        { "the output glows", [] (SymbolModule& m) { m.pins[1]->activityLevel = 0.2f; }, false },
+        { "the module is selected", [] (SymbolModule& m) { m.selected = true; }, false },
+        { "its text changes", [] (SymbolModule& m) { m.label = "LP"; }, true },
+        { "its colour changes", [] (SymbolModule& m) { m.colour = juce::Colours::orange; }, true },
+        { "the module is widened", [] (SymbolModule& m) { m.setSize (160, 140); }, true },
+    };
+
+    auto module = makeSymbolModule();
+    auto& symbol = static_cast<SymbolModule&> (*module);
+    auto twin = makeSymbolModule();
+    ModulePicture probe;
+    const auto paintProbe = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 200, 200, true);
+        juce::Graphics g (image);
+        probe.paint (*module, g);
+    };
+    paintProbe();
+    paintKept (*module);
+
+    for (const auto& step : steps)
+    {
+        step.change (symbol);
+        step.change (static_cast<SymbolModule&> (*twin));
+
+        const auto before = probe.getKeptRenderCount();
+        paintProbe();
+        EXPECT_EQ (probe.getKeptRenderCount() - before, step.drawnAnew ? 1 : 0) << step.what;
         EXPECT_TRUE (samePixels (paintKept (*module), paintKept (*twin))) << step.what;
     }
 }
