@@ -82,4 +82,8 @@ function(wirebank_unity_build target)
 
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    # GCC takes a .cpp included by a batch for a header and warns about every
+    # class that derives from a type of the file's anonymous namespace (each
+    # test fixture's tests), although the batch is that file's only user.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

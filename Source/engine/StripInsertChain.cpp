@@ -356,6 +356,10 @@ void StripInsertChain::removeFX (int slot)
 
         if (! ownsInserts())
         {
+            // A chain never keeps cables from a module that is about to go.
+            if (sourceLeft == insert || sourceRight == insert)
+                forgetSource();
+
             takeOutOfPatch (*insert);
             rewireChain();
 

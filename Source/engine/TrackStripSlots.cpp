@@ -175,6 +175,11 @@ juce::Result TrackStripSlots::applyFXSlots (MasterChannelPanel& strip, const juc
             continue;
         }
 
+        // The track's instrument feeds the chain; as an insert it would feed
+        // itself, and clearing its slot would delete the chain's source.
+        if (plugin == track->instrument)
+            continue;
+
         // One module in two slots would be deleted twice when a slot is cleared.
         const bool inThisStrip = std::find (chosen.begin(), chosen.end(), plugin) != chosen.end()
                               && chosen[(size_t) *slot] != plugin;

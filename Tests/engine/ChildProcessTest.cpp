@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 
@@ -11,16 +12,13 @@
 // thread that started it, which is what a killed test loses first.
 TEST (ChildUnderTest, DiesWithTheThreadThatStartedItWhenNothingStopsIt)
 {
-    pid_t child = -1;
-
-    std::thread starter ([&child]
-    {
-        // Leaked on purpose: no destructor stops this child.
-        auto* sleeper = new ChildUnderTest ({ "sleep", "60" });
-        child = sleeper->isStarted() ? sleeper->getPid() : -1;
-    });
+    // Started by a thread that ends while the object lives on, so no
+    // destructor stops the child before the check below.
+    std::unique_ptr<ChildUnderTest> sleeper;
+    std::thread starter ([&sleeper] { sleeper = std::make_unique<ChildUnderTest> (juce::StringArray { "sleep", "60" }); });
     starter.join();
-    ASSERT_GT (child, 0);
+    ASSERT_TRUE (sleeper->isStarted());
+    const auto child = sleeper->getPid();
 
     int status = 0;
     pid_t reaped = 0;

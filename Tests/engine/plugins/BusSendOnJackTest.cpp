@@ -50,11 +50,13 @@ namespace
             busStrip = panel->strips.back();
             ASSERT_EQ (busStrip->getModule(), bus);
 
-            engine.patchEditor = editor.get();
-            engine.mixerPanel = panel;
-            engine.arrangement = &navigator;
-            engine.engineRunning = true;
-            player.setSource (&engine);
+            // Made after the harness renewed the Mixer: the engine keeps the one it finds.
+            engine = std::make_unique<AudioEngine>();
+            engine->patchEditor = editor.get();
+            engine->mixerPanel = panel;
+            engine->arrangement = &navigator;
+            engine->engineRunning = true;
+            player.setSource (engine.get());
             deviceManager.addAudioCallback (&player);
 
             recorder = std::make_unique<JackRecorder> (server.getServerName());
@@ -106,7 +108,7 @@ namespace
         BusOut* bus = nullptr;
         MasterChannelPanel* outputStrip = nullptr;
         MasterChannelPanel* busStrip = nullptr;
-        AudioEngine engine;
+        std::unique_ptr<AudioEngine> engine;
         juce::AudioSourcePlayer player;
         std::unique_ptr<JackRecorder> recorder;
     };

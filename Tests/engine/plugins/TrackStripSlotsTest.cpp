@@ -169,6 +169,7 @@ TEST_F (TrackStrips, TheInstrumentIsNotSavedAsAnInsertAndItsPinsFeedTheChain)
     EXPECT_EQ (chain.sourceLeftPin, instrument->pins[2]);
     EXPECT_EQ (chain.sourceRightPin, instrument->pins[3]);
     EXPECT_EQ (track->inserts[0], nullptr) << "the instrument counts as an empty slot";
+    EXPECT_EQ (strip.getInsert (0), nullptr) << "the instrument is no insert of the chain it feeds";
     EXPECT_EQ (track->inserts[2], effect);
 
     // A strip without inserts writes an empty element, not none.

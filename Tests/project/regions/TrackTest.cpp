@@ -208,8 +208,8 @@ class AllNotesOff : public TrackTest, public ::testing::WithParamInterface<Notes
 
 TEST_P (AllNotesOff, ReleasesEachSoundingNoteOnceOnTheTracksChannel)
 {
+    EventLog log;   // outlives the track, which still holds it when it goes
     Track track (Track::MIDI, 44100.0);
-    EventLog log;
     track.AddEventListener (&log);
     track.midiChannel = GetParam().channel;
 
@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P (Channels, AllNotesOff, ::testing::Values (
 
 TEST_F (TrackTest, DispatchedNotesAreCountedAndEveryListenerGetsItsOwnCopy)
 {
+    EventLog first, second;   // outlive the track, which still holds them when it goes
     Track track (Track::MIDI, 44100.0);
-    EventLog first, second;
     track.AddEventListener (&first);
     track.AddEventListener (&second);
 

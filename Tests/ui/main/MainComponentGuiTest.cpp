@@ -380,8 +380,12 @@ TEST_F (MainWindowTest, NewStartsOverWithTwoAudioTracksUnlessTheUserKeepsTheProj
     EXPECT_EQ (inputs, 4);
 
     for (auto* strip : main.getMixerPanel()->getChannels())
+    {
         if (strip->getTrack() != nullptr)
+        {
             EXPECT_NE (std::find (fresh.begin(), fresh.end(), strip->getTrack()), fresh.end()) << "a strip kept a deleted track";
+        }
+    }
 
     EXPECT_FALSE (undo.canUndo()) << "the default tracks cannot be undone";
     EXPECT_FALSE (undo.canRedo());
@@ -707,7 +711,8 @@ TEST_F (MainWindowTest, TheConsoleMenuItemOpensAShellThatRunsTheWindowsCommands)
     const auto names = main.getMenuBarNames();
     const auto viewIndex = names.indexOf ("View");
     ASSERT_GE (viewIndex, 0);
-    for (juce::PopupMenu::MenuItemIterator items (main.getMenuForIndex (viewIndex, "View"), true); items.next();)
+    const auto viewMenu = main.getMenuForIndex (viewIndex, "View");   // the iterator only refers to it
+    for (juce::PopupMenu::MenuItemIterator items (viewMenu, true); items.next();)
         if (items.getItem().text == "Console")
             consoleItem = items.getItem().itemID;
     ASSERT_NE (consoleItem, 0);
