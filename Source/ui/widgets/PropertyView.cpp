@@ -155,6 +155,8 @@ PropertyView::~PropertyView()
     propertyPanel = nullptr;
     lowerTabs = nullptr;
     descriptionEditor = nullptr;
+    if (contentsList != nullptr)
+        contentsList->removeChangeListener (browser.get());
     browser = nullptr;
     instrumentBrowser = nullptr;
 

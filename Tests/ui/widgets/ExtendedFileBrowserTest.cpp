@@ -22,12 +22,21 @@ namespace
 
         ~Browser() override
         {
-            browser = nullptr;
+            close();
             thread.stopThread (2000);
+        }
+
+        /** Deletes the browser once the listing no longer calls it. */
+        void close()
+        {
+            if (browser != nullptr)
+                listing.removeChangeListener (browser.get());
+            browser = nullptr;
         }
 
         void open()
         {
+            close();
             auto samples = home().getChildFile ("Documents/samples");
             model.setCurrentDir (&samples);
             browser = std::make_unique<ExtendedFileBrowser> (home(), &filter, &model);
@@ -67,7 +76,7 @@ TEST_F (Browser, StartsFlatOnTheSampleFolderAndWritesItsStateWhenItGoes)
     auto folder = make ("kits/a.wav").getParentDirectory();
     model.setCurrentDir (&folder);
     browser->setMode (ExtendedFileBrowser::tree);
-    browser = nullptr;
+    close();
 
     const auto xml = juce::parseXML (stateFile());
     ASSERT_NE (xml, nullptr);
@@ -102,7 +111,7 @@ TEST_F (Browser, RestoresTheStateFileExactlyAsWrittenAndSurvivesDamagedOnes)
         EXPECT_EQ (browser->getMode(), c.mode) << c.description;
         EXPECT_EQ (model.currentDir, c.folder) << c.description;
         EXPECT_EQ (browser->isListShown(), c.mode == ExtendedFileBrowser::flat) << c.description;
-        browser = nullptr;
+        close();
     }
 }
 
