@@ -47,7 +47,7 @@ private:
     /** Audio thread: hands a convolver over to the retired slots; false when they are full. */
     bool retire (PartitionedConvolver* convolver) noexcept;
 
-    std::mutex buildLock;   ///< guards the stored IR and the spec; never the audio thread
+    std::mutex buildLock;   ///< guards the stored IR, rate and block size; never taken on the audio thread
     juce::AudioBuffer<float> storedIR;
     double storedIRRate = 44100.0;
     bool storedIsLoaded = false;   ///< before the first load: a unit impulse, not normalised

@@ -1,5 +1,5 @@
 #include "CG1AudioProcessor.h"
-#include "CG1ParameterAccess.h"
+#include "Support/PluginParameters.h"
 #include "PresetManager.h"
 
 #include "Support/TemporaryHome.h"
@@ -84,7 +84,7 @@ TEST_F (CG1Presets, FactoryPresetsCarryTheirTable)
     CG1AudioProcessor processor;
     for (const auto& row : rows)
     {
-        setValue (processor, "bypass", 1.0f);
+        wirebank::test::setPlain (processor, "bypass", 1.0f);
         ASSERT_TRUE (processor.presetManager->loadPreset (row.name)) << row.name;
         EXPECT_EQ (processor.presetManager->getCurrentPresetName(), row.name);
 
@@ -94,7 +94,7 @@ TEST_F (CG1Presets, FactoryPresetsCarryTheirTable)
             { "autoRelease", row.autoRelease }, { "stereoLink", row.stereoLink }, { "bypass", 0.0f },
         };
         for (const auto& [id, value] : expected)
-            EXPECT_NEAR (valueOf (processor, id), value, 1.0e-5f) << row.name << ": " << id;
+            EXPECT_NEAR (wirebank::test::plainValue (processor, id), value, 1.0e-5f) << row.name << ": " << id;
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F (CG1Presets, SavesUnderTheTrimmedNameAndLoadsItBack)
 {
     CG1AudioProcessor processor;
     auto& presets = *processor.presetManager;
-    setValue (processor, "threshold", -17.0f);
+    wirebank::test::setPlain (processor, "threshold", -17.0f);
 
     ASSERT_TRUE (presets.savePreset ("  Pad 10  ").wasOk());
     EXPECT_TRUE (folder().getChildFile ("Pad 10.cgpreset").existsAsFile());
@@ -111,9 +111,9 @@ TEST_F (CG1Presets, SavesUnderTheTrimmedNameAndLoadsItBack)
     ASSERT_TRUE (presets.savePreset ("Pad 2").wasOk());
     EXPECT_LT (presets.getPresetNames().indexOf ("Pad 2"), presets.getPresetNames().indexOf ("Pad 10"));
 
-    setValue (processor, "threshold", -3.0f);
+    wirebank::test::setPlain (processor, "threshold", -3.0f);
     ASSERT_TRUE (presets.loadPreset ("Pad 10"));
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -17.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -17.0f);
 
     EXPECT_TRUE (presets.savePreset ("   ").failed());
     EXPECT_EQ (presets.getCurrentPresetName(), "Pad 10");
@@ -169,7 +169,7 @@ TEST_F (CG1Presets, MatchesNamesAndExtensionsWithoutRegardToLetterCase)
     EXPECT_EQ (names.indexOf ("Loud") + 1, names.indexOf ("Loud & Proud")) << names.joinIntoString (", ");
 
     ASSERT_TRUE (presets.loadPreset ("drum bus"));
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -4.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -4.0f);
 
     // Saving under another letter case replaces the preset instead of adding a second.
     ASSERT_TRUE (presets.savePreset ("DRUM BUS").wasOk());
@@ -195,13 +195,13 @@ TEST_F (CG1Presets, RefusesFilesThatAreNotCG1Presets)
     for (const auto* name : { "Foreign", "Broken", "Empty", "Folder", "Missing" })
     {
         EXPECT_FALSE (presets.loadPreset (name)) << name;
-        EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -1.0f) << name;
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -1.0f) << name;
         EXPECT_EQ (presets.getCurrentPresetName(), "") << name;
     }
 
     ASSERT_TRUE (folder().getChildFile ("Lower.cgpreset").replaceWithText ("<cg1state><PARAM id=\"threshold\" value=\"-20\"/></cg1state>"));
     EXPECT_TRUE (presets.loadPreset ("Lower"));
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -20.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -20.0f);
 }
 
 TEST_F (CG1Presets, AFailedWriteIsReportedAndChangesNothing)
@@ -235,14 +235,14 @@ TEST_F (CG1Presets, InitSetsEveryParameterToItsDefault)
     CG1AudioProcessor processor;
     auto& presets = *processor.presetManager;
     ASSERT_TRUE (presets.loadPreset ("Loud & Proud"));
-    setValue (processor, "bypass", 1.0f);
+    wirebank::test::setPlain (processor, "bypass", 1.0f);
 
     presets.resetToDefaults();
     EXPECT_EQ (presets.getCurrentPresetName(), "Init");
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -1.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "release"), 120.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "inGain"), 0.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "bypass"), 0.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -1.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "release"), 120.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "inGain"), 0.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "bypass"), 0.0f);
     EXPECT_FALSE (folder().getChildFile ("Init.cgpreset").exists()) << "no file is touched";
 }
 

@@ -1,5 +1,5 @@
 #include "CG1AudioProcessor.h"
-#include "CG1ParameterAccess.h"
+#include "Support/PluginParameters.h"
 #include "CG1Parameters.h"
 
 #include "Support/TemporaryHome.h"
@@ -78,7 +78,7 @@ TEST_F (CG1Processor, HasTenParametersWithTheirRangesDefaultsAndLabels)
         EXPECT_FLOAT_EQ (ranged->getNormalisableRange().end, row.end);
         EXPECT_FLOAT_EQ (ranged->getNormalisableRange().interval, row.interval);
         EXPECT_FLOAT_EQ (ranged->getNormalisableRange().skew, row.skew);
-        EXPECT_FLOAT_EQ (valueOf (processor, row.id), row.defaultValue);
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, row.id), row.defaultValue);
     }
 
     EXPECT_EQ (parameter (processor, "threshold").getText (parameter (processor, "threshold").convertTo0to1 (-6.5f), 32), "-6.50");
@@ -128,7 +128,7 @@ TEST_F (CG1Processor, ReportsItsLookaheadAsLatency)
         EXPECT_EQ (processor.getLatencySamples(), samples) << rate;
     }
 
-    setValue (processor, "lookahead", 0.0f);
+    wirebank::test::setPlain (processor, "lookahead", 0.0f);
     processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (processor.getLatencySamples(), 240) << "also with the look-ahead switched off";
 }
@@ -146,7 +146,7 @@ TEST_F (CG1Processor, ProcessesWithTheParametersOfTheBlock)
     processor.processBlock (buffer, midi);
     EXPECT_LE (buffer.getMagnitude (0, 512), juce::Decibels::decibelsToGain (-0.3f) * 1.000001f);
 
-    setValue (processor, "bypass", 1.0f);
+    wirebank::test::setPlain (processor, "bypass", 1.0f);
     fill();
     processor.processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 512), 2.0f);
@@ -154,7 +154,7 @@ TEST_F (CG1Processor, ProcessesWithTheParametersOfTheBlock)
 
     // After releaseResources the audio passes untouched (hosts should not call it then).
     processor.releaseResources();
-    setValue (processor, "bypass", 0.0f);
+    wirebank::test::setPlain (processor, "bypass", 0.0f);
     fill();
     processor.processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 512), 2.0f);
@@ -168,10 +168,10 @@ TEST_F (CG1Processor, StateRoundTripsEveryParameterAndNoPresetName)
         { "outGain", -20.0f }, { "lookahead", 0.0f }, { "autoRelease", 0.0f }, { "stereoLink", 0.0f }, { "bypass", 1.0f },
     };
     for (const auto& [id, value] : changes)
-        setValue (processor, id, value);
+        wirebank::test::setPlain (processor, id, value);
     ASSERT_TRUE (processor.presetManager->loadPreset ("Brickwall"));
     for (const auto& [id, value] : changes)
-        setValue (processor, id, value);
+        wirebank::test::setPlain (processor, id, value);
 
     const auto state = stateOf (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -183,7 +183,7 @@ TEST_F (CG1Processor, StateRoundTripsEveryParameterAndNoPresetName)
     CG1AudioProcessor fresh;
     fresh.setStateInformation (state.getData(), (int) state.getSize());
     for (const auto& [id, value] : changes)
-        EXPECT_NEAR (valueOf (fresh, id), value, 1.0e-4f) << id;
+        EXPECT_NEAR (wirebank::test::plainValue (fresh, id), value, 1.0e-4f) << id;
 
     EXPECT_EQ (stateOf (fresh), state);
 }
@@ -215,8 +215,8 @@ TEST_F (CG1Processor, RefusesStatesOfOtherPluginsAndDamagedBlobs)
     {
         CG1AudioProcessor processor;
         processor.setStateInformation (testCase.blob.getData(), (int) testCase.blob.getSize());
-        EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), testCase.expectedThreshold) << testCase.name;
-        EXPECT_FLOAT_EQ (valueOf (processor, "ceiling"), -0.3f) << testCase.name << ": missing ids keep their values";
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), testCase.expectedThreshold) << testCase.name;
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "ceiling"), -0.3f) << testCase.name << ": missing ids keep their values";
     }
 }
 

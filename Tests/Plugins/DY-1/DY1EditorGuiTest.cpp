@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DY1AudioProcessor.h"
-#include "DY1Parameters.h"
+#include "Support/PluginParameters.h"
 #include "DY1AudioProcessorEditor.h"
 #include "Support/MessageLoop.h"
 #include "Support/TestArtifacts.h"
@@ -28,7 +28,7 @@ TEST_F (DY1Editor, OpensAtItsSizeAndDrawsItsControls)
 {
     DY1AudioProcessor processor;
     processor.prepareToPlay (44100.0, 256);
-    setValue (processor, "threshold", -40.0f);
+    wirebank::test::setPlain (processor, "threshold", -40.0f);
     for (int block = 0; block < 20; ++block)
         runOneBlock (processor);
 
@@ -105,7 +105,7 @@ TEST_F (DY1Editor, SidechainStatusFollowsTheSwitchAndTheBus)
     editor.timerCallback();
     EXPECT_EQ (editor.scStatusLabel.getText(), "Internal sidechain");
 
-    setValue (processor, "extSc", 1.0f);
+    wirebank::test::setPlain (processor, "extSc", 1.0f);
     runOneBlock (processor);
     editor.timerCallback();
     EXPECT_EQ (editor.scStatusLabel.getText(), "Ext: not connected");

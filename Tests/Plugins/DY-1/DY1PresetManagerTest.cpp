@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DY1AudioProcessor.h"
-#include "DY1Parameters.h"
+#include "Support/PluginParameters.h"
 #include "Support/TemporaryHome.h"
 
 
@@ -50,22 +50,22 @@ TEST_F (DY1Presets, ListsTheFactoryTableThenUserFilesIgnoringLetterCase)
 TEST_F (DY1Presets, FactoryPresetsSetEveryParameterAndSwitchOffTheSidechain)
 {
     DY1AudioProcessor processor;
-    setValue (processor, "extSc", 1.0f);
-    setValue (processor, "scListen", 1.0f);
-    setValue (processor, "bypass", 1.0f);
+    wirebank::test::setPlain (processor, "extSc", 1.0f);
+    wirebank::test::setPlain (processor, "scListen", 1.0f);
+    wirebank::test::setPlain (processor, "bypass", 1.0f);
 
     processor.presetManager.loadPreset (factoryNames.indexOf ("De-Esser"));
     EXPECT_EQ (processor.presetManager.currentIndex, 9);
-    EXPECT_FLOAT_EQ (valueOf (processor, "scHpf"), 500.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -25.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "attack"), 0.5f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "detector"), 0.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "scHpf"), 500.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -25.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "attack"), 0.5f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "detector"), 0.0f);
     for (const auto* id : { "extSc", "scListen", "bypass" })
-        EXPECT_FLOAT_EQ (valueOf (processor, id), 0.0f) << id;
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, id), 0.0f) << id;
 
     processor.presetManager.loadPreset (factoryNames.indexOf ("Bass Control"));
-    EXPECT_FLOAT_EQ (valueOf (processor, "stereoLink"), 0.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "detector"), 1.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "stereoLink"), 0.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "detector"), 1.0f);
 
     // "Init" is the defaults: the state equals a fresh instance's.
     processor.presetManager.loadPreset (0);
@@ -73,7 +73,7 @@ TEST_F (DY1Presets, FactoryPresetsSetEveryParameterAndSwitchOffTheSidechain)
     for (auto* parameter : fresh.getParameters())
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
-        EXPECT_FLOAT_EQ (valueOf (processor, id.toRawUTF8()), valueOf (fresh, id.toRawUTF8())) << id;
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, id.toRawUTF8()), wirebank::test::plainValue (fresh, id.toRawUTF8())) << id;
     }
 
     processor.presetManager.loadPreset (-1);
@@ -85,10 +85,10 @@ TEST_F (DY1Presets, UserPresetSavesAndLoadsEveryValue)
 {
     DY1AudioProcessor processor;
     auto& manager = processor.presetManager;
-    setValue (processor, "threshold", -33.0f);
-    setValue (processor, "ratio", 7.5f);
-    setValue (processor, "scHpf", 250.0f);
-    setValue (processor, "autoRelease", 1.0f);
+    wirebank::test::setPlain (processor, "threshold", -33.0f);
+    wirebank::test::setPlain (processor, "ratio", 7.5f);
+    wirebank::test::setPlain (processor, "scHpf", 250.0f);
+    wirebank::test::setPlain (processor, "autoRelease", 1.0f);
 
     ASSERT_TRUE (manager.saveUserPreset ("My Vocal").wasOk());
     EXPECT_TRUE (presetFolder().getChildFile ("My Vocal.xml").existsAsFile());
@@ -96,13 +96,13 @@ TEST_F (DY1Presets, UserPresetSavesAndLoadsEveryValue)
     EXPECT_EQ (manager.presets[10].name, "My Vocal");
 
     manager.loadPreset (0);
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -18.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -18.0f);
 
     manager.loadPreset (10);
-    EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -33.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "ratio"), 7.5f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "scHpf"), 250.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, "autoRelease"), 1.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -33.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "ratio"), 7.5f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "scHpf"), 250.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "autoRelease"), 1.0f);
 
     // Saving under a factory name lists both and selects the user one.
     ASSERT_TRUE (manager.saveUserPreset ("Init").wasOk());
@@ -149,11 +149,11 @@ TEST_F (DY1Presets, AFileOfAnotherPluginIsNotInstalled)
     for (const auto* name : { "Foreign", "Broken" })
     {
         manager.loadPreset (factoryNames.size() + juce::StringArray { "Broken", "Foreign" }.indexOf (name));
-        EXPECT_FLOAT_EQ (valueOf (processor, "threshold"), -18.0f) << name;
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "threshold"), -18.0f) << name;
     }
 
     manager.loadPreset (12);
-    EXPECT_FLOAT_EQ (valueOf (processor, "ratio"), 9.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "ratio"), 9.0f);
 }
 
 TEST_F (DY1Presets, FailedWriteIsReportedAndSelectsNothing)
@@ -177,14 +177,14 @@ TEST_F (DY1Presets, DeletingAUserPresetKeepsTheParametersAndTheIndexInRange)
     DY1AudioProcessor processor;
     auto& manager = processor.presetManager;
     ASSERT_TRUE (manager.saveUserPreset ("A").wasOk());
-    setValue (processor, "ratio", 12.0f);
+    wirebank::test::setPlain (processor, "ratio", 12.0f);
     ASSERT_TRUE (manager.saveUserPreset ("B").wasOk());
     EXPECT_EQ (manager.currentIndex, 11);
 
     EXPECT_TRUE (manager.deleteCurrentUserPreset());
     EXPECT_EQ (manager.currentIndex, 10);   // the last entry now
     EXPECT_EQ (manager.presets.size(), 11u);
-    EXPECT_FLOAT_EQ (valueOf (processor, "ratio"), 12.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "ratio"), 12.0f);
 
     manager.loadPreset (2);
     EXPECT_FALSE (manager.deleteCurrentUserPreset());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DY1AudioProcessor.h"
-#include "DY1Parameters.h"
+#include "Support/PluginParameters.h"
 #include "Support/TemporaryHome.h"
 
 namespace
@@ -57,9 +57,9 @@ TEST_F (DY1Processor, FreshStateHoldsTheDefaultsInTheBinaryXmlBlob)
 TEST_F (DY1Processor, StateRoundTripsAndAcceptsALowerCaseRoot)
 {
     DY1AudioProcessor processor;
-    setValue (processor, "threshold", -31.5f);
-    setValue (processor, "detector", 1.0f);
-    setValue (processor, "extSc", 1.0f);
+    wirebank::test::setPlain (processor, "threshold", -31.5f);
+    wirebank::test::setPlain (processor, "detector", 1.0f);
+    wirebank::test::setPlain (processor, "extSc", 1.0f);
     const auto state = stateOf (processor);
 
     DY1AudioProcessor fresh;
@@ -70,7 +70,7 @@ TEST_F (DY1Processor, StateRoundTripsAndAcceptsALowerCaseRoot)
     const auto text = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <parameters><PARAM id=\"ratio\" value=\"8\"/></parameters>");
     const auto blob = blobWithXml (text);
     lowerCase.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_FLOAT_EQ (valueOf (lowerCase, "ratio"), 8.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (lowerCase, "ratio"), 8.0f);
     EXPECT_TRUE (lowerCase.apvts.copyState().hasType ("PARAMETERS"));
 }
 
@@ -86,12 +86,12 @@ TEST_F (DY1Processor, RefusesForeignOrDamagedStates)
     for (const auto* blob : { &foreign, &zeroLength, &tooShort })
     {
         processor.setStateInformation (blob->getData(), (int) blob->getSize());
-        EXPECT_FLOAT_EQ (valueOf (processor, "ratio"), 4.0f);
+        EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "ratio"), 4.0f);
     }
 
     // A length field larger than the data uses the bytes that are there.
     processor.setStateInformation (truncatedLength.getData(), (int) truncatedLength.getSize());
-    EXPECT_FLOAT_EQ (valueOf (processor, "ratio"), 8.0f);
+    EXPECT_FLOAT_EQ (wirebank::test::plainValue (processor, "ratio"), 8.0f);
 }
 
 TEST_F (DY1Processor, AcceptsMonoOrStereoMainBusesWithAnOptionalSidechain)
@@ -129,10 +129,10 @@ TEST_F (DY1Processor, SidechainBusKeysTheCompressorOnlyWhenEnabledAndAskedFor)
         auto layout = processor.getBusesLayout();
         layout.inputBuses.getReference (1) = sidechainEnabled ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
         EXPECT_TRUE (processor.setBusesLayout (layout));
-        setValue (processor, "extSc", externalKey ? 1.0f : 0.0f);
-        setValue (processor, "knee", 0.0f);
-        setValue (processor, "attack", 0.1f);     // the envelope holds the sine's peaks
-        setValue (processor, "release", 2000.0f);
+        wirebank::test::setPlain (processor, "extSc", externalKey ? 1.0f : 0.0f);
+        wirebank::test::setPlain (processor, "knee", 0.0f);
+        wirebank::test::setPlain (processor, "attack", 0.1f);     // the envelope holds the sine's peaks
+        wirebank::test::setPlain (processor, "release", 2000.0f);
         processor.prepareToPlay (44100.0, 512);
 
         juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 512);
