@@ -11,7 +11,8 @@ void PresetManager::buildFactoryPresets()
                                     { { "size", size }, { "decay", decay }, { "damping", damping }, { "predelay", predelay },
                                       { "modulation", modulation }, { "diffusion", diffusion }, { "width", width },
                                       { "mix", mix }, { "lowcut", lowcut }, { "highcut", highcut },
-                                      { "character", (float) character } } });
+                                      { "character", (float) character } },
+                                    {} });
     };
 
     add ("Default", 0.55f, 0.55f, 0.45f, 20, 0.3f, 0.72f, 1.0f, 0.3f, 90, 9000, 0);

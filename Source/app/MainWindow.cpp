@@ -24,8 +24,8 @@ namespace
 MainWindow::MainWindow (const juce::String& title)
     : juce::DocumentWindow (title, backgroundOf (projectLookAndFeel()), juce::DocumentWindow::allButtons)
 {
-    if (auto* lookAndFeel = projectLookAndFeel())
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel);
+    if (auto* projectLook = projectLookAndFeel())
+        juce::LookAndFeel::setDefaultLookAndFeel (projectLook);
 
     setUsingNativeTitleBar (false);
 

@@ -66,7 +66,7 @@ TEST_F (ShellProcess, AFatalSignalWritesAReportThatTheNextStartMentionsOnce)
 
     const auto reports = crashReports (home());
     ASSERT_EQ (reports.size(), 1);
-    EXPECT_TRUE (reports[0].getFileName().matchesWildcard ("crash-????????-??????.log", false));
+    EXPECT_TRUE (reports[0].getFileName().matchesWildcard ("crash-???????\?-??????.log", false));
 
     const auto report = reports[0].loadFileAsString();
     juce::StringArray lines;

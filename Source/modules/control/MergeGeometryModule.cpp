@@ -42,8 +42,8 @@ void MergeGeometryModule::process()
             const auto offset = static_cast<std::uint32_t> (meshA->vertexCount);
             indices.reserve (indices.size() + meshB->indices.size());
 
-            for (auto index : meshB->indices)
-                indices.push_back (index + offset);
+            for (auto vertexIndex : meshB->indices)
+                indices.push_back (vertexIndex + offset);
 
             mergedMesh = Geometry::share (Geometry (std::move (vertices), std::move (indices)));
         }

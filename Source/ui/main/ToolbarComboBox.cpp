@@ -1,7 +1,7 @@
 #include "ui/main/ToolbarComboBox.h"
 
-ToolbarComboBox::ToolbarComboBox (int itemId)
-    : juce::ToolbarItemComponent (itemId, "Custom Toolbar Item", false)
+ToolbarComboBox::ToolbarComboBox (int toolbarItemId)
+    : juce::ToolbarItemComponent (toolbarItemId, "Custom Toolbar Item", false)
 {
     addAndMakeVisible (comboBox);
     comboBox.addItem ("All", 1);

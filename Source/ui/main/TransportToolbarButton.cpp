@@ -1,9 +1,9 @@
 #include "ui/main/TransportToolbarButton.h"
 
-TransportToolbarButton::TransportToolbarButton (int itemId, const juce::String& text, juce::Colour highlightColour,
-                                                std::unique_ptr<juce::Drawable> normalImage,
-                                                std::unique_ptr<juce::Drawable> toggledOnImage)
-    : juce::ToolbarButton (itemId, text, std::move (normalImage), std::move (toggledOnImage)),
+TransportToolbarButton::TransportToolbarButton (int toolbarItemId, const juce::String& buttonText, juce::Colour highlightColour,
+                                                std::unique_ptr<juce::Drawable> normal,
+                                                std::unique_ptr<juce::Drawable> toggledOn)
+    : juce::ToolbarButton (toolbarItemId, buttonText, std::move (normal), std::move (toggledOn)),
       activeColour (highlightColour)
 {
 }

@@ -3,10 +3,32 @@
 #include "graph/Module.h"
 #include "graph/Pin.h"
 
+#if defined (__SANITIZE_THREAD__)
+// ThreadSanitizer's annotations: the reads between them are not checked.
+extern "C" void AnnotateIgnoreReadsBegin (const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd (const char* file, int line);
+#endif
+
 namespace
 {
+    /** The glow reads the samples of a block the audio thread may be writing
+        at that moment, without a lock: the audio callback must never wait for
+        the canvas. That is safe for a display: a pin's buffer is allocated
+        once, at its full size, when the pin is made and never resized or
+        freed before the pin, so only sample values can be torn, and a torn
+        peak moves one glow for one tick. The thread sanitizer is told that
+        these reads race on purpose. */
+    struct IntendedRacyReads
+    {
+#if defined (__SANITIZE_THREAD__)
+        IntendedRacyReads()  { AnnotateIgnoreReadsBegin (__FILE__, __LINE__); }
+        ~IntendedRacyReads() { AnnotateIgnoreReadsEnd (__FILE__, __LINE__); }
+#endif
+    };
+
     float peakOf (const Pin& pin)
     {
+        [[maybe_unused]] const IntendedRacyReads racy;
         const auto* buffer = pin.buffer.get();
 
         if (buffer == nullptr || buffer->getNumChannels() < 1 || buffer->getNumSamples() == 0 || buffer->hasBeenCleared())

@@ -6,7 +6,8 @@ class Module;
     glow: a pin takes its block's peak when that is higher, otherwise decays
     by 0.85 per call and drops to 0 below 0.0001. Called by the editor's
     33 ms timer on the message thread; reads pin buffers the audio thread
-    writes, which is harmless for a display (levels are atomics). */
+    writes, which is harmless for a display (buffers are never resized,
+    levels are atomics). */
 class PinActivityMeter
 {
 public:

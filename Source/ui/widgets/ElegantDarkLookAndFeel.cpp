@@ -44,7 +44,7 @@ ElegantDarkLookAndFeel::ElegantDarkLookAndFeel()
 {
     using namespace palette;
 
-    const std::initializer_list<std::pair<int, juce::uint32>> colours {
+    const std::initializer_list<std::pair<int, juce::uint32>> colourTable {
         { juce::ResizableWindow::backgroundColourId, window },
         { juce::Label::textColourId, text },
         { juce::TextEditor::textColourId, text }, { juce::TextEditor::backgroundColourId, field },
@@ -100,7 +100,7 @@ ElegantDarkLookAndFeel::ElegantDarkLookAndFeel()
         { juce::MidiKeyboardComponent::textLabelColourId, window },
     };
 
-    for (const auto& [id, argb] : colours)
+    for (const auto& [id, argb] : colourTable)
         setColour (id, juce::Colour (argb));
 }
 

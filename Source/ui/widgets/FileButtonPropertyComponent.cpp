@@ -19,8 +19,8 @@ FileButtonPropertyComponent::FileButtonPropertyComponent (const juce::String& na
 
     // The dialog opens on the press, not on the release.
     for (auto* child : getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-            button->setTriggeredOnMouseDown (true);
+        if (auto* childButton = dynamic_cast<juce::Button*> (child))
+            childButton->setTriggeredOnMouseDown (true);
 
     refresh();
 }

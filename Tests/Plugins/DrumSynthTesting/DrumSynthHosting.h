@@ -27,7 +27,9 @@ namespace DrumSynthHosting
         EXPECT_EQ (plugin.getTotalNumInputChannels(), 0);
         EXPECT_EQ (plugin.getMainBusNumOutputChannels(), 2);
         if (formatCarriesTexts)
+        {
             EXPECT_NEAR (plugin.getTailLengthSeconds(), 2.0, 0.01);
+        }
         EXPECT_LE (plugin.getNumPrograms(), 1);
 
         for (const auto& expected : parameters)
@@ -36,7 +38,9 @@ namespace DrumSynthHosting
             ASSERT_NE (parameter, nullptr) << expected.name;
             EXPECT_TRUE (parameter->isAutomatable()) << expected.name;
             if (formatCarriesTexts)
+            {
                 EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 64), expected.defaultText) << expected.name;
+            }
         }
         // The wrappers add their own (LV2 a bypass, VST3 an instrument's MIDI controllers).
         EXPECT_GE (plugin.getParameters().size(), (int) parameters.size());
@@ -56,7 +60,9 @@ namespace DrumSynthHosting
             buffer.clear();
             plugin.processBlock (buffer, midi);
             if (block == 0)
+            {
                 EXPECT_EQ (buffer.getMagnitude (0, 0, 100), 0.0f);
+            }
             peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
         }
         plugin.releaseResources();

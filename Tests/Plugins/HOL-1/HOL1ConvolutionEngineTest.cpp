@@ -134,7 +134,9 @@ TEST_F (HOL1Engine, PredelayHoldsBackTheRoomBySamples)
             processor.prepareToPlay (testCase.rate, 512);
             ASSERT_TRUE (waitForIR (processor, selectedRoomLength (processor, testCase.rate), 512));
             if (withDelay)
+            {
                 EXPECT_EQ (processor.engine.getPredelaySamples(), testCase.samples);
+            }
             onsets[withDelay ? 1 : 0] = firstSoundAt (renderImpulse (processor, 0.8, 512, testCase.rate), 1.0e-4f);
         }
         ASSERT_GT (onsets[0], 0);

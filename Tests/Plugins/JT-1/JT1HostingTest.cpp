@@ -33,7 +33,9 @@ TEST_P (JT1Hosting, ShowsItsBusesParametersTailAndNoLatency)
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     if (juce::String (GetParam().name) == "VST3")   // JUCE's LV2 hosting reports no tail
+    {
         EXPECT_NEAR (plugin->getTailLengthSeconds(), 0.1, 1.0e-6);
+    }
     runOneBlock (*plugin);
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
@@ -44,7 +46,9 @@ TEST_P (JT1Hosting, ShowsItsBusesParametersTailAndNoLatency)
         EXPECT_TRUE (parameter->isAutomatable()) << name;
     }
     if (juce::String (GetParam().name) == "VST3")
+    {
         EXPECT_EQ (findParameter (*plugin, "Mode")->getText (0.5f, 64), "Phaser");
+    }
 }
 
 TEST_P (JT1Hosting, StateRoundTripsThroughAFreshInstance)

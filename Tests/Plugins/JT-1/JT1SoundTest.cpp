@@ -213,4 +213,4 @@ TEST_P (JT1Sound, PreparedProcessingAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, JT1Sound, ::testing::Values (44100.0, 96000.0),
-                          [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+                          [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });

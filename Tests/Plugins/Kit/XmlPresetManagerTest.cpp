@@ -10,7 +10,7 @@ void PresetManager::buildFactoryPresets()
     factoryPresets.clear();
     const auto add = [this] (const char* name, float gain, float cutoff, float steps, float mode)
     {
-        factoryPresets.push_back ({ name, true, { { "gain", gain }, { "cutoff", cutoff }, { "steps", steps }, { "mode", mode } } });
+        factoryPresets.push_back ({ name, true, { { "gain", gain }, { "cutoff", cutoff }, { "steps", steps }, { "mode", mode } }, {} });
     };
     add ("Init", 0.0f, 1000.0f, 8.0f, 0.0f);
     add ("Dark", -6.0f, 300.0f, 4.0f, 1.0f);
@@ -93,7 +93,7 @@ TEST_F (KitXmlPresets, MissingFolderListsAsEmptyAndASaveCreatesIt)
 TEST_F (KitXmlPresets, ApplyingClampsAndLeavesUnmentionedParameters)
 {
     processor.setValue ("steps", 5.0f);
-    manager.applyPreset ({ "Partial", false, { { "gain", 40.0f }, { "cutoff", 5.0f }, { "unknown", 1.0f } } });
+    manager.applyPreset ({ "Partial", false, { { "gain", 40.0f }, { "cutoff", 5.0f }, { "unknown", 1.0f } }, {} });
     EXPECT_FLOAT_EQ (processor.value ("gain"), 12.0f);
     EXPECT_FLOAT_EQ (processor.value ("cutoff"), 20.0f);
     EXPECT_FLOAT_EQ (processor.value ("steps"), 5.0f);

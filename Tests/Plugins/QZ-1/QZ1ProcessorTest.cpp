@@ -186,5 +186,7 @@ TEST_F (QZ1Processor, OffersElevenFactoryPresetsThatLeaveBypassAlone)
     processor.presetManager.loadPreset ("Init");
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged->getParameterID() != "bypass")
+        {
             EXPECT_NEAR (ranged->getValue(), ranged->getDefaultValue(), 1.0e-6f) << ranged->getParameterID();
+        }
 }

@@ -228,4 +228,4 @@ TEST_P (QZ1Sound, PreparedProcessingAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, QZ1Sound, ::testing::Values (44100.0, 96000.0),
-                          [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+                          [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });

@@ -233,4 +233,4 @@ TEST_P (SW1Sound, PreparedProcessingAllocatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, SW1Sound, ::testing::Values (44100.0, 96000.0),
-                          [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
+                          [] (const auto& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });

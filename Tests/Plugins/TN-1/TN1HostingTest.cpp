@@ -35,7 +35,9 @@ TEST_P (TN1Hosting, ShowsItsBusesParametersTailAndNoLatency)
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     if (isVst3())   // JUCE's LV2 hosting reports no tail
+    {
         EXPECT_NEAR (plugin->getTailLengthSeconds(), 4.0, 1.0e-6);
+    }
     runOneBlock (*plugin);
     EXPECT_EQ (plugin->getLatencySamples(), 0);
 
@@ -46,7 +48,9 @@ TEST_P (TN1Hosting, ShowsItsBusesParametersTailAndNoLatency)
         EXPECT_TRUE (parameter->isAutomatable()) << name;
     }
     if (isVst3())
+    {
         EXPECT_EQ (findParameter (*plugin, "Character")->getText (0.5f, 64), "Wide");
+    }
 }
 
 TEST_P (TN1Hosting, StateRoundTripsThroughAFreshInstance)

@@ -190,7 +190,7 @@ TEST_P (EditTable, AnEditWhoseRegionWasRemovedAnswersFalse)
 }
 
 INSTANTIATE_TEST_SUITE_P (Edits, EditTable, ::testing::ValuesIn (editCases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST_F (RegionEditActionsTest, RedoNormalisesTheRegionFirstActedOnNotTheOneUnderThePlayPosition)

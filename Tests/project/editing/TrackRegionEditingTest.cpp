@@ -84,9 +84,9 @@ TEST_F (TrackRegionEditingTest, AnAddedRegionIsMarkedButNotDragged)
 
     // A second region takes the mark; the lane keeps its name.
     track->setName ("Drums");
-    auto* second = addCounting (10000, 2000);
+    auto* secondRegion = addCounting (10000, 2000);
     EXPECT_FALSE (first->selected);
-    EXPECT_TRUE (second->selected);
+    EXPECT_TRUE (secondRegion->selected);
     EXPECT_EQ (track->name, "Drums");
 
     // Merge takes the marked one with a dragged one.

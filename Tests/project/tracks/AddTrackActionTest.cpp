@@ -79,7 +79,9 @@ TEST_P (AddTrackTypes, PerformUndoRedoAndDestroyMoveTheSameObjects)
     EXPECT_EQ (action->getOutputModule() != nullptr, c.hasOutput);
 
     if (c.hasOutput)
+    {
         EXPECT_NE (stripOf (track), nullptr);
+    }
 
     auto* bridge = *std::find_if (modules.begin(), modules.end(), [] (Module* m) { return dynamic_cast<TrackIn*> (m) != nullptr; });
     EXPECT_EQ (static_cast<TrackIn*> (bridge)->getTrack(), track);
@@ -109,7 +111,9 @@ TEST_P (AddTrackTypes, PerformUndoRedoAndDestroyMoveTheSameObjects)
         EXPECT_TRUE (rootHoldsCable (cable));
 
     if (c.hasOutput)
+    {
         EXPECT_NE (stripOf (track), nullptr);
+    }
 
     // Destroyed while undone: the action deletes what it holds (AddressSanitizer watches).
     std::vector<juce::Component::SafePointer<Module>> watched (modules.begin(), modules.end());
@@ -127,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P (Types, AddTrackTypes, ::testing::Values (
     TypeCase { "midi", AddTrackAction::Midi, {}, 1, { "MidiGate", "TrackIn", "MidiOut" }, 2, false },
     TypeCase { "plugin", AddTrackAction::PluginInstrument, "NoSuchSynth", 2, { "MidiGate", "TrackIn", "PluginModule", "AudioOut" }, 4, true },
     TypeCase { "usermodule", AddTrackAction::ModuleInstrument, "Keys", 2, { "MidiGate", "TrackIn", "Module", "AudioOut" }, 4, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (TrackActionFixture, DestroyedWhileDoneTheActionDeletesNothing)
 {

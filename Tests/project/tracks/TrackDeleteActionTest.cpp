@@ -73,7 +73,9 @@ TEST_P (DeleteTypes, TakesOutWhatServesOnlyTheLaneAndPutsTheSameObjectsBack)
         EXPECT_TRUE (rootHoldsCable (cable));
 
     if (c.outputGoes && c.type != AddTrackAction::Midi)
+    {
         EXPECT_NE (stripOf (track), nullptr);
+    }
 
     ASSERT_TRUE (undoManager().redo());
     EXPECT_EQ (navigator.getNumTracks(), 0);
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P (Types, DeleteTypes, ::testing::Values (
     DeleteCase { "midi", AddTrackAction::Midi, {}, 3, true },
     DeleteCase { "plugin", AddTrackAction::PluginInstrument, "NoSuchSynth", 4, true },
     DeleteCase { "usermodule", AddTrackAction::ModuleInstrument, "Keys", 2, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (TrackDeleteTest, AnOutputServingAnotherLaneStaysAndForgetsTheDeletedTrack)
 {

@@ -105,7 +105,9 @@ TEST (RootLevelControls, GroupSizesAndPlacesFollowTheTableOfCases)
     // Locked: no resize corner.
     for (auto* child : groups[0]->getChildren())
         if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+        {
             EXPECT_FALSE (child->isVisible());
+        }
 }
 
 TEST (RootLevelControls, OnlyControlsInsideSubPatchesAreCollectedWithTheirInstrument)
@@ -162,6 +164,8 @@ TEST (RootLevelControls, StackingActionsMoveOnePlaceAndRenumber)
         const auto& children = group.getChildren();
         const auto indexOf = [&children] (const juce::Component* m) { return children.indexOf (const_cast<juce::Component*> (m)); };
         if (c.changes)
+        {
             EXPECT_LT (indexOf (order.front()), indexOf (order.back()));
+        }
     }
 }
