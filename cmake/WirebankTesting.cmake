@@ -43,6 +43,11 @@ function(wirebank_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    if(WIREBANK_SANITIZE)
+        # Instrumented code runs several times slower; the limit is there to
+        # end a hung test, not to time an instrumented one.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    endif()
 
     set(support WirebankTestSupport)
     if(ARG_PLUGIN)
