@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+// The multiply-adds are cloned for AVX2 where the machine has it. The loader
+// picks a clone through an ifunc resolver while the library is being loaded,
+// before ThreadSanitizer's runtime can follow it (a bundle so built crashed
+// when loaded); that build keeps the plain version.
+#if defined (__SANITIZE_THREAD__)
+ #define HOL1_CLONED_FOR_AVX2
+#else
+ #define HOL1_CLONED_FOR_AVX2 __attribute__ ((target_clones ("avx2", "default")))
+#endif
+
 namespace
 {
     /** Head partitions per tail partition, and between one tail level and the next. */
@@ -16,8 +26,8 @@ namespace
 
     int paddedRow (int bins) { return (bins + rowAlignment - 1) / rowAlignment * rowAlignment; }
 
-    /** acc += x * h over split complex rows. Cloned for AVX2 where the machine has it. */
-    __attribute__ ((target_clones ("avx2", "default")))
+    /** acc += x * h over split complex rows. */
+    HOL1_CLONED_FOR_AVX2
     void partitionedMultiplyAdd (float* __restrict accRe, float* __restrict accIm,
                                  const float* __restrict xRe, const float* __restrict xIm,
                                  const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
@@ -32,7 +42,7 @@ namespace
     }
 
     /** result = acc + x * h, interleaved for FFTW's inverse transform. */
-    __attribute__ ((target_clones ("avx2", "default")))
+    HOL1_CLONED_FOR_AVX2
     void partitionedMultiplyAddInterleaved (float* __restrict result, const float* __restrict accRe, const float* __restrict accIm,
                                             const float* __restrict xRe, const float* __restrict xIm,
                                             const float* __restrict hRe, const float* __restrict hIm, int bins) noexcept
