@@ -149,8 +149,20 @@ TEST (RIF1Jalv, ArpeggiatesAChordFromAJackMidiPort)
         pluginOut = firstPort (keys.get(), "^rif1-under-test:", JackPortIsOutput);
     }
     ASSERT_TRUE (pluginIn.isNotEmpty() && pluginOut.isNotEmpty()) << log.loadFileAsString();
-    ASSERT_EQ (jack_connect (keys.get(), "rif1-test-keys:out", pluginIn.toRawUTF8()), 0);
-    ASSERT_EQ (jack_connect (keys.get(), pluginOut.toRawUTF8(), "rif1-test-keys:in"), 0);
+
+    // jalv shows its ports before it activates its client, and JACK refuses to
+    // connect the ports of a client that is not active yet: a loaded machine
+    // leaves time between the two.
+    const auto connectOnceActive = [&] (const juce::String& from, const juce::String& to)
+    {
+        int result = -1;
+        for (int attempt = 0; attempt < 100 && result != 0 && jalv.isRunning(); ++attempt)
+            if ((result = jack_connect (keys.get(), from.toRawUTF8(), to.toRawUTF8())) != 0)
+                juce::Thread::sleep (100);
+        return result;
+    };
+    ASSERT_EQ (connectOnceActive ("rif1-test-keys:out", pluginIn), 0) << log.loadFileAsString();
+    ASSERT_EQ (connectOnceActive (pluginOut, "rif1-test-keys:in"), 0) << log.loadFileAsString();
 
     // 1/16 at 120 bpm: eight steps in a second.
     keys.holding = true;
