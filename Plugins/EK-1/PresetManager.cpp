@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "MessageThreadHold.h"
 #include "PresetFiles.h"
 
 namespace
@@ -43,6 +44,9 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state)
 
 PresetManager::~PresetManager()
 {
+    // A host may destroy the plug-in on its own thread while the message
+    // thread delivers the async update to the listeners.
+    const MessageThreadHold hold;
     cancelPendingUpdate();
     apvts.state.removeListener (this);
 }

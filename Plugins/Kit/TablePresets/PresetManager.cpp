@@ -1,5 +1,6 @@
 #include "TablePresets/PresetManager.h"
 
+#include "MessageThreadHold.h"
 #include "PresetFiles.h"
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, Format presetFormat)
@@ -9,7 +10,13 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
     masterReference.getSharedPointer (this);
 }
 
-PresetManager::~PresetManager() = default;
+PresetManager::~PresetManager()
+{
+    // A host may destroy the plug-in on its own thread while a call posted by
+    // notifyCurrentPresetChanged() is about to run: it finds no manager.
+    const MessageThreadHold hold;
+    masterReference.clear();
+}
 
 juce::File PresetManager::getUserPresetDirectory() const
 {
