@@ -1,5 +1,6 @@
 #include "PQ1PresetManager.h"
 
+#include "MessageThreadHold.h"
 #include "PresetFiles.h"
 
 namespace PQ1
@@ -24,7 +25,13 @@ namespace PQ1
         masterReference.getSharedPointer (this);   // made here, so other threads only read it
     }
 
-    PresetManager::~PresetManager() = default;
+    PresetManager::~PresetManager()
+    {
+        // A host may destroy the plug-in on its own thread while a call posted
+        // to the message thread is about to run: it finds no manager.
+        const MessageThreadHold hold;
+        masterReference.clear();
+    }
 
     juce::File PresetManager::getUserPresetDirectory() const
     {
