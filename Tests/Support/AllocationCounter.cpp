@@ -23,7 +23,23 @@ void* operator new[] (std::size_t size)
     return operator new (size);
 }
 
+// The nothrow forms too: a sanitizer's runtime supplies its own where they are
+// not replaced, and its delete would not match the free() of ours.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+
 void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
 void operator delete[] (void* memory) noexcept { std::free (memory); }
 void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
