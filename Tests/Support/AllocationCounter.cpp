@@ -7,13 +7,18 @@ namespace
 {
     thread_local bool countingAllocations = false;
     thread_local int allocationCount = 0;
+
+    void* countedMalloc (std::size_t size) noexcept
+    {
+        if (countingAllocations)
+            ++allocationCount;
+        return std::malloc (size == 0 ? 1 : size);
+    }
 }
 
 void* operator new (std::size_t size)
 {
-    if (countingAllocations)
-        ++allocationCount;
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
+    if (auto* memory = countedMalloc (size))
         return memory;
     throw std::bad_alloc();
 }
@@ -27,9 +32,7 @@ void* operator new[] (std::size_t size)
 // not replaced, and its delete would not match the free() of ours.
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (countingAllocations)
-        ++allocationCount;
-    return std::malloc (size == 0 ? 1 : size);
+    return countedMalloc (size);
 }
 
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept

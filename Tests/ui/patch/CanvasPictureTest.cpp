@@ -76,6 +76,12 @@ juce::Image paintOf (Module& module, float scale, const std::function<void (Modu
     return image;
 }
 
+/** The module's common look drawn straight onto the canvas, keeping nothing. */
+juce::Image paintDirect (Module& module, float scale = 1.0f)
+{
+    return paintOf (module, scale, [] (Module& m, juce::Graphics& g) { ModulePicture::paintDirectly (m, g); });
+}
+
 juce::Image paintKept (Module& module, float scale = 1.0f)
 {
     return paintOf (module, scale, [] (Module& m, juce::Graphics& g) { m.paint (g); });
@@ -121,7 +127,7 @@ TEST (ModulePicture, LooksLikeTheModuleDrawnStraightOntoTheCanvas)
         c.change (*module);
 
         const auto kept = paintKept (*module, c.scale);
-        const auto direct = paintOf (*module, c.scale, [] (Module& m, juce::Graphics& g) { ModulePicture::paintDirectly (m, g); });
+        const auto direct = paintDirect (*module, c.scale);
         EXPECT_LE (largestChannelDifference (kept, direct), 2) << c.what;
         EXPECT_TRUE (samePixels (paintKept (*module, c.scale), kept)) << c.what << ": drawn again from the kept image";
     }
@@ -194,7 +200,7 @@ TEST (ModulePicture, KeepsTheModulesOwnDrawingOverItsPins)
         c.change (*module);
 
         const auto kept = paintKept (*module, c.scale);
-        const auto direct = paintOf (*module, c.scale, [] (Module& m, juce::Graphics& g) { ModulePicture::paintDirectly (m, g); });
+        const auto direct = paintDirect (*module, c.scale);
         EXPECT_LE (largestChannelDifference (kept, direct), 2) << c.what;
         EXPECT_FALSE (samePixels (kept, paintOf (*makeModule(), c.scale, [] (Module&, juce::Graphics&) {})))
             << c.what << ": something was drawn";
@@ -211,7 +217,7 @@ TEST (ModulePicture, KeepsTheModulesOwnDrawingOverItsPins)
         for (auto* pin : module->pins)
             pin->activityLevel = 0.2f;
 
-        const auto direct = paintOf (*module, 1.0f, [] (Module& m, juce::Graphics& g) { ModulePicture::paintDirectly (m, g); });
+        const auto direct = paintDirect (*module);
         EXPECT_LE (largestChannelDifference (paintKept (*module), direct), 2) << prefab;
     }
 }
