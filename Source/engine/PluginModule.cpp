@@ -455,7 +455,14 @@ void PluginModule::openPluginWindow()
     editorWindow->setContentOwned (editor, true);
     editorWindow->setAlwaysOnTop (true);
     editorWindow->setResizable (true, true);
-    editorWindow->centreWithSize (editor->getWidth(), editor->getHeight() + 25);
+    // A VST3 editor made with JUCE runs on a message thread of its own until
+    // its view is attached, which happens when the window is shown: a resize
+    // before that would reach the editor from this thread while its own thread
+    // paints it. So the window is placed first, shown, and only then sized.
+    const auto size = juce::Point<int> (editor->getWidth(), editor->getHeight() + 25);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto centre = screen != nullptr ? screen->userArea.getCentre() : juce::Point<int> (size.x / 2, size.y / 2);
+    editorWindow->setTopLeftPosition (centre - size / 2);
     editorWindow->onClose = [this]
     {
         // Deleting the window from its own close button is what JUCE allows;
@@ -467,6 +474,7 @@ void PluginModule::openPluginWindow()
         });
     };
     editorWindow->setVisible (true);
+    editorWindow->setSize (size.x, size.y);
 }
 
 //==============================================================================

@@ -11,3 +11,17 @@
 #else
  #define WIREBANK_SKIP_IF_SANITIZED_BUNDLE() do {} while (false)
 #endif
+
+namespace wirebank::test
+{
+    /** How many times longer a test's own time limits and settling pauses are
+        in a sanitizer build. Instrumented code runs several times slower: there
+        a limit is to catch a hang, not to time the code, which the normal build
+        does. Read from the compiler's own macros so that support code compiled
+        outside the test targets agrees. */
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    inline constexpr int timeScale = 4;
+   #else
+    inline constexpr int timeScale = 1;
+   #endif
+}

@@ -1,6 +1,7 @@
 #include "scripting/JavaScriptEditorComponent.h"
 
 #include "Support/MessageLoop.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST (ScriptRuntime, LimitsEndEndlessAndGreedyScriptsAndThePanelStaysUsable)
 
         const auto started = juce::Time::getMillisecondCounter();
         EXPECT_FALSE (panel.runScriptText (c.code, "script")) << c.what;
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << c.what;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u * wirebank::test::timeScale) << c.what;
 
         const auto body = bodyOf (panel);
         ASSERT_EQ (body.size(), 1u) << c.what;

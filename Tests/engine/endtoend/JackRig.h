@@ -19,6 +19,25 @@
 
 // What the end-to-end tests use to hear the engine on a private JACK server.
 
+#if defined (__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin (const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd (const char* file, int line);
+#endif
+
+/** The recorder and the engine's device are two JACK clients of one process,
+    and the recorder's input buffers are the device's output buffers. JACK runs
+    the connected clients one after the other, handing over through its own
+    futexes, which the thread sanitizer cannot see (libjack is not
+    instrumented): it would call every block read here a race with the write
+    before it. The sanitizer is told not to check these reads. */
+struct ReadsOrderedByJack
+{
+#if defined (__SANITIZE_THREAD__)
+    ReadsOrderedByJack()  { AnnotateIgnoreReadsBegin (__FILE__, __LINE__); }
+    ~ReadsOrderedByJack() { AnnotateIgnoreReadsEnd (__FILE__, __LINE__); }
+#endif
+};
+
 inline constexpr int serverRate = 44100;
 
 /** A JACK client of the test's own that records what arrives at its two
@@ -111,6 +130,7 @@ private:
         if (start + frames > self.left.size())
             return 0;
 
+        [[maybe_unused]] const ReadsOrderedByJack ordered;
         const auto* l = static_cast<const float*> (jack_port_get_buffer (self.inputs[0], frames));
         const auto* r = static_cast<const float*> (jack_port_get_buffer (self.inputs[1], frames));
         std::copy (l, l + frames, self.left.begin() + (std::ptrdiff_t) start);

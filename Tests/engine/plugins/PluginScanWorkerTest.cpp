@@ -4,6 +4,7 @@
 #include "engine/PluginScanProtocol.h"
 #include "engine/SubprocessPluginScanner.h"
 
+#include "Support/SanitizerBuild.h"
 #include "Support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -125,8 +126,9 @@ TEST_F (PluginScanWorkers, APluginThatCrashesIsReportedWithinAWaitStep)
     const auto outcome = run (makeValidateRequest (description, 44100.0, 512), validateTimeLimitMs);
     EXPECT_FALSE (outcome.answered);
     // The worker's start-up takes a moment; the crash itself is seen within a
-    // step, not after the keep-alive (10 s) or the limit (30 s).
-    EXPECT_LT (outcome.seconds, 8.0);
+    // step, not after the keep-alive (10 s) or the limit (30 s). (A sanitizer
+    // build's worker first writes the runtime's report of the crash.)
+    EXPECT_LT (outcome.seconds, 8.0 * wirebank::test::timeScale);
 }
 
 TEST_F (PluginScanWorkers, AHangingPluginRunsIntoTheLimitAndItsWorkerIsEnded)
@@ -137,7 +139,7 @@ TEST_F (PluginScanWorkers, AHangingPluginRunsIntoTheLimitAndItsWorkerIsEnded)
     const auto outcome = run (makeValidateRequest (description, 44100.0, 512), 1500);
     EXPECT_FALSE (outcome.answered);
     EXPECT_GE (outcome.seconds, 1.3);
-    EXPECT_LT (outcome.seconds, 6.0);
+    EXPECT_LT (outcome.seconds, 6.0 * wirebank::test::timeScale);
 }
 
 TEST_F (PluginScanWorkers, ACancelledScanStopsAtTheNextStep)
@@ -148,7 +150,7 @@ TEST_F (PluginScanWorkers, ACancelledScanStopsAtTheNextStep)
                               [&asked] { return ++asked >= 3; });
     EXPECT_FALSE (outcome.answered);
     EXPECT_EQ (asked, 3);
-    EXPECT_LT (outcome.seconds, 6.0);
+    EXPECT_LT (outcome.seconds, 6.0 * wirebank::test::timeScale);
 }
 
 TEST_F (PluginScanWorkers, AnUnknownCommandGetsNoReply)

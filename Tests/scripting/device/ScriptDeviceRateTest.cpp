@@ -2,10 +2,30 @@
 
 #include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
+#include "Support/MessageLoop.h"
 
+#include <atomic>
 
 namespace
 {
+    /** Counts the blocks a device asks for and gives it silence. */
+    struct BlockCounter final : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int channel = 0; channel < numOutputs; ++channel)
+                juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+
+            ++blocks;
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        std::atomic<int> blocks { 0 };
+    };
+
     /** The scripting fixture with the project's device manager on a JACK
         server running at 48 kHz. */
     class ScriptOnDevice : public ScriptObjectFixture
@@ -14,9 +34,17 @@ namespace
         ~ScriptOnDevice() override
         {
             Project::getInstance()->deviceManager = previous;
+            deviceManager.removeAudioCallback (&counter);
             deviceManager.closeAudioDevice();
         }
 
+        /** Opens the device and returns once its thread has run a few blocks.
+            libjack ends a client's thread with an asynchronous cancel; under
+            the thread sanitizer, a thread cancelled while the runtime writes a
+            report (also one a suppression then drops, like JUCE's race on its
+            JACK device's channel masks, met in the first blocks) dies holding
+            the runtime's locks, and the process hangs. A block counted after
+            the opening began after that report was written. */
         bool open()
         {
             if (wirebank::test::openJackDevice (deviceManager, 0, 2) != "JACK")
@@ -24,11 +52,15 @@ namespace
 
             Project::getInstance()->deviceManager = &deviceManager;
             auto* device = deviceManager.getCurrentAudioDevice();
-            return device != nullptr && device->getCurrentSampleRate() == 48000.0;
+            deviceManager.addAudioCallback (&counter);
+
+            const auto running = wirebank::test::runMessageLoopUntil ([this] { return counter.blocks >= 3; }, 20000);
+            return running && device != nullptr && device->getCurrentSampleRate() == 48000.0;
         }
 
         ScopedJackServer server { 48000, 512 };
         juce::AudioDeviceManager deviceManager;
+        BlockCounter counter;
         juce::AudioDeviceManager* previous = Project::getInstance()->deviceManager;
     };
 }

@@ -125,14 +125,12 @@ TEST (ExportDialogs, ProgressWindowFollowsTheValueAndReportsTheEnd)
     bool finished = false, reported = false;
     BounceProgressDialog progress (value, [&] { return finished; }, [&] { reported = true; });
     Shown shown (progress);
-    deliverMessages (250);
-    EXPECT_EQ (progress.progress, 0.25);
+    EXPECT_TRUE (deliverMessagesUntil ([&] { return progress.progress == 0.25; }));
     EXPECT_FALSE (reported);
 
     value = 1.0;
     finished = true;
-    deliverMessages (250);
+    EXPECT_TRUE (deliverMessagesUntil ([&] { return reported; }));
     EXPECT_EQ (progress.progress, 1.0);
-    EXPECT_TRUE (reported);
     saveSnapshot (progress, "BounceProgressDialog");
 }

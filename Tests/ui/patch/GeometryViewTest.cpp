@@ -7,8 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#if defined (__SANITIZE_ADDRESS__)
+ #include <dlfcn.h>
+#endif
+
 namespace
 {
+#if defined (__SANITIZE_ADDRESS__)
+/** Mesa unloads its software driver when the last context closes, and what the
+    driver keeps for the life of the process is then reported by the leak
+    checker from an unknown module, which no suppression can name. Held open
+    here, the driver stays named, and the suppressions file names it. */
+[[maybe_unused]] void* const softwareGlDriver = dlopen ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY);
+#endif
+
 using Vector = GeometryViewModel::Vector;
 constexpr float halfPi = juce::MathConstants<float>::halfPi;
 
