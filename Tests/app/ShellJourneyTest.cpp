@@ -32,7 +32,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
     {
         ApplicationUnderX app;
         ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
-        juce::Thread::sleep (1500);
+        settle (1500);
 
         // The splash (800 x 572 below its own title bar, centred): untick "show", then Continue.
         const juce::Point<int> splash ((screen.getWidth() - 800) / 2, (screen.getHeight() - 598) / 2 + titleBarHeight);
@@ -67,7 +67,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         // its title bar dragged onto the right edge guide docks it back.
         ApplicationUnderX app;
         ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
-        juce::Thread::sleep (1500);
+        settle (1500);
 
         const juce::Point<int> windowTitle (window->getIntAttribute ("x") + 100, window->getIntAttribute ("y") + 12);
         const juce::Point<int> rightGuide (dockInset + dockWidth - 34 - 14 + 17, dockTop + dockHeight / 2);
@@ -75,7 +75,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         app.takeScreenshot ("Wirebank", "journey-3-docked.png");
 
         click (closeButton);
-        juce::Thread::sleep (500);
+        settle (500);
         ASSERT_TRUE (waitForFile (layoutFile, 10000));
     }
 

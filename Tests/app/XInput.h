@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/ProcessRunner.h"
+#include "Support/SanitizerBuild.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -8,6 +9,13 @@
     with xdotool, for journeys through the built application. */
 namespace xinput
 {
+    /** Waits for the application to take in what the pointer or keyboard did
+        (longer in a sanitizer build, whose application runs several times slower). */
+    inline void settle (int milliseconds)
+    {
+        juce::Thread::sleep (milliseconds * wirebank::test::timeScale);
+    }
+
     inline bool xdo (const juce::StringArray& arguments)
     {
         juce::StringArray command { "xdotool" };
@@ -19,7 +27,7 @@ namespace xinput
     inline void moveAndSettle (juce::Point<int> p)
     {
         xdo ({ "mousemove", juce::String (p.x), juce::String (p.y) });
-        juce::Thread::sleep (60);
+        settle (60);
     }
 
     /** A press at from, a drag in steps, a release at to. */
@@ -27,20 +35,20 @@ namespace xinput
     {
         moveAndSettle (from);
         xdo ({ "mousedown", "1" });
-        juce::Thread::sleep (100);
+        settle (100);
 
         for (int step = 1; step <= 8; ++step)
             moveAndSettle (from + (to - from) * step / 8);
 
         xdo ({ "mouseup", "1" });
-        juce::Thread::sleep (400);
+        settle (400);
     }
 
     inline void click (juce::Point<int> p)
     {
         moveAndSettle (p);
         xdo ({ "click", "1" });
-        juce::Thread::sleep (400);
+        settle (400);
     }
 
     /** Key names as xdotool knows them ("Up", "Return", "Escape"), one after the other. */
@@ -49,10 +57,10 @@ namespace xinput
         for (auto& name : names)
         {
             xdo ({ "key", name });
-            juce::Thread::sleep (150);
+            settle (150);
         }
 
-        juce::Thread::sleep (300);
+        settle (300);
     }
 
     inline juce::Rectangle<int> displaySize()
