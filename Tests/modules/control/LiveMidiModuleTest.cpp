@@ -133,7 +133,7 @@ TEST (PitchBendModule, SpansFourSemitonesEachWayAndSendsTheWheelValue)
 
 TEST (MidiClock, SendsTwentyFourTicksPerBeatOnItsOwnThread)
 {
-    const struct { float tempo; int expected; } cases[] { { 120.0f, 48 }, { 60.0f, 24 } };
+    const struct { float tempo; int perSecond; } cases[] { { 120.0f, 48 }, { 60.0f, 24 } };
 
     for (const auto& c : cases)
     {
@@ -143,12 +143,17 @@ TEST (MidiClock, SendsTwentyFourTicksPerBeatOnItsOwnThread)
         EventTap out (clock, 1);
         clock.setTempo (c.tempo);
 
-        // The first tick is due at once, so a second holds one more than its share.
+        // The first tick is due at once, so the time it ran holds one more than
+        // its share. The share is taken of the time that really passed: on a
+        // loaded machine a second's sleep can last longer, and the clock keeps
+        // to its tempo through it.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         clock.setInternal (true);
         juce::Thread::sleep (1000);
         clock.setInternal (false);   // waits for a callback under way
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
-        EXPECT_NEAR ((double) out.recorder.events.size(), c.expected + 1, 2.0);
+        EXPECT_NEAR ((double) out.recorder.events.size(), 1.0 + c.perSecond * seconds, 2.0) << seconds << " s";
         ASSERT_FALSE (out.recorder.events.empty());
         EXPECT_EQ (out.recorder.events[0].name, "clock");
         EXPECT_EQ (out.recorder.events[0].type, (int) Event::CLOCK);
