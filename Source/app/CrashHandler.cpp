@@ -285,7 +285,11 @@ juce::Array<juce::File> CrashHandler::takeReportsSinceLastStart()
     {
         const auto modified = modificationTimeNs (entry.getFile());
 
-        if (modified > previousStart)
+        // A file's time comes from the kernel's coarse clock, which moves every
+        // few milliseconds: a crash soon after the start can carry the very time
+        // of the marker written then, and still happened after it. (A report
+        // of the run before that start cannot: the start took longer.)
+        if (modified >= previousStart)
             found.emplace_back (modified, entry.getFile());
     }
 

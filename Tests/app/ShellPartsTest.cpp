@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace
 {
     juce::File writeBytes (const juce::File& file, const std::string& bytes)
@@ -224,6 +227,19 @@ TEST_F (ShellFiles, ReportsNewerThanThePreviousStartAreOfferedOnce)
     const auto one = CrashHandler::takeReportsSinceLastStart();
     ASSERT_EQ (one.size(), 1);
     EXPECT_TRUE (CrashHandler::describeReports (one).contains ("1 crash report were saved to:"));
+
+    // A crash within the clock tick of the start: the report carries the
+    // marker's very time (files take their times from a coarse clock).
+    ASSERT_TRUE (one.getFirst().deleteFile());   // dated a second ahead, it would count again
+    struct stat marker {};
+    ASSERT_EQ (::stat (CrashHandler::getStartupMarker().getFullPathName().toRawUTF8(), &marker), 0);
+    const auto sameTick = folder.getChildFile ("crash-20260104-000000.log");
+    ASSERT_TRUE (sameTick.replaceWithText ("report"));
+    const timespec times[2] { marker.st_mtim, marker.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, sameTick.getFullPathName().toRawUTF8(), times, 0), 0);
+    const auto early = CrashHandler::takeReportsSinceLastStart();
+    ASSERT_EQ (early.size(), 1);
+    EXPECT_EQ (early.getFirst(), sameTick);
 }
 
 TEST_F (ShellFiles, SplashSizeFollowsThePictureAndItsToggleWritesTheSetting)
