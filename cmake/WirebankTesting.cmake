@@ -45,7 +45,8 @@ function(wirebank_add_test name)
     endif()
     if(WIREBANK_SANITIZE)
         # Instrumented code runs several times slower; the limit is there to
-        # end a hung test, not to time an instrumented one.
+        # end a hung test, not to time an instrumented one. (The tests' own
+        # limits grow by the same factor: timeScale in Tests/Support/SanitizerBuild.h.)
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
     endif()
 

@@ -18,7 +18,8 @@ namespace wirebank::test
         in a sanitizer build. Instrumented code runs several times slower: there
         a limit is to catch a hang, not to time the code, which the normal build
         does. Read from the compiler's own macros so that support code compiled
-        outside the test targets agrees. */
+        outside the test targets agrees; ctest's own limits grow by the same
+        factor (wirebank_add_test). */
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     inline constexpr int timeScale = 4;
    #else

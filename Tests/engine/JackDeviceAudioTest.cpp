@@ -1,33 +1,10 @@
+#include "Support/CountingCallback.h"
 #include "Support/JackServer.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
-namespace
-{
-    class CountingCallback final : public juce::AudioIODeviceCallback
-    {
-    public:
-        std::atomic<int> blocks { 0 };
-        std::atomic<int> lastBlockSize { 0 };
-
-        void audioDeviceIOCallbackWithContext (const float* const*, int,
-                                               float* const* outputs, int numOutputs,
-                                               int numSamples,
-                                               const juce::AudioIODeviceCallbackContext&) override
-        {
-            for (int channel = 0; channel < numOutputs; ++channel)
-                if (outputs[channel] != nullptr)
-                    juce::FloatVectorOperations::clear (outputs[channel], numSamples);
-
-            lastBlockSize = numSamples;
-            ++blocks;
-        }
-
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-        void audioDeviceStopped() override {}
-    };
-}
+using wirebank::test::CountingCallback;
 
 TEST (JackDevice, RunsACallbackOnThePrivateDummyServer)
 {

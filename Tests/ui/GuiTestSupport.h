@@ -3,8 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "Support/TestArtifacts.h"
 
-#include <functional>
-
 /** Writes what a component shows to build/test-artifacts/<name>.png, for a
     person to look at; returns the picture. */
 inline juce::Image saveSnapshot (juce::Component& component, const juce::String& name)
@@ -22,14 +20,4 @@ inline juce::Image saveSnapshot (juce::Component& component, const juce::String&
 inline void deliverMessages (int milliseconds = 100)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Lets messages run until done() holds or maxMilliseconds have passed, for
-    what a timer delivers late on a loaded or instrumented build. Returns done(). */
-inline bool deliverMessagesUntil (const std::function<bool()>& done, int maxMilliseconds = 10000)
-{
-    for (int waited = 0; ! done() && waited < maxMilliseconds; waited += 10)
-        deliverMessages (10);
-
-    return done();
 }

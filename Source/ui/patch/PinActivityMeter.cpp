@@ -1,13 +1,9 @@
 #include "ui/patch/PinActivityMeter.h"
 
+#include "engine/UncheckedReads.h"
 #include "graph/Module.h"
 #include "graph/Pin.h"
 
-#if defined (__SANITIZE_THREAD__)
-// ThreadSanitizer's annotations: the reads between them are not checked.
-extern "C" void AnnotateIgnoreReadsBegin (const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd (const char* file, int line);
-#endif
 
 namespace
 {
@@ -18,17 +14,9 @@ namespace
         freed before the pin, so only sample values can be torn, and a torn
         peak moves one glow for one tick. The thread sanitizer is told that
         these reads race on purpose. */
-    struct IntendedRacyReads
-    {
-#if defined (__SANITIZE_THREAD__)
-        IntendedRacyReads()  { AnnotateIgnoreReadsBegin (__FILE__, __LINE__); }
-        ~IntendedRacyReads() { AnnotateIgnoreReadsEnd (__FILE__, __LINE__); }
-#endif
-    };
-
     float peakOf (const Pin& pin)
     {
-        [[maybe_unused]] const IntendedRacyReads racy;
+        [[maybe_unused]] const UncheckedReads racyOnPurpose;
         const auto* buffer = pin.buffer.get();
 
         if (buffer == nullptr || buffer->getNumChannels() < 1 || buffer->getNumSamples() == 0 || buffer->hasBeenCleared())

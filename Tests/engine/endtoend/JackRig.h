@@ -3,6 +3,7 @@
 #include "Support/JackDeviceOpening.h"
 #include "engine/AudioEngine.h"
 #include "engine/AudioOut.h"
+#include "engine/UncheckedReads.h"
 #include "engine/Mixer.h"
 #include "engine/MixerPanel.h"
 #include "project/AudioManager.h"
@@ -18,25 +19,6 @@
 #include <vector>
 
 // What the end-to-end tests use to hear the engine on a private JACK server.
-
-#if defined (__SANITIZE_THREAD__)
-extern "C" void AnnotateIgnoreReadsBegin (const char* file, int line);
-extern "C" void AnnotateIgnoreReadsEnd (const char* file, int line);
-#endif
-
-/** The recorder and the engine's device are two JACK clients of one process,
-    and the recorder's input buffers are the device's output buffers. JACK runs
-    the connected clients one after the other, handing over through its own
-    futexes, which the thread sanitizer cannot see (libjack is not
-    instrumented): it would call every block read here a race with the write
-    before it. The sanitizer is told not to check these reads. */
-struct ReadsOrderedByJack
-{
-#if defined (__SANITIZE_THREAD__)
-    ReadsOrderedByJack()  { AnnotateIgnoreReadsBegin (__FILE__, __LINE__); }
-    ~ReadsOrderedByJack() { AnnotateIgnoreReadsEnd (__FILE__, __LINE__); }
-#endif
-};
 
 inline constexpr int serverRate = 44100;
 
@@ -130,7 +112,13 @@ private:
         if (start + frames > self.left.size())
             return 0;
 
-        [[maybe_unused]] const ReadsOrderedByJack ordered;
+        // The recorder and the engine's device are two JACK clients of one
+        // process, and these input buffers are the device's output buffers.
+        // JACK runs the connected clients one after the other, handing over
+        // through futexes the thread sanitizer cannot see (libjack is not
+        // instrumented): it would call every block read here a race with the
+        // write before it.
+        [[maybe_unused]] const UncheckedReads orderedByJack;
         const auto* l = static_cast<const float*> (jack_port_get_buffer (self.inputs[0], frames));
         const auto* r = static_cast<const float*> (jack_port_get_buffer (self.inputs[1], frames));
         std::copy (l, l + frames, self.left.begin() + (std::ptrdiff_t) start);

@@ -1,31 +1,12 @@
 #include "../ScriptObjectFixture.h"
 
+#include "Support/CountingCallback.h"
 #include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 #include "Support/MessageLoop.h"
 
-#include <atomic>
-
 namespace
 {
-    /** Counts the blocks a device asks for and gives it silence. */
-    struct BlockCounter final : juce::AudioIODeviceCallback
-    {
-        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
-                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
-        {
-            for (int channel = 0; channel < numOutputs; ++channel)
-                juce::FloatVectorOperations::clear (outputs[channel], numSamples);
-
-            ++blocks;
-        }
-
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-        void audioDeviceStopped() override {}
-
-        std::atomic<int> blocks { 0 };
-    };
-
     /** The scripting fixture with the project's device manager on a JACK
         server running at 48 kHz. */
     class ScriptOnDevice : public ScriptObjectFixture
@@ -60,7 +41,7 @@ namespace
 
         ScopedJackServer server { 48000, 512 };
         juce::AudioDeviceManager deviceManager;
-        BlockCounter counter;
+        wirebank::test::CountingCallback counter;
         juce::AudioDeviceManager* previous = Project::getInstance()->deviceManager;
     };
 }

@@ -1,4 +1,5 @@
 #include "../GuiTestSupport.h"
+#include "Support/MessageLoop.h"
 
 #include "ui/main/BounceDialog.h"
 #include "ui/main/BounceProgressDialog.h"
@@ -125,12 +126,12 @@ TEST (ExportDialogs, ProgressWindowFollowsTheValueAndReportsTheEnd)
     bool finished = false, reported = false;
     BounceProgressDialog progress (value, [&] { return finished; }, [&] { reported = true; });
     Shown shown (progress);
-    EXPECT_TRUE (deliverMessagesUntil ([&] { return progress.progress == 0.25; }));
+    EXPECT_TRUE (wirebank::test::runMessageLoopUntil ([&] { return progress.progress == 0.25; }, 10000));
     EXPECT_FALSE (reported);
 
     value = 1.0;
     finished = true;
-    EXPECT_TRUE (deliverMessagesUntil ([&] { return reported; }));
+    EXPECT_TRUE (wirebank::test::runMessageLoopUntil ([&] { return reported; }, 10000));
     EXPECT_EQ (progress.progress, 1.0);
     saveSnapshot (progress, "BounceProgressDialog");
 }
