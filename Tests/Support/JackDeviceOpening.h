@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/CountingCallback.h"
+#include "Support/SanitizerBuild.h"
 #include "engine/AudioDeviceOpener.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -7,10 +9,19 @@
 namespace wirebank::test
 {
 /** Opens JUCE's JACK device on the test's private server as the application
-    does, trying a few times. With many test servers starting and stopping at
-    once, libjack now and then fails to open a client on a running server
-    ("Cannot open JuceJackDummy client"); a moment later the same open
-    succeeds. Returns the device type opened, empty when every try failed. */
+    does, trying a few times, and returns once the device has run a few blocks.
+    Returns the device type opened, empty when every try failed.
+
+    The tries: with many test servers starting and stopping at once, libjack
+    now and then fails to open a client on a running server ("Cannot open
+    JuceJackDummy client"); a moment later the same open succeeds.
+
+    The blocks: libjack ends a client's thread with an asynchronous cancel.
+    Under the thread sanitizer, a thread cancelled while the runtime writes a
+    report (also one a suppression then drops, like JUCE's race on its JACK
+    device's channel masks, met in the first blocks) dies holding the runtime's
+    locks, and the process hangs; a test that closed its device soon after
+    opening it did. A block counted here began after that report was written. */
 inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int numInputChannels, int numOutputChannels)
 {
     constexpr int tries = 5;
@@ -19,7 +30,19 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int
     {
         const auto type = AudioDeviceOpener::open (deviceManager, numInputChannels, numOutputChannels);
 
-        if (type == "JACK" || attempt == tries)
+        if (type == "JACK")
+        {
+            CountingCallback counter;
+            deviceManager.addAudioCallback (&counter);
+
+            for (int waited = 0; counter.blocks < 3 && waited < 10000 * timeScale; waited += 5)
+                juce::Thread::sleep (5);
+
+            deviceManager.removeAudioCallback (&counter);
+            return type;
+        }
+
+        if (attempt == tries)
             return type;
 
         deviceManager.closeAudioDevice();

@@ -1,9 +1,7 @@
 #include "../ScriptObjectFixture.h"
 
-#include "Support/CountingCallback.h"
 #include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
-#include "Support/MessageLoop.h"
 
 namespace
 {
@@ -15,17 +13,9 @@ namespace
         ~ScriptOnDevice() override
         {
             Project::getInstance()->deviceManager = previous;
-            deviceManager.removeAudioCallback (&counter);
             deviceManager.closeAudioDevice();
         }
 
-        /** Opens the device and returns once its thread has run a few blocks.
-            libjack ends a client's thread with an asynchronous cancel; under
-            the thread sanitizer, a thread cancelled while the runtime writes a
-            report (also one a suppression then drops, like JUCE's race on its
-            JACK device's channel masks, met in the first blocks) dies holding
-            the runtime's locks, and the process hangs. A block counted after
-            the opening began after that report was written. */
         bool open()
         {
             if (wirebank::test::openJackDevice (deviceManager, 0, 2) != "JACK")
@@ -33,15 +23,11 @@ namespace
 
             Project::getInstance()->deviceManager = &deviceManager;
             auto* device = deviceManager.getCurrentAudioDevice();
-            deviceManager.addAudioCallback (&counter);
-
-            const auto running = wirebank::test::runMessageLoopUntil ([this] { return counter.blocks >= 3; }, 20000);
-            return running && device != nullptr && device->getCurrentSampleRate() == 48000.0;
+            return device != nullptr && device->getCurrentSampleRate() == 48000.0;
         }
 
         ScopedJackServer server { 48000, 512 };
         juce::AudioDeviceManager deviceManager;
-        wirebank::test::CountingCallback counter;
         juce::AudioDeviceManager* previous = Project::getInstance()->deviceManager;
     };
 }
