@@ -85,14 +85,17 @@ TEST_P (QZ1Sound, DitherStaysWithinHalfAStep)
     // Digital silence stays silent: the noise never reaches half a step.
     EXPECT_EQ (peak (renderMono (Signal ((size_t) seconds (0.3), 0.0f))), 0.0f);
 
-    // At 4 bits, 0.5 in becomes 0.421, dithered between the levels 0.4 and 0.533 only
-    // (the band limiting back to the host rate rings by less than half a step).
+    // At 4 bits, 0.5 in becomes 0.421, dithered between the levels 0.4 and 0.533 only,
+    // never onto the next ones (0.267, 0.667). The band limiting back to the host rate
+    // rings past those two levels, now and then by more than half a step (up to 0.56
+    // of one in 600 runs with the dither's random seeds), never near a next level.
     set ("bits", 4.0f);
     const auto output = renderMono (Signal ((size_t) seconds (0.5), 0.5f));
     const auto tail = Signal (output.begin() + seconds (0.2), output.end());
     const auto [low, high] = std::minmax_element (tail.begin(), tail.end());
-    EXPECT_GT (*low, 0.4f - 1.0f / 15.0f);
-    EXPECT_LT (*high, 8.0f / 15.0f + 1.0f / 15.0f);
+    constexpr auto step = 2.0f / 15.0f;
+    EXPECT_GT (*low, 0.4f - 0.75f * step);
+    EXPECT_LT (*high, 8.0f / 15.0f + 0.75f * step);
     EXPECT_GT (*high - *low, 0.01f) << "the dither moves the level";
 }
 
