@@ -1,0 +1,13 @@
+#include "ui/arrangement/MidiEditorPanels.h"
+
+MidiEditorPanels::PianoRollMaker& MidiEditorPanels::pianoRollMaker()
+{
+    static PianoRollMaker maker;
+    return maker;
+}
+
+MidiEditorPanels::EventEditorMaker& MidiEditorPanels::eventEditorMaker()
+{
+    static EventEditorMaker maker;
+    return maker;
+}
