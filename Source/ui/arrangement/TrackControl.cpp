@@ -76,6 +76,9 @@ TrackControl::TrackControl (Track* trackToControl)
         label->setFont (juce::Font (10.5f, juce::Font::bold));
         label->setColour (juce::Label::textColourId, juce::Colour (dimColour));
         label->setInterceptsMouseClicks (false, false);
+        // Their cells are 18 and 22 pixels wide: no inner margin, so the words fit.
+        label->setBorderSize ({});
+        label->setMinimumHorizontalScale (0.5f);
         addAndMakeVisible (*label);
     }
 
