@@ -7,12 +7,13 @@
 
 std::optional<float> ArrangementZoom::wheelZoom (float zoom, float deltaY, double tempo) noexcept
 {
-    const auto next = juce::jmax (minimumZoom, zoom + deltaY * stepFor (tempo));
+    const auto sum = zoom + deltaY * stepFor (tempo);
 
-    if (! std::isfinite (next) || next == zoom)
+    if (! std::isfinite (sum))
         return std::nullopt;
 
-    return next;
+    const auto next = juce::jmax (minimumZoom, sum);
+    return next == zoom ? std::nullopt : std::optional<float> (next);
 }
 
 float ArrangementZoom::keyZoom (float zoom, int direction, double tempo) noexcept
