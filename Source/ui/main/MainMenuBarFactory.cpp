@@ -8,6 +8,7 @@
 #include "ui/main/MainMenuBarModel.h"
 #include "ui/main/MainMenuHost.h"
 #include "ui/main/ShellCommandTable.h"
+#include "ui/midi/MidiEditorPanels.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 
 namespace
@@ -49,6 +50,13 @@ public:
     void resetDockLayout() override { main.resetDockLayout(); }
     void restoreNavigatorAfterOpen() override { main.restoreNavigatorAfterOpen(); }
     void requestQuit() override { WirebankApplication::requestQuit(); }
+
+    void openPianoRoll (MidiRegion& region) override
+    {
+        MidiEditorPanels::openPianoRoll (main.getDockManager(), main.getTrackNavigator(), region);
+    }
+
+    void openEventEditor (MidiRegion& region) override { MidiEditorPanels::openEventEditor (main.getDockManager(), region); }
 
     std::unique_ptr<juce::Component> createShellConsole() override
     {

@@ -167,8 +167,13 @@ void MidiRegionEventEditor::labelTextChanged (juce::Label* label)
         finishEditingCell();
 }
 
-void MidiRegionEventEditor::editorHidden (juce::Label*, juce::TextEditor&)
+void MidiRegionEventEditor::editorHidden (juce::Label* label, juce::TextEditor& textEditor)
 {
+    // The label reports the closing editor before it takes the typed text over:
+    // the text is taken from the editor, or the edit would be lost.
+    if (label == &cellEditor)
+        cellEditor.setText (textEditor.getText(), juce::dontSendNotification);
+
     finishEditingCell();
 }
 
