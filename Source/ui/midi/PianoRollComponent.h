@@ -7,9 +7,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <tuple>
+
+class PianoRollMouse;
 
 /** The note editor of one MIDI region: a keyboard column, pitch rows, a
     grid and the notes coloured by velocity, edited with five tools (Select,
@@ -181,9 +184,10 @@ private:
     /** The time under x, snapped to the grid when snap is on. */
     double snappedTimeAt (float x) const;
     void keepSelectionInView();
-    void endGesture();
-    void eraseAt (juce::Point<int> point);
     void preview (int noteNumber, int velocity, bool on);
+
+    friend class PianoRollMouse;
+    std::unique_ptr<PianoRollMouse> mouse;
 
     double lastPlayheadUpdate = -1.0;
 

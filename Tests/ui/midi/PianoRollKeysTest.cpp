@@ -243,3 +243,27 @@ TEST_F (PianoRollTest, ChordsStackAThirdAndAFifthFromTheScaleAboveEachSelectedNo
         EXPECT_EQ (roll->selectedNotes.size(), 1u);
     }
 }
+
+TEST_F (PianoRollTest, AMovingPlayheadPagesTheViewAndAStoppedOneLeavesTheScrollingAlone)
+{
+    load ({});
+    EXPECT_TRUE (roll->followPlayhead);
+    roll->updatePlayhead (0.0);
+    roll->updatePlayhead (96000.0);   // x = 120 + 960: past the right margin
+    EXPECT_EQ (roll->scrollX, (float) (800 / 2 - (int) (96000.0 * roll->pixelsPerSample)));
+
+    roll->scrollX = 0.0f;             // the user scrolls back while the transport stands
+    roll->updatePlayhead (96000.0);
+    EXPECT_EQ (roll->scrollX, 0.0f);
+    EXPECT_EQ (roll->playheadPosition, 96000.0);
+
+    roll->followPlayhead = false;
+    roll->updatePlayhead (200000.0);
+    EXPECT_EQ (roll->scrollX, 0.0f);
+
+    std::optional<double> position;
+    roll->playPositionSource = [&position] { return position; };
+    position = 1234.0;
+    roll->timerCallback();
+    EXPECT_EQ (roll->playheadPosition, 1234.0);
+}
