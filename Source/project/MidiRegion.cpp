@@ -5,6 +5,7 @@
 #include "project/ResizeConstrainer.h"
 #include "project/Track.h"
 #include "scripting/FastBus.h"
+#include "ui/midi/MidiEditorPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -681,7 +682,7 @@ void MidiRegion::componentMovedOrResized (juce::Component&, bool wasMoved, bool 
 
 void MidiRegion::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // The piano roll opens here once the arrangement offers it.
+    MidiEditorPanels::openPianoRoll (*this);
 }
 
 void MidiRegion::paint (juce::Graphics& g)
