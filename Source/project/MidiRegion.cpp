@@ -536,10 +536,9 @@ void MidiRegion::followTempo (float newTempo)
 //==============================================================================
 void MidiRegion::rebuildThumbnail()
 {
-    thumbnail->removeAllMessages();
-
-    for (const auto& m : messages)
-        thumbnail->addMessage ((int) m.getTimeStamp(), m);
+    // One repaint for the whole list: a posted repaint per event would flood
+    // the message queue for a region of many events.
+    thumbnail->setMessages (messages);
 }
 
 void MidiRegion::updateThumb()
