@@ -78,7 +78,8 @@ juce::Result ProjectOpener::fail (SynthEditor& editor, const juce::File& file, c
         && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not open project",
                                                 "The file\n" + path + "\ncould not be loaded:\n" + reason
-                                                    + "\n\nStarting with an empty project.");
+                                                    + (clear ? "\n\nStarting with an empty project."
+                                                             : "\n\nThe open project stays as it was."));
 
     return juce::Result::fail (reason);
 }
