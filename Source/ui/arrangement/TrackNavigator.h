@@ -12,6 +12,7 @@
 
 class MixerPanel;
 class SynthEditor;
+class TransportDisplayComponent;
 
 /** The arrangement: its tracks in lane order, the transport (playing and
     recording flags, play position, loop range) and the per-block step that
@@ -113,11 +114,15 @@ public:
     void resized() override;
 
     SynthEditor* patchEditor = nullptr;        // not owned
+    TransportDisplayComponent* transportDisplay = nullptr;  // not owned; shows the play position
     MultiComponentDragger dragger;
     int headerOffset = 0;                      // y of the first lane
 
 private:
     void timerCallback() override;
+    /** Gives the transport display the play position, the device rate, the
+        project tempo and a 4/4 signature. Message thread. */
+    void updateTransportDisplay();
     void restack();
     bool anyTrackSoloed() const noexcept;
 
