@@ -18,6 +18,8 @@
 #include "scripting/HTTPServer.h"
 #include "scripting/MessageBus.h"
 
+#include <iostream>
+
 WirebankApplication::WirebankApplication() = default;
 WirebankApplication::~WirebankApplication() = default;
 
@@ -46,6 +48,27 @@ void WirebankApplication::initialise (const juce::String& commandLine)
     }
 
     const auto mode = parseCommandLineMode (commandLine);
+
+    // Help and unknown words answer on the terminal and leave before anything
+    // is set up: no log, no server, no second studio.
+    if (mode == CommandLineMode::help || mode == CommandLineMode::unknown)
+    {
+        const auto usage = commandLineUsage (getApplicationName());
+
+        if (mode == CommandLineMode::help)
+        {
+            std::cout << usage << std::flush;
+        }
+        else
+        {
+            std::cerr << "Unknown argument: " << commandLine.trim() << "\n" << usage << std::flush;
+            setApplicationReturnValue (2);
+        }
+
+        isCommandLineAnswer = true;
+        quit();
+        return;
+    }
 
     auto& logger = WirebankLogger::get();
 
@@ -83,6 +106,8 @@ void WirebankApplication::initialise (const juce::String& commandLine)
             return;
 
         case CommandLineMode::normal:
+        case CommandLineMode::help:
+        case CommandLineMode::unknown:
             break;
     }
 
