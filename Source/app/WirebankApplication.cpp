@@ -7,6 +7,7 @@
 #include "app/SplashScreenComponent.h"
 #include "app/UnitTestMode.h"
 #include "app/WirebankLogger.h"
+#include "engine/PluginInstanceRelease.h"
 #include "engine/PluginScanWorker.h"
 #include "engine/Mixer.h"
 #include "graph/PrefabFactory.h"
@@ -153,13 +154,16 @@ void WirebankApplication::deleteSingletons()
         session->removeAllChangeListeners();
 
     Session::deleteInstance();
+
+    // Plug-in instances whose editors closed with the window went last.
+    PluginInstanceRelease::releaseAll();
     MessageBus::deleteInstance();
     AudioManager::deleteInstance();
 }
 
 void WirebankApplication::shutdown()
 {
-    if (isScanWorker)
+    if (isScanWorker || isCommandLineAnswer)
         return;
 
     if (mainWindow != nullptr)
