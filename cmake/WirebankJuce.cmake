@@ -70,7 +70,7 @@ function(_wirebank_add_juce_library target)
     # JUCE's FFT source reads (leaving it out keeps the precompiled headers
     # unchanged).
     target_compile_definitions(${target} INTERFACE
-        "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_(STANDALONE_APPLICATION|DSP_USE_STATIC_FFTW)>")
+        "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_(STANDALONE_APPLICATION|DSP_USE_STATIC_FFTW|JACK_CLIENT_NAME)>")
     target_include_directories(${target} SYSTEM INTERFACE
         $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
 endfunction()
@@ -85,7 +85,9 @@ _wirebank_add_juce_library(wirebank_juce
         JUCE_USE_CURL=1
         JUCE_MODAL_LOOPS_PERMITTED=1
     PRIVATE_DEFINITIONS
-        JUCE_STANDALONE_APPLICATION=1)
+        JUCE_STANDALONE_APPLICATION=1
+        # The name JACK shows for the application's client and ports.
+        JUCE_JACK_CLIENT_NAME="Wirebank")
 target_compile_definitions(wirebank_juce INTERFACE JUCE_STANDALONE_APPLICATION=1)
 
 _wirebank_add_juce_library(wirebank_juce_plugin

@@ -13,7 +13,20 @@ CommandLineMode parseCommandLineMode (const juce::String& commandLine)
     if (tokens.contains ("runUnitTests"))
         return CommandLineMode::runUnitTests;
 
-    return CommandLineMode::normal;
+    tokens.removeEmptyStrings();
+
+    if (tokens.contains ("--help") || tokens.contains ("-h"))
+        return CommandLineMode::help;
+
+    return tokens.isEmpty() ? CommandLineMode::normal : CommandLineMode::unknown;
+}
+
+juce::String commandLineUsage (const juce::String& programName)
+{
+    return "Usage: " + programName + " [runTests | runUnitTests]\n"
+           "  (no argument)  open the studio\n"
+           "  runTests       run the built-in unit tests and exit with their verdict\n"
+           "  runUnitTests   start without a window\n";
 }
 
 //==============================================================================
@@ -33,8 +46,13 @@ public:
             { "--foo runTests",           CommandLineMode::runTests },
             { "runUnitTests",             CommandLineMode::runUnitTests },
             { "runUnitTests runTests",    CommandLineMode::runTests },
-            { "runTestsX",                CommandLineMode::normal },
-            { "\"/path/with runTests\"",  CommandLineMode::normal },
+            { "runTestsX",                CommandLineMode::unknown },
+            { "\"/path/with runTests\"",  CommandLineMode::unknown },
+            { "--help",                   CommandLineMode::help },
+            { "-h",                       CommandLineMode::help },
+            { "--version --help",         CommandLineMode::help },
+            { "--verbose",                CommandLineMode::unknown },
+            { "   ",                      CommandLineMode::normal },
         };
 
         beginTest ("modes are read from whole tokens");

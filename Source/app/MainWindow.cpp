@@ -5,6 +5,7 @@
 #include "project/Project.h"
 #include "ui/main/MainComponent.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
+#include "ui/widgets/WindowStacking.h"
 
 namespace
 {
@@ -37,6 +38,9 @@ MainWindow::MainWindow (const juce::String& title)
         juce::Logger::writeToLog ("Audio device opened: " + deviceType + " / "
                                   + deviceManager.getCurrentAudioDevice()->getName());
 
+    // Dialogs and plug-in editors stay above this window.
+    WindowStacking::setMainWindow (this);
+
     setContentOwned (new MainComponent (deviceManager), true);
     setResizable (true, true);
 
@@ -59,6 +63,7 @@ MainWindow::MainWindow (const juce::String& title)
 
 MainWindow::~MainWindow()
 {
+    WindowStacking::setMainWindow (nullptr);
     clearContentComponent();
     deviceManager.closeAudioDevice();
 }

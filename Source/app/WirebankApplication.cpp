@@ -7,6 +7,7 @@
 #include "app/SplashScreenComponent.h"
 #include "app/UnitTestMode.h"
 #include "app/WirebankLogger.h"
+#include "engine/PluginInstanceRelease.h"
 #include "engine/PluginScanWorker.h"
 #include "engine/Mixer.h"
 #include "graph/PrefabFactory.h"
@@ -49,6 +50,27 @@ void WirebankApplication::initialise (const juce::String& commandLine)
 
     const auto mode = parseCommandLineMode (commandLine);
 
+    // Help and unknown words answer on the terminal and leave before anything
+    // is set up: no log, no server, no second studio.
+    if (mode == CommandLineMode::help || mode == CommandLineMode::unknown)
+    {
+        const auto usage = commandLineUsage (getApplicationName());
+
+        if (mode == CommandLineMode::help)
+        {
+            std::cout << usage << std::flush;
+        }
+        else
+        {
+            std::cerr << "Unknown argument: " << commandLine.trim() << "\n" << usage << std::flush;
+            setApplicationReturnValue (2);
+        }
+
+        isCommandLineAnswer = true;
+        quit();
+        return;
+    }
+
     auto& logger = WirebankLogger::get();
 
     if (! logger.isLogFileOpen())
@@ -85,6 +107,8 @@ void WirebankApplication::initialise (const juce::String& commandLine)
             return;
 
         case CommandLineMode::normal:
+        case CommandLineMode::help:
+        case CommandLineMode::unknown:
             break;
     }
 
@@ -146,13 +170,16 @@ void WirebankApplication::deleteSingletons()
         session->removeAllChangeListeners();
 
     Session::deleteInstance();
+
+    // Plug-in instances whose editors closed with the window went last.
+    PluginInstanceRelease::releaseAll();
     MessageBus::deleteInstance();
     AudioManager::deleteInstance();
 }
 
 void WirebankApplication::shutdown()
 {
-    if (isScanWorker)
+    if (isScanWorker || isCommandLineAnswer)
         return;
 
     if (mainWindow != nullptr)

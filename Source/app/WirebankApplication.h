@@ -46,4 +46,5 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<HTTPServer> remoteControlServer;
     bool isScanWorker = false;
+    bool isCommandLineAnswer = false;  // help or an unknown word: nothing was set up
 };

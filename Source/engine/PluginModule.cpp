@@ -1,5 +1,6 @@
 #include "engine/PluginModule.h"
 
+#include "engine/PluginInstanceRelease.h"
 #include "engine/PluginScanCoordinator.h"
 #include "engine/PluginScanProtocol.h"
 #include "engine/PluginValidationCache.h"
@@ -11,6 +12,7 @@
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "project/UserFolder.h"
+#include "ui/widgets/WindowStacking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +134,7 @@ PluginModule::~PluginModule()
     nameListener.reset();
 
     // The editor refers to the instance, so it goes first.
-    editorWindow.reset();
+    closePluginWindow();
 
     std::unique_ptr<juce::AudioPluginInstance> old;
     {
@@ -142,6 +144,19 @@ PluginModule::~PluginModule()
 
     if (old != nullptr)
         old->releaseResources();
+
+    PluginInstanceRelease::release (std::move (old));
+}
+
+void PluginModule::closePluginWindow()
+{
+    if (editorWindow == nullptr)
+        return;
+
+    // Closing the editor takes its plug-in's descriptors off the event loop;
+    // the instance must outlive the loop's current round (see PluginInstanceRelease).
+    PluginInstanceRelease::editorClosing();
+    editorWindow.reset();
 }
 
 juce::File PluginModule::getDescriptionFolder()
@@ -252,7 +267,7 @@ void PluginModule::install (std::unique_ptr<juce::AudioPluginInstance> newInstan
         return;
 
     // The editor of a plug-in being replaced refers to it.
-    editorWindow.reset();
+    closePluginWindow();
 
     const int wantedSideChain = trySetupSidechainBus (*newInstance);
     newInstance->prepareToPlay (rate, blockSize);
@@ -285,7 +300,7 @@ void PluginModule::install (std::unique_ptr<juce::AudioPluginInstance> newInstan
     // Freed here, on the message thread, after the audio thread let go of it.
     if (old != nullptr)
         old->releaseResources();
-    old.reset();
+    PluginInstanceRelease::release (std::move (old));
 
     if (heldState.isNotEmpty())
     {
@@ -463,6 +478,8 @@ void PluginModule::openPluginWindow()
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const auto centre = screen != nullptr ? screen->userArea.getCentre() : juce::Point<int> (size.x / 2, size.y / 2);
     editorWindow->setTopLeftPosition (centre - size / 2);
+    // Above the main window as a tool window, also once the main window is clicked.
+    WindowStacking::makeToolWindow (*editorWindow);
     editorWindow->onClose = [this]
     {
         // Deleting the window from its own close button is what JUCE allows;
@@ -470,7 +487,7 @@ void PluginModule::openPluginWindow()
         juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginModule> (this)]
         {
             if (safeThis != nullptr)
-                safeThis->editorWindow.reset();
+                safeThis->closePluginWindow();
         });
     };
     editorWindow->setVisible (true);

@@ -72,6 +72,9 @@ public:
 
     PluginManager::PluginWindow* getPluginWindow() const noexcept { return editorWindow.get(); }
 
+    /** Closes the editor window, if one is open. */
+    void closePluginWindow();
+
     /** Queues the event's MIDI message for the next block (a note-on with
         velocity 0 as a note-off) and deletes the event. */
     void eventReceived (Event* event) override;

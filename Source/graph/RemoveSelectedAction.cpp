@@ -1,11 +1,16 @@
 #include "graph/RemoveSelectedAction.h"
 
+#include "engine/MasterChannelPanel.h"
+#include "engine/Mixer.h"
+#include "engine/MixerPanel.h"
+#include "engine/RoutingModule.h"
 #include "engine/TerminalModule.h"
 #include "graph/Connection.h"
 #include "graph/GraphRegistration.h"
 #include "graph/Module.h"
 #include "graph/Pin.h"
 #include "project/AudioManager.h"
+#include "project/TrackUtil.h"
 #include "ui/patch/SynthEditor.h"
 
 #include <algorithm>
@@ -215,14 +220,44 @@ void RemoveSelectedAction::applyRecords (Module& rootModule)
 void RemoveSelectedAction::takeOutModules (SynthEditor& patchEditor, Module& rootModule)
 {
     mixerModules.clear();
+    stripTracks.clear();
 
     for (auto* module : removedModules)
     {
+        for (auto* routed : GraphRegistration::routingModulesInside (*module))
+            noteStripTrack (patchEditor, *routed);
+
+        noteStripTrack (patchEditor, *module);
+
         const auto held = GraphRegistration::withdrawTree (patchEditor, *module);
         mixerModules.insert (mixerModules.end(), held.begin(), held.end());
         patchEditor.removeChildComponent (module);
         auto& children = *rootModule.modules;
         children.erase (std::remove (children.begin(), children.end(), module), children.end());
+    }
+}
+
+void RemoveSelectedAction::noteStripTrack (SynthEditor& patchEditor, Module& module)
+{
+    auto* routing = dynamic_cast<RoutingModule*> (&module);
+
+    if (routing == nullptr || routing->channelId == 0 || patchEditor.mixerPanel == nullptr)
+        return;
+
+    for (auto* strip : patchEditor.mixerPanel->getChannels())
+        if (strip != nullptr && strip->id == routing->channelId && strip->getTrack() != nullptr)
+            stripTracks.push_back ({ &module, strip->getTrack() });
+}
+
+void RemoveSelectedAction::rebindStripTracks (SynthEditor& patchEditor)
+{
+    auto* mixer = Mixer::getInstanceWithoutCreating();
+
+    for (const auto& entry : stripTracks)
+    {
+        // A track deleted since has left the mixer and gets nothing.
+        if (mixer != nullptr && std::find (mixer->tracks.begin(), mixer->tracks.end(), entry.track) != mixer->tracks.end())
+            TrackUtil::LinkTrackToMixerPanel (entry.track, entry.module, &patchEditor);
     }
 }
 
@@ -310,6 +345,7 @@ bool RemoveSelectedAction::undo()
     for (auto* cable : removedConnections)
         rootModule.connections->push_back (cable);
 
+    rebindStripTracks (*patchEditor);
     objectsInPatch = true;
 
     clearSelection (*patchEditor, rootModule);

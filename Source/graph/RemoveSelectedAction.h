@@ -9,6 +9,7 @@ class Connection;
 class Module;
 class Pin;
 class SynthEditor;
+class Track;
 
 /** Deletes the selected modules and cables of the top level of the patch,
     with every cable that touches a deleted module, and keeps what it took
@@ -59,7 +60,10 @@ private:
     bool recordsAreIntact() const;
     void watch (Module* module);
     void cut (Pin* holder, Pin* linked);
+    void noteStripTrack (SynthEditor& patchEditor, Module& module);
+    void rebindStripTracks (SynthEditor& patchEditor);
     static void clearSelection (SynthEditor& patchEditor, Module& root);
+
 
     juce::Component::SafePointer<SynthEditor> editor;
     juce::Component::SafePointer<Module> root;  // the root the first perform worked on
@@ -69,6 +73,16 @@ private:
     std::vector<PinLink> pinLinks;
     std::vector<OrphanedPin> orphanedPins;
     std::vector<Module*> mixerModules;  // the ones the mixer panel held, for undo
+
+    // The arrangement track each withdrawn mixer module's strip was bound to:
+    // undo binds the module's new strip to it again (when it is still a lane).
+    struct StripTrack
+    {
+        Module* module;
+        Track* track;
+    };
+
+    std::vector<StripTrack> stripTracks;
     bool objectsInPatch = true;
     bool performedBefore = false;
 

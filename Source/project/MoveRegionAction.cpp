@@ -15,11 +15,7 @@ bool MoveRegionAction::moveTo (juce::int64 start)
     if (target == nullptr)
         return false;
 
-    target->setSampleOffset (start, true, true, true);
+    target->setSampleOffset (start, true, true, true);  // hands playback the new start
     target->setZoom (target->zoom);   // moves the component to the new start
-
-    if (target->onPlaybackChanged)    // the track hands playback the new start at once
-        target->onPlaybackChanged (*target);
-
     return true;
 }

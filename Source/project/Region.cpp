@@ -80,6 +80,8 @@ void Region::setZoom (float newZoom)
 
 void Region::setSampleOffset (juce::int64 position, bool keepPrevious, bool notify, bool alignToBuffer)
 {
+    const auto oldStart = startPosition;
+
     if (keepPrevious)
         previousStart = startPosition;
 
@@ -92,6 +94,10 @@ void Region::setSampleOffset (juce::int64 position, bool keepPrevious, bool noti
 
     if (! keepPrevious)
         previousStart = startPosition;
+
+    // Playback reads the start from the track's layout, whoever moves it.
+    if (startPosition != oldStart)
+        playbackChanged();
 
     if (notify)
         sendChangeMessage();

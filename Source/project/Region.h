@@ -50,7 +50,8 @@ public:
     virtual void setGain (float) {}
     virtual void setLoopCount (int count) { loopCount = count; }
     /** start := max(position, 0), lowered to a multiple of the project's buffer
-        size when alignToBuffer; previous start kept (keepPrevious) or moved with it. */
+        size when alignToBuffer; previous start kept (keepPrevious) or moved with it.
+        A new start reaches the track's playback at once (onPlaybackChanged). */
     virtual void setSampleOffset (juce::int64 position, bool keepPrevious, bool notify, bool alignToBuffer);
     virtual juce::int64 getSourceStartSample() const { return 0; }
     virtual ResizeState captureResizeState() const { return { startPosition, getSourceStartSample(), 0 }; }

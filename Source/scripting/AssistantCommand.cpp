@@ -87,6 +87,14 @@ void AssistantCommand::run (const CommandParser::Arguments& args, CommandParser:
     juce::Component::SafePointer<TrackNavigator> arrangement (navigator);
     assistant->sendPromptAsync (buildPrompt (args), [arrangement, reply] (const juce::String& answer)
     {
+        // The client's own failures (no key, no connection, an HTTP error)
+        // are what the user needs to read, not a complaint about their JSON.
+        if (answer.startsWith ("Error: "))
+        {
+            reply (answer.toStdString());
+            return;
+        }
+
         reply (tryExecuteChatInstruction (answer, arrangement.getComponent()).toStdString());
     });
 }

@@ -1,50 +1,17 @@
 #include "Support/ApplicationUnderX.h"
 #include "Support/TemporaryHome.h"
+#include "MenuBarJourney.h"
 #include "XInput.h"
 
 #include "app/QuickstartComponent.h"
-#include "ui/widgets/ElegantDarkLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 using namespace xinput;
+using namespace menubar;
 
 namespace
 {
-    const juce::StringArray menuNames { "File", "View", "Plugins", "Edit", "Region", "Macros", "Tests" };
-
-    /** The screen point in the middle of a menu bar title, placed as the
-        application's look-and-feel places it (titles side by side from x 0). */
-    juce::Point<int> menuTitle (const juce::String& name)
-    {
-        ElegantDarkLookAndFeel lookAndFeel;
-        juce::MenuBarComponent bar;
-        bar.setLookAndFeel (&lookAndFeel);
-        bar.setSize (1280, menuBarHeight);
-
-        int x = 0;
-        const auto index = menuNames.indexOf (name);
-        for (int i = 0; i < index; ++i)
-            x += lookAndFeel.getMenuBarItemWidth (bar, i, menuNames[i]);
-
-        const auto width = lookAndFeel.getMenuBarItemWidth (bar, index, name);
-        bar.setLookAndFeel (nullptr);
-        return { x + width / 2, titleBarHeight + menuBarHeight / 2 };
-    }
-
-    /** Opens a menu from the bar with the pointer, then walks it with the keys
-        (with nothing highlighted, Up starts at the last item) and runs the item. */
-    void chooseFromMenuBar (const juce::String& menu, int upPresses)
-    {
-        click (menuTitle (menu));
-        juce::Thread::sleep (300);   // the menu window is up before the first key
-        juce::StringArray walk;
-        for (int i = 0; i < upPresses; ++i)
-            walk.add ("Up");
-        walk.add ("Return");
-        keys (walk);
-    }
-
     /** The panel ids of each docked tab node, in document order (floating windows left out). */
     std::vector<juce::StringArray> dockedTabNodes (const juce::File& layoutFile)
     {
@@ -81,16 +48,6 @@ namespace
                 return &node;
         return nullptr;
     }
-
-    bool waitForExit (ApplicationUnderX& app, int timeoutMs)
-    {
-        for (int waited = 0; waited < timeoutMs && app.isRunning(); waited += 50)
-            juce::Thread::sleep (50);
-
-        return ! app.isRunning();
-    }
-
-    constexpr int lastItem = 1;   // Up presses that reach the last item of a menu
 }
 
 class MainWindowJourney : public TemporaryHomeTest

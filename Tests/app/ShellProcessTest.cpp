@@ -160,3 +160,21 @@ TEST_F (ShellProcess, WithoutAnXDisplayItSaysSoAndEndsWithStatusOne)
         EXPECT_TRUE (crashReports (home()).isEmpty());
     }
 }
+
+TEST_F (ShellProcess, HelpAndUnknownWordsPrintTheUsageAndLeaveWithoutStartingAStudio)
+{
+    struct Case { const char* word; int exitCode; };
+
+    for (const auto& c : { Case { "--help", 0 }, Case { "-h", 0 }, Case { "--bogus", 2 }, Case { "project.wrk", 2 } })
+    {
+        // A studio would keep running until the timeout; the answer is immediate.
+        const auto result = runProcess ({ getApplicationPath(), c.word }, 30000);
+        ASSERT_TRUE (result.exitCode.has_value()) << c.word << " did not exit:\n" << result.output;
+        EXPECT_EQ (*result.exitCode, c.exitCode) << c.word << "\n" << result.output;
+        EXPECT_TRUE (result.output.contains ("Usage: Wirebank [runTests | runUnitTests]")) << c.word << "\n" << result.output;
+        EXPECT_EQ (result.output.contains ("Unknown argument: " + juce::String (c.word)), c.exitCode != 0) << result.output;
+    }
+
+    EXPECT_FALSE (logFile (home()).exists()) << "nothing is set up for an answer on the terminal:\n" << listHomeContents();
+    EXPECT_FALSE (home().getChildFile (".Wirebank").exists()) << listHomeContents();
+}

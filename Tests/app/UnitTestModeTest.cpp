@@ -38,5 +38,6 @@ TEST (CommandLineMode, ReadsModesFromWholeTokens)
 {
     EXPECT_EQ (parseCommandLineMode ("runTests"), CommandLineMode::runTests);
     EXPECT_EQ (parseCommandLineMode ("-x runUnitTests"), CommandLineMode::runUnitTests);
-    EXPECT_EQ (parseCommandLineMode ("myRunTests.js"), CommandLineMode::normal);
+    EXPECT_EQ (parseCommandLineMode ("myRunTests.js"), CommandLineMode::unknown);
+    EXPECT_EQ (parseCommandLineMode (""), CommandLineMode::normal);
 }

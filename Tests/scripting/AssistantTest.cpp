@@ -325,12 +325,44 @@ TEST_F (ChatInstruction, TheCommandRunsTheRequestOffTheMessageThreadAndRepliesWh
     const auto body = endpoint.getRequests().front().fromFirstOccurrenceOf ("\r\n\r\n", false, false);
     EXPECT_EQ (juce::JSON::parse (body)["messages"][0]["content"].toString(), "eine Melodie ");
 
-    // Without a key nothing goes out, and the error text holds no object.
+    // Without a key nothing goes out, and the reply says why.
     client.apiKey = {};
     parser.deferredCommands.at ("claude") ({ "noch", "eine" }, collect);
     ASSERT_TRUE (waitFor ([&replies] { return replies.size() == 3; }));
-    EXPECT_EQ (juce::String::fromUTF8 (replies.back().c_str()), juce::String (juce::CharPointer_UTF8 ("Claude-Antwort enth\xc3\xa4lt kein JSON-Objekt.")));
+    EXPECT_EQ (juce::String::fromUTF8 (replies.back().c_str()),
+               juce::String (juce::CharPointer_UTF8 ("Error: Kein Claude API Key gesetzt. \xc3\x9c" "ber File > Claude API Key... eintragen.")));
     EXPECT_EQ (endpoint.getNumConnections(), 1);
+}
+
+TEST_F (ChatInstruction, TheCommandRepliesWhatFailedWhenTheServiceCannotBeReachedOrRefuses)
+{
+    int closedPort = 0;
+    {
+        FakeMessagesEndpoint gone;
+        closedPort = gone.getPort();
+    }
+
+    FakeMessagesEndpoint refusing;
+    refusing.reply (401, "{\"type\":\"error\",\"error\":{\"type\":\"authentication_error\",\"message\":\"invalid x-api-key\"}}");
+
+    struct Case { juce::String endpoint; juce::String reply; };
+    const Case cases[] {
+        { "http://127.0.0.1:" + juce::String (closedPort) + "/v1/messages", "Error: Verbindung zur Claude API fehlgeschlagen." },
+        { refusing.getUrl(), "Error: Claude API HTTP 401 - invalid x-api-key" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ChatGPTInterface client (secretKey, "claude-sonnet-4-6", c.endpoint);
+        AssistantCommand command ([&client] { return &client; }, &navigator);
+        CommandParser parser;
+        command.registerCommands (parser);
+
+        std::vector<std::string> replies;
+        parser.deferredCommands.at ("claude") ({ "eine", "Melodie" }, [&replies] (const std::string& r) { replies.push_back (r); });
+        ASSERT_TRUE (waitFor ([&replies] { return replies.size() == 1; })) << c.endpoint;
+        EXPECT_EQ (juce::String::fromUTF8 (replies.back().c_str()), c.reply);
+    }
 }
 
 TEST_F (ChatInstruction, AClientDestroyedMidRequestDeliversNothing)

@@ -13,6 +13,7 @@
 #include "ui/arrangement/TrackControl.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/PropertyView.h"
+#include "ui/widgets/TransportDisplayComponent.h"
 
 namespace
 {
@@ -172,6 +173,9 @@ void TrackNavigator::setSamplePosition (int position)
         track->resetDispatch();
         track->setSamplePosition (position, false);
     }
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateTransportDisplay();
 }
 
 bool TrackNavigator::anyTrackSoloed() const noexcept
@@ -530,9 +534,30 @@ void TrackNavigator::sendPendingAutomation()
 void TrackNavigator::timerCallback()
 {
     sendPendingAutomation();
+    updateTransportDisplay();
 
     for (auto& track : tracks)
         track->serviceRecording();
+}
+
+void TrackNavigator::updateTransportDisplay()
+{
+    if (transportDisplay == nullptr)
+        return;
+
+    auto* project = Project::getInstance();
+    double rate = project != nullptr ? project->sampleRate.load() : 44100.0;
+
+    if (project != nullptr && project->deviceManager != nullptr)
+        if (auto* device = project->deviceManager->getCurrentAudioDevice())
+            rate = device->getCurrentSampleRate();
+
+    // The display repaints itself on its own timer.
+    transportDisplay->position = (double) samplePosition.load();
+    transportDisplay->sampleRate = rate;
+    transportDisplay->tempo = project != nullptr ? (double) project->tempo.load() : 120.0;
+    transportDisplay->numerator = 4;
+    transportDisplay->denominator = 4;
 }
 
 void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -16,6 +16,7 @@
 class MixerPanel;
 class SynthEditor;
 class TrackControl;
+class TransportDisplayComponent;
 
 /** The arrangement: its tracks in lane order, the transport (playing and
     recording flags, play position, loop range) and the per-block step that
@@ -177,6 +178,7 @@ public:
     void togglePlaybackFromEditor();
 
     SynthEditor* patchEditor = nullptr;        // not owned
+    TransportDisplayComponent* transportDisplay = nullptr;  // not owned; shows the play position
     MultiComponentDragger dragger;
     int headerOffset = 25;                     // y of the first lane: the ruler's height
 
@@ -200,6 +202,9 @@ private:
     };
 
     void timerCallback() override;
+    /** Gives the transport display the play position, the device rate, the
+        project tempo and a 4/4 signature. Message thread. */
+    void updateTransportDisplay();
     void restack();
     bool anyTrackSoloed() const noexcept;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;

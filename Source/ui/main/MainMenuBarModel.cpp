@@ -49,23 +49,39 @@ juce::StringArray MainMenuBarModel::getMenuBarNames()
 
 juce::PopupMenu MainMenuBarModel::getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName)
 {
-    switch (topLevelMenuIndex)
+    auto menu = [&]
     {
-        case fileMenu:    return getFileMenu();
-        case viewMenu:    return getViewMenu();
-        case pluginsMenu: return getPluginsMenu();
-        case editMenu:    return getEditMenu();
-        case regionMenu:  return getRegionMenu();
-        default: break;
-    }
+        switch (topLevelMenuIndex)
+        {
+            case fileMenu:    return getFileMenu();
+            case viewMenu:    return getViewMenu();
+            case pluginsMenu: return getPluginsMenu();
+            case editMenu:    return getEditMenu();
+            case regionMenu:  return getRegionMenu();
+            default: break;
+        }
 
-    if (menuName == "Macros")
-        return getMacrosMenu();
+        if (menuName == "Macros")
+            return getMacrosMenu();
 
-    if (menuName == "Tests")
-        return getTestsMenu();
+        if (menuName == "Tests")
+            return getTestsMenu();
 
-    return {};
+        return juce::PopupMenu();
+    }();
+
+    // JUCE's menu bar waits for an empty menu to close, which never opens:
+    // the bar would stay half-open and ignore clicks from then on.
+    if (menu.getNumItems() == 0)
+        menu.addItem (emptyMenu, "(empty)", false);
+
+    return menu;
+}
+
+juce::PopupMenu MainMenuBarModel::getPluginsMenu()
+{
+    pluginMenu = PluginMenu::build (PluginMenu::getDefaultFolder());
+    return pluginMenu.getMenu();
 }
 
 void MainMenuBarModel::addCommandItem (juce::PopupMenu& menu, int commandId) const
@@ -146,8 +162,7 @@ juce::PopupMenu MainMenuBarModel::getFileMenu()
 
 juce::PopupMenu MainMenuBarModel::getViewMenu()
 {
-    auto* dock = host.getDockManager();
-    const auto isOpen = [dock] (const char* id) { return dock != nullptr && dock->findPanel (id) != nullptr; };
+    const auto isOpen = [this] (const char* id) { return isPanelShown (id); };
 
     juce::PopupMenu menu;
     menu.addItem (managePlugins, "Manage plugins");
@@ -272,13 +287,13 @@ void MainMenuBarModel::menuItemSelected (int menuItemID, int)
         case managePlugins:    PluginManager::getInstance()->scanPlugins(); return;
         case tracks:           host.openTrackView(); return;
         case console:          addConsoleTab(); return;
-        case showLevelMeter:   host.showOrCreateLevelMeterPanel(); return;
-        case showSpectrum:     host.showOrCreateSpectrumPanel(); return;
-        case showLog:          host.showOrCreateLogPanel(); return;
+        case showLevelMeter:   if (! hidePanel ("level")) host.showOrCreateLevelMeterPanel(); return;
+        case showSpectrum:     if (! hidePanel ("spectrum")) host.showOrCreateSpectrumPanel(); return;
+        case showLog:          if (! hidePanel ("log")) host.showOrCreateLogPanel(); return;
         case javaScriptEditor: host.showOrCreateJavaScriptPanel(); return;
         case quickstart:       host.openQuickstart(); return;
-        case showMixer:        activatePanel ("mixer"); return;
-        case showTools:        activatePanel ("tools"); return;
+        case showMixer:        if (! hidePanel ("mixer")) activatePanel ("mixer"); return;
+        case showTools:        if (! hidePanel ("tools")) activatePanel ("tools"); return;
         case runAllTests:      runTestScripts(); return;
 
         // The application's quit request, so that the unsaved-changes question
@@ -439,6 +454,44 @@ void MainMenuBarModel::addConsoleTab()
 void MainMenuBarModel::activatePanel (const juce::String& id)
 {
     if (auto* dock = host.getDockManager())
+    {
         if (auto* panel = dock->findPanel (id))
+        {
+            // A panel that was hidden comes back as a tab of the first tab node.
+            if (dock->findTabNodeOf (panel) == nullptr)
+                dock->dockPanel (panel, dock->firstTabNodeOrCreate(), docking::centre);
+
             dock->activatePanel (panel);
+        }
+    }
+}
+
+bool MainMenuBarModel::isPanelShown (const juce::String& id) const
+{
+    auto* dock = host.getDockManager();
+    auto* panel = dock != nullptr ? dock->findPanel (id) : nullptr;
+    return panel != nullptr && dock->findTabNodeOf (panel) != nullptr;
+}
+
+bool MainMenuBarModel::hidePanel (const juce::String& id)
+{
+    if (! isPanelShown (id))
+        return false;
+
+    auto* dock = host.getDockManager();
+    auto* panel = dock->findPanel (id);
+
+    // A panel that cannot be closed (its content lives on elsewhere) is only
+    // taken out of the layout, to come back where the Show item puts it.
+    if (panel->isClosable())
+    {
+        dock->closePanel (panel);
+    }
+    else
+    {
+        dock->detachPanelFromLayout (panel);
+        dock->simplifyTree();
+    }
+
+    return true;
 }

@@ -32,7 +32,8 @@ public:
     /** The menus the bar shows, by name (the same as the index the bar passes). */
     juce::PopupMenu getFileMenu();
     juce::PopupMenu getViewMenu();
-    juce::PopupMenu getPluginsMenu() const { return pluginMenu.getMenu(); }
+    /** Read again from the description files each time, so a scan's plug-ins appear at once. */
+    juce::PopupMenu getPluginsMenu();
     juce::PopupMenu getEditMenu();
     juce::PopupMenu getRegionMenu();
     juce::PopupMenu getMacrosMenu();
@@ -62,6 +63,12 @@ private:
     void addModuleTrack (const juce::File& file);
     void addConsoleTab();
     void activatePanel (const juce::String& id);
+
+    /** The View menu's Show items toggle: a panel in the layout (docked or
+        floating) is shown and ticked. hidePanel takes a shown one away and
+        answers true; false when it was not shown. */
+    bool isPanelShown (const juce::String& id) const;
+    bool hidePanel (const juce::String& id);
 
     MainMenuHost& host;
     PluginMenu pluginMenu;

@@ -7,6 +7,7 @@ namespace MainMenuIds
 {
     enum Fixed
     {
+        emptyMenu = 4,   // the disabled placeholder of a menu that has nothing to offer
         settings = 5,
         importAudio = 6,
         play = 7,

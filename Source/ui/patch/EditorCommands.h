@@ -38,6 +38,8 @@ public:
 
     /** A new, empty, untitled project after the discard question. */
     static void newProjectCommand (SynthEditor& editor);
+    /** What New does once the user agreed to lose unsaved changes. */
+    static void startNewProject (SynthEditor& editor);
 
     /** Save under a new name: asks for the target even for a bound project;
         a cancelled save leaves the project bound to its old file. */

@@ -1,5 +1,6 @@
 #include "ui/patch/ProjectOpener.h"
 
+#include "engine/LaterRound.h"
 #include "engine/MasterChannelPanel.h"
 #include "engine/MixerPanel.h"
 #include "graph/Module.h"
@@ -78,7 +79,8 @@ juce::Result ProjectOpener::fail (SynthEditor& editor, const juce::File& file, c
         && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not open project",
                                                 "The file\n" + path + "\ncould not be loaded:\n" + reason
-                                                    + "\n\nStarting with an empty project.");
+                                                    + (clear ? "\n\nStarting with an empty project."
+                                                             : "\n\nThe open project stays as it was."));
 
     return juce::Result::fail (reason);
 }
@@ -88,8 +90,31 @@ juce::Result ProjectOpener::open (SynthEditor& editor, const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("Could not read " + file.getFullPathName());
 
+    const bool asksInABox = editor.isDirty() && ! editor.askToDiscard;
+
     if (! editor.confirmDiscardIfDirty())
         return juce::Result::fail ("The open was cancelled.");
+
+    // The box ran a modal loop inside this round of the event loop; the old
+    // patch (with its plug-in editors) goes in a later one (see LaterRound).
+    if (asksInABox)
+    {
+        LaterRound::call ([safeEditor = juce::Component::SafePointer<SynthEditor> (&editor), file]
+        {
+            if (safeEditor != nullptr)
+                openConfirmed (*safeEditor, file);
+        });
+
+        return juce::Result::ok();
+    }
+
+    return openConfirmed (editor, file);
+}
+
+juce::Result ProjectOpener::openConfirmed (SynthEditor& editor, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("Could not read " + file.getFullPathName());
 
     // A file that does not parse is refused before the open project is
     // touched, so a damaged file never costs the user the patch on screen.

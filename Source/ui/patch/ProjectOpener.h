@@ -16,7 +16,8 @@ class ProjectOpener
 public:
     /** Returns the failure it reported (also logged and shown in a box). A
         missing file or folder, or a user who keeps the changes, changes
-        nothing. */
+        nothing. After the unsaved-changes box the open itself runs from a
+        later round of the event loop, and the result only says it began. */
     static juce::Result open (SynthEditor& editor, const juce::File& file);
 
     /** Reads "<base>_audio.xml" when present and well formed: the tempo and
@@ -29,5 +30,8 @@ public:
     static void restoreFXChains (SynthEditor& editor, const juce::ValueTree& patchTree);
 
 private:
+    /** The open once the user agreed to lose unsaved changes. */
+    static juce::Result openConfirmed (SynthEditor& editor, const juce::File& file);
+
     static juce::Result fail (SynthEditor& editor, const juce::File& file, const juce::String& reason, bool clear);
 };

@@ -185,8 +185,14 @@ juce::Result ProjectSaver::save (SynthEditor& editor, const juce::File& target)
 
     editor.setDirty (false);
 
+    // A saved project is one the user will want to open again.
     if (auto* project = Project::getInstance())
+    {
         project->untitled = false;
+
+        if (! project->addRecentFile (target.getFullPathName()))
+            juce::Logger::writeToLog ("Could not record " + target.getFullPathName() + " in the recent files");
+    }
 
     editor.updateProject (target);
     return juce::Result::ok();

@@ -317,3 +317,31 @@ TEST_F (RegionEditActionsTest, SplitActionOwnsWhicheverRegionsAreOffTheTrack)
     EXPECT_EQ (watchRegion.getComponent(), nullptr);
     EXPECT_NE (watchLeft.getComponent(), nullptr);
 }
+
+TEST_F (RegionEditActionsTest, ANewStartReachesPlaybackWhoeverSetsIt)
+{
+    // The console's "set" moves with (false, false, true); drags and resizes
+    // with the other flag sets. Each must be heard from the new start at once.
+    struct Case { bool keepPrevious, notify, alignToBuffer; juce::int64 heardFrom; };
+
+    for (const auto& c : { Case { false, false, true, 896 }, Case { true, true, false, 1000 }, Case { false, false, false, 1000 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.keepPrevious << c.notify << c.alignToBuffer);
+        auto* region = addCounting (0, regionLength);
+        const auto before = heard (0, 6000);
+
+        region->setSampleOffset (1000, c.keepPrevious, c.notify, c.alignToBuffer);
+
+        const auto after = heard (0, 6000);
+        EXPECT_EQ (after[0], 0.0f) << "the old start still plays";
+        EXPECT_EQ (after[(size_t) c.heardFrom], before[0]);
+        EXPECT_EQ (after[(size_t) c.heardFrom + 100], before[100]);
+
+        region->setSampleOffset (0, false, false, false);
+        EXPECT_EQ (heard (0, 6000), before) << "moving back is heard too";
+
+        for (auto& r : track->getRegions())
+            selectInDragger (r.get());
+        track->removeSelectedRegions();
+    }
+}

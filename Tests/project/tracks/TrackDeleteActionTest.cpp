@@ -158,3 +158,44 @@ TEST_F (TrackDeleteTest, UndoPutsTheLaneBackAtItsFormerIndex)
     ASSERT_TRUE (undoManager().undo());
     EXPECT_EQ (navigator.getTrack (1), middle->getTrack());
 }
+
+TEST_F (TrackActionFixture, DeletingThePatchIsOneStepWhoseUndoSavesTheSameProject)
+{
+    ASSERT_NE (addTrack (AddTrackAction::Audio), nullptr);
+    ASSERT_NE (addTrack (AddTrackAction::Midi), nullptr);
+
+    const auto folder = home().getChildFile ("Songs");
+    ASSERT_TRUE (folder.createDirectory());
+    auto target = folder.getChildFile ("before.wrk");
+    editor.chooseFile = [&target] (const juce::String&, const juce::File&, const juce::String&, bool) { return target; };
+    Project::getInstance()->untitled = true;
+    ASSERT_TRUE (editor.saveFile().wasOk());
+    const auto before = target.loadFileAsString();
+
+    const auto stripNames = [this]
+    {
+        juce::StringArray names;
+        for (auto* track : navigator.getTracks())
+            names.add (track->name + ":" + (stripOf (track) != nullptr ? stripOf (track)->getName() : juce::String ("-")));
+        return names.joinIntoString (",");
+    };
+    const auto stripsBefore = stripNames();
+    ASSERT_TRUE (stripsBefore.contains ("Audio 1:")) << stripsBefore;
+    ASSERT_FALSE (stripsBefore.contains ("Audio 1:-")) << "the audio track plays through a strip";
+
+    // Ctrl+A, then Backspace: every module and cable goes in one step.
+    ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'), &editor));
+    ASSERT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey), &editor));
+    ASSERT_TRUE (editor.root->modules->empty());
+    ASSERT_EQ (navigator.getNumTracks(), 2) << "the tracks stay";
+
+    ASSERT_TRUE (undoManager().undo());
+    EXPECT_EQ (navigator.getNumTracks(), 2) << "the undo took back the patch, not a track";
+
+    target = folder.getChildFile ("after.wrk");
+    Project::getInstance()->untitled = true;
+    ASSERT_TRUE (editor.saveFile().wasOk());
+    EXPECT_EQ (target.loadFileAsString(), before);
+
+    EXPECT_EQ (stripNames(), stripsBefore) << "a track lost its strip";
+}

@@ -89,9 +89,11 @@ TEST_F (MainMenuFixture, TheBarNamesItsSevenMenusAndFindsTheLastTwoByName)
         EXPECT_FALSE (home().getChildFile (".Wirebank").getChildFile (name).isDirectory()) << name;
 
     EXPECT_EQ (describeMenu (model->getMenuForIndex (4, "anything")), describeMenu (model->getRegionMenu()));
-    EXPECT_EQ (describeMenu (model->getMenuForIndex (5, "Macros")), "");
+    // A menu with nothing to offer says so with a disabled item: the bar is never handed an empty one.
+    EXPECT_EQ (describeMenu (model->getMenuForIndex (5, "Macros")), "(empty)=4(off)");
+    EXPECT_EQ (describeMenu (model->getMenuForIndex (2, "Plugins")), "(empty)=4(off)");
     EXPECT_EQ (describeMenu (model->getMenuForIndex (6, "Tests")), "Run All Tests=6999|---");
-    EXPECT_EQ (model->getMenuForIndex (7, "Other").getNumItems(), 0);
+    EXPECT_EQ (describeMenu (model->getMenuForIndex (7, "Other")), "(empty)=4(off)");
     model->getMenuForIndex (3, "Edit");
 
     for (const auto* name : { "macros", "test", "modules" })
@@ -526,4 +528,132 @@ TEST_F (MainMenuFixture, TheRealMenuBarRunsAChosenCommandItemOnceAndNoPlainItemO
         window.clearContentComponent();
     }
 
+}
+
+TEST_F (MainMenuFixture, APluginScanShowsItsPluginsInThePluginsMenuWithoutARestart)
+{
+    ASSERT_EQ (describeMenu (model->getMenuForIndex (2, "Plugins")), "(empty)=4(off)");
+
+    // What a scan leaves behind: one description file per plug-in.
+    juce::PluginDescription description;
+    description.name = "Gain";
+    description.manufacturerName = "Acme";
+    description.pluginFormatName = "VST3";
+    description.fileOrIdentifier = "/p/Gain.vst3";
+    const auto folder = home().getChildFile (".Wirebank/plugins");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (description.createXml()->writeTo (folder.getChildFile ("Gain")));
+
+    EXPECT_EQ (describeMenu (model->getMenuForIndex (2, "Plugins")), "Acme{Gain=100}");
+    ASSERT_NE (model->getPluginMenu().findName (100), nullptr);
+    EXPECT_EQ (*model->getPluginMenu().findName (100), "Gain");
+}
+
+TEST_F (MainMenuFixture, TheRealMenuBarOpensMenusOnClickAfterAnEmptyMenu)
+{
+    juce::Component content;
+    juce::MenuBarComponent bar (model.get());
+    content.addAndMakeVisible (bar);
+    content.setSize (800, 400);
+    bar.setBounds (0, 0, 800, 25);
+
+    juce::DocumentWindow window ("Menus", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&content, true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    window.toFront (true);
+    deliverMessages (300);
+
+    const auto waitFor = [] (auto&& condition)
+    {
+        for (int i = 0; i < 100 && ! condition(); ++i)
+            deliverMessages (20);
+        return condition();
+    };
+
+    // A press of the left button on a title of the bar.
+    const auto clickTitle = [this, &bar] (int index)
+    {
+        int x = 0;
+        for (int i = 0; i < index; ++i)
+            x += bar.getLookAndFeel().getMenuBarItemWidth (bar, i, model->getMenuBarNames()[i]);
+
+        const juce::Point<float> point ((float) x + 10.0f, 12.0f);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), point,
+                                      juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &bar, &bar, now, point, now, 1, false);
+        bar.mouseDown (press);
+    };
+
+    // An open menu is one more modal component.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto modalBefore = modal.getNumModalComponents();
+    const auto popupOpen = [&] { return modal.getNumModalComponents() > modalBefore; };
+
+    // Macros holds no script: its menu opens with its placeholder and is closed again.
+    clickTitle (5);
+    ASSERT_TRUE (waitFor (popupOpen)) << "the empty Macros menu did not open";
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    ASSERT_TRUE (waitFor ([&] { return ! popupOpen(); }));
+    deliverMessages (200);   // the bar hears of the closed menu by a message
+
+    // A click on File still opens File.
+    clickTitle (0);
+    EXPECT_TRUE (waitFor (popupOpen)) << "the bar ignored the click after the empty menu";
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    deliverMessages (100);
+    bar.setModel (nullptr);
+    window.clearContentComponent();
+}
+
+TEST_F (MainMenuFixture, ShowItemsHideAShownPanelAndShowItAgain)
+{
+    docking::DockManager dock;
+    host.dock = &dock;
+
+    const auto ticked = [this] (const juce::String& text) { return findMenuItem (model->getViewMenu(), text)->isTicked; };
+
+    struct Case { int item; const char* id; const char* text; bool closable; const char* created; };
+    const Case cases[] {
+        { MainMenuIds::showLog, "log", "Show Log", true, "showOrCreateLogPanel" },
+        { MainMenuIds::showLevelMeter, "level", "Show Level Meter", true, "showOrCreateLevelMeterPanel" },
+        { MainMenuIds::showSpectrum, "spectrum", "Show Spektrum", true, "showOrCreateSpectrumPanel" },
+        { MainMenuIds::showMixer, "mixer", "Show Mixer", false, "" },
+        { MainMenuIds::showTools, "tools", "Show Tools", false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        host.calls.clear();
+        auto* panel = dock.createPanel (c.id, c.id, std::make_unique<juce::Component>(), docking::centre);
+        ASSERT_NE (panel, nullptr);
+        panel->setClosable (c.closable);
+        ASSERT_TRUE (ticked (c.text));
+
+        // A ticked item takes its panel away.
+        choose (c.item);
+        EXPECT_FALSE (ticked (c.text));
+        EXPECT_EQ (dock.findPanel (c.id) != nullptr, ! c.closable) << "a panel that cannot be closed is only hidden";
+        EXPECT_EQ (host.calls.joinIntoString ("|"), "");
+
+        // An unticked one brings it back.
+        choose (c.item);
+
+        if (c.closable)
+        {
+            EXPECT_EQ (host.calls.joinIntoString ("|"), c.created);
+            dock.closePanel (dock.findPanel (c.id));
+        }
+        else
+        {
+            EXPECT_TRUE (ticked (c.text));
+            EXPECT_NE (dock.findTabNodeOf (dock.findPanel (c.id)), nullptr);
+        }
+    }
+
+    host.dock = nullptr;
 }

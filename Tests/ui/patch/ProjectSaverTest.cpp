@@ -138,6 +138,31 @@ TEST_F (ProjectSave, FirstSaveAsksSecondWritesToTheSameFileWithItsAudioSideFile)
     EXPECT_EQ (editor.root->modules->size(), 1u);
 }
 
+TEST_F (ProjectSave, ASavedProjectIsAmongTheRecentFilesAtOnceAndAfterARestart)
+{
+    const auto other = folder.getChildFile ("other.wrk");
+    ASSERT_TRUE (editor.saveFile().wasOk());
+    chosen = other;
+    ASSERT_TRUE (EditorCommands::saveAsCommand (editor).wasOk());
+
+    // Oldest first: the list ends with the two saves.
+    const auto& recent = project.recentFiles;
+    ASSERT_GE (recent.size(), 2) << recent.joinIntoString ("\n");
+    EXPECT_EQ (recent[recent.size() - 2], folder.getChildFile ("song.wrk").getFullPathName());
+    EXPECT_EQ (recent[recent.size() - 1], other.getFullPathName());
+    const auto count = recent.size();
+
+    // What the next start (and the quick-start screen) reads.
+    const auto stored = juce::parseXML (Project::getRecentFilesFile());
+    ASSERT_NE (stored, nullptr) << "recent.xml was not written";
+    EXPECT_TRUE (stored->toString().contains (other.getFullPathName())) << stored->toString();
+
+    // A failed save adds nothing.
+    chosen = juce::File();
+    EXPECT_TRUE (EditorCommands::saveAsCommand (editor).failed());
+    EXPECT_EQ (project.recentFiles.size(), count);
+}
+
 TEST_F (ProjectSave, CancelledGoneOrUnwritableTargetsLeaveTheProjectDirty)
 {
     chosen = juce::File();
@@ -243,6 +268,36 @@ TEST_F (ProjectSave, OpeningReadsTheSideFileRenumbersDuplicatesAndBindsTheProjec
     editor.askToDiscard = [] { return false; };
     EXPECT_TRUE (editor.openFile (chosen).failed());
     EXPECT_EQ (editor.root->modules->size(), 2u);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+TEST_F (ProjectSave, AFileThatDoesNotParseIsReportedWithTheProjectThatStaysOnScreen)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "the tests run on an X display";
+    ASSERT_TRUE (editor.saveFile().wasOk());
+
+    const auto broken = folder.getChildFile ("broken.wrk");
+    ASSERT_TRUE (broken.replaceWithText ("<Module><Modules>"));
+    EXPECT_TRUE (editor.openFile (broken).failed());
+    EXPECT_EQ (editor.root->modules->size(), 1u) << "the open project stays";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    juce::Component::SafePointer<juce::AlertWindow> box;
+
+    for (int k = juce::Desktop::getInstance().getNumComponents(); --k >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (k)))
+            if (alert->getName() == "Could not open project")
+                box = alert;
+
+    ASSERT_NE (box, nullptr) << "the failure is shown";
+
+    // The box describes itself as its title and its message.
+    const auto message = box->getDescription().fromFirstOccurrenceOf ("Could not open project. ", false, false);
+    EXPECT_TRUE (message.contains ("file is not a valid Wirebank project (XML parse failed).")) << message;
+    EXPECT_TRUE (message.endsWith ("\n\nThe open project stays as it was.")) << message;
+    EXPECT_FALSE (message.contains ("empty project")) << "the screen shows the old project, not an empty one";
+
+    box->exitModalState (0);   // the box deletes itself when dismissed
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/widgets/TransportDisplayComponent.h"
+#include "ui/arrangement/TrackNavigator.h"
 
 #include "project/Project.h"
 #include "scripting/FastBus.h"
@@ -160,4 +161,26 @@ TEST (TransportDisplay, AtRestOnlyTheLightIsDrawnAgain)
 
     display.position = 44100.0;
     EXPECT_TRUE (pumpUntil ([&] { return display.wholePaints > wholeBefore; })) << "a new position is shown";
+}
+
+TEST (TransportDisplay, ShowsThePlayPositionWhilePlayingAndAfterASeek)
+{
+    TransportDisplayComponent display;
+    TrackNavigator navigator;
+    navigator.transportDisplay = &display;
+    const auto rate = (double) Project::getInstance()->sampleRate.load();
+
+    // The audio thread moves the position on; the display follows within its timer.
+    navigator.setPlaying (true);
+    navigator.advance ((int) std::lround (rate * 4.1));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (TransportDisplayComponent::getClockString (display.position, display.sampleRate).startsWith ("00:00:04."))
+        << TransportDisplayComponent::getClockString (display.position, display.sampleRate);
+    EXPECT_EQ (display.position, (double) navigator.getSamplePosition());
+    EXPECT_EQ (display.sampleRate, rate);
+
+    navigator.setPlaying (false);
+    navigator.setSamplePosition ((int) (rate * 9.0));
+    EXPECT_EQ (display.position, (double) navigator.getSamplePosition()) << "a seek shows at once";
+    EXPECT_GT (display.position, rate * 8.9);
 }

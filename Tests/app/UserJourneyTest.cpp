@@ -1,0 +1,195 @@
+#include "Support/ApplicationUnderX.h"
+#include "Support/JackServer.h"
+#include "Support/ProcessRunner.h"
+#include "Support/TemporaryHome.h"
+#include "Support/WindowManager.h"
+#include "MenuBarJourney.h"
+#include "XInput.h"
+
+#include "app/QuickstartComponent.h"
+#include "engine/PluginDescriptionFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace xinput;
+using namespace menubar;
+
+namespace
+{
+    /** The geometry xwininfo reports for a window: absolute top left and size. */
+    juce::Rectangle<int> windowBounds (const juce::String& windowId)
+    {
+        const auto info = runProcess ({ "xwininfo", "-id", windowId }, 5000).output;
+        const auto field = [&info] (const char* name)
+        {
+            return info.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
+        };
+
+        return { field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"), field ("Height:") };
+    }
+
+    juce::int64 windowNumber (const juce::String& hexId) { return hexId.trim().substring (2).getHexValue64(); }
+
+    /** The window manager's stacking of the client windows, bottom first. */
+    juce::Array<juce::int64> stackingOrder()
+    {
+        const auto text = runProcess ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" }, 5000).output;
+        juce::Array<juce::int64> order;
+        for (auto token : juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("#", false, false), ",", {}))
+            order.add (windowNumber (token));
+        return order;
+    }
+
+    /** The window that WM_TRANSIENT_FOR names, or 0. */
+    juce::int64 transientFor (const juce::String& windowId)
+    {
+        const auto text = runProcess ({ "xprop", "-id", windowId, "WM_TRANSIENT_FOR" }, 5000).output;
+        return text.contains ("window id #") ? windowNumber (text.fromFirstOccurrenceOf ("window id #", false, false)) : 0;
+    }
+}
+
+/** A user's desktop: a window manager, a JACK server, a fresh home with the
+    NB-1 synthesizer known to the application, and no splash or quick-start
+    screen in the way. */
+class UserJourney : public TemporaryHomeTest
+{
+protected:
+    UserJourney()
+    {
+        userFolder().createDirectory();
+        userFolder().getChildFile ("settings.xml").replaceWithText ("<WirebankSettings showSplashOnStartup=\"0\"/>");
+        QuickstartComponent::setShowOnStartup (false);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (jack.isRunning()) << jack.getLog();
+        ASSERT_TRUE (windowManager.isRunning()) << windowManager.getLog();
+    }
+
+    juce::File userFolder() const { return home().getChildFile (".Wirebank"); }
+    juce::File logFile() const { return home().getChildFile (".config/Wirebank/Logs/wirebank.log"); }
+    juce::Array<juce::File> crashReports() const
+    {
+        return home().getChildFile (".config/Wirebank/Crashes").findChildFiles (juce::File::findFiles, false, "crash-*");
+    }
+
+    /** What the crash reports say, for a failure message. */
+    juce::String crashReportTexts() const
+    {
+        juce::String text;
+        for (const auto& report : crashReports())
+            text << report.loadFileAsString() << "\n";
+        return text;
+    }
+
+    /** Puts the built NB-1 into ~/.vst3 and its description where the
+        application's plug-in lists read them, as a scan would. */
+    void installSynthesizer()
+    {
+        const juce::File bundle (NB1_VST3_BUNDLE);
+        const auto copy = home().getChildFile (".vst3").getChildFile (bundle.getFileName());
+        ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+        ASSERT_TRUE (bundle.copyDirectoryTo (copy));
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, copy.getFullPathName());
+        ASSERT_FALSE (found.isEmpty()) << "NB-1 could not be described from " << copy.getFullPathName();
+        ASSERT_TRUE (PluginDescriptionFolder::write (userFolder().getChildFile ("plugins"), { *found[0] }).wasOk());
+        ASSERT_TRUE (userFolder().getChildFile ("plugins/NB-1").existsAsFile());
+    }
+
+    /** A script in the Macros menu (the only one there). */
+    void addMacro (const juce::String& script)
+    {
+        const auto macros = userFolder().getChildFile ("macros");
+        ASSERT_TRUE (macros.createDirectory());
+        ASSERT_TRUE (macros.getChildFile ("journey.js").replaceWithText (script));
+    }
+
+    ScopedJackServer jack;
+    ScopedWindowManager windowManager;
+};
+
+TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
+{
+    installSynthesizer();
+    addMacro ("var track = wirebank.actions.addInstrumentTrack(\"NB-1\");\n"
+              "wirebank.ui.openPlugin(track);\n");
+
+    // The project the user opens from the recent files: an empty patch.
+    const auto other = home().getChildFile ("Songs/other.wrk");
+    ASSERT_TRUE (other.getParentDirectory().createDirectory());
+    ASSERT_TRUE (other.replaceWithText ("<Module name=\"Root\"/>"));
+    ASSERT_TRUE (userFolder().getChildFile ("recent.xml")
+                     .replaceWithText ("<RecentFiles><File path=\"" + other.getFullPathName() + "\"/></RecentFiles>"));
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+
+    // An instrument track with NB-1, its editor open (the first load is
+    // validated in a worker first).
+    chooseFromMenuBar ("Macros", lastItem);
+    const auto editorWindow = app.waitForWindow ("NB-1", 90000);
+    ASSERT_FALSE (editorWindow.isEmpty()) << "the NB-1 editor did not open\n" << logFile().loadFileAsString();
+    settle (1500);
+
+    // A click on the main window leaves the editor above it, as a tool window.
+    const auto mainWindow = app.waitForWindow ("Wirebank");
+    click ({ 300, 600 });
+    const auto order = stackingOrder();
+    EXPECT_EQ (transientFor (editorWindow), windowNumber (mainWindow));
+    EXPECT_GT (order.indexOf (windowNumber (editorWindow)), order.indexOf (windowNumber (mainWindow)))
+        << "the editor went behind the main window";
+
+    // Play with the editor: clicks over its lower half, where the keys are.
+    const auto editor = windowBounds (editorWindow);
+    for (int k = 1; k <= 5; ++k)
+        click ({ editor.getX() + editor.getWidth() * k / 6, editor.getBottom() - 30 });
+
+    // File > Open Recent > the only entry; OK to losing the new track.
+    click (menuTitle ("File"));
+    settle (300);
+    keys ({ "Down", "Down", "Down", "Right", "Return" });
+    settle (1000);
+
+    // The question comes above the main window, transient for it.
+    const auto question = app.waitForWindow ("Hey!", 5000);
+    EXPECT_FALSE (question.isEmpty()) << "no unsaved-changes question";
+    if (question.isNotEmpty())
+        EXPECT_EQ (transientFor (question), windowNumber (mainWindow));
+    keys ({ "Return" });
+
+    // The project opens, the editor went with its plug-in, and the studio lives on.
+    settle (4000);
+    ASSERT_TRUE (app.isRunning()) << "the application died\n" << app.getOutput() << logFile().loadFileAsString().getLastCharacters (3000)
+                                  << crashReportTexts();
+    EXPECT_TRUE (app.waitForWindow ("NB-1", 1000).isEmpty()) << "the editor of a plug-in that went stays open";
+    EXPECT_TRUE (crashReports().isEmpty()) << crashReportTexts();
+    app.takeScreenshot ("Wirebank", "user-journey-opened-after-editor.png");
+}
+
+TEST_F (UserJourney, JackShowsTheApplicationByItsName)
+{
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+
+    juce::String ports;
+    for (int attempt = 0; attempt < 50 && ! ports.contains ("Wirebank:"); ++attempt)
+    {
+        settle (200);
+        ports = runProcess ({ "jack_lsp" }, 5000).output;
+    }
+
+    EXPECT_TRUE (ports.contains ("Wirebank:")) << ports;
+    EXPECT_FALSE (ports.contains ("JUCEJack")) << ports;
+
+    chooseFromMenuBar ("File", lastItem);
+
+    if (app.waitForWindow ("Hey!", 5000).isNotEmpty())
+        keys ({ "Return" });   // yes, exit without saving
+
+    EXPECT_TRUE (waitForExit (app, 20000)) << app.getOutput();
+}
