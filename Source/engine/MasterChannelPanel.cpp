@@ -142,7 +142,7 @@ MasterChannelPanel::MasterChannelPanel()
     }
 
     setSize (110, 340);
-    startTimer (16);
+    startTimer (meterTickMs);
 }
 
 MasterChannelPanel::~MasterChannelPanel()
@@ -525,11 +525,18 @@ void MasterChannelPanel::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 void MasterChannelPanel::timerCallback()
 {
-    const bool leftMoved = meterLeft.tick (meterTargetLeft);
-    const bool rightMoved = meterRight.tick (meterTargetRight);
+    const float left = meterTargetLeft, right = meterTargetRight;
+    const bool leftMoved = meterLeft.tick (left);
+    const bool rightMoved = meterRight.tick (right);
 
     if (leftMoved || rightMoved)
         repaint();
+
+    // A silent, settled strip looks at its levels less often until one rises.
+    const auto period = meterLeft.isAtRest (left) && meterRight.isAtRest (right) ? restingMeterTickMs : meterTickMs;
+
+    if (getTimerInterval() != period)
+        startTimer (period);
 }
 
 void MasterChannelPanel::resized()

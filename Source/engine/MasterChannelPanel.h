@@ -100,6 +100,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void labelTextChanged (juce::Label* label) override;
     void timerCallback() override;
+    static constexpr int meterTickMs = 16, restingMeterTickMs = 100;
 
     /** The colour of a channel type's header band. */
     static juce::Colour typeColour (const Mixer::Channel* channel);

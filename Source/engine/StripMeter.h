@@ -16,6 +16,12 @@ public:
         moved by more than the repaint threshold. */
     bool tick (float target) noexcept;
 
+    /** Silent and settled: nothing will move until the target rises. */
+    bool isAtRest (float target) const noexcept
+    {
+        return target <= repaintThreshold && level <= repaintThreshold && peak <= repaintThreshold && hold == 0;
+    }
+
     float level = 0.0f;
     float peak = 0.0f;
     int hold = 0;

@@ -25,7 +25,7 @@ AudioLevelMeter::AudioLevelMeter()
             onPrePostChanged (pre);
     };
     addAndMakeVisible (prePostButton);
-    startTimer (16);
+    startTimer (activeTickMs);
 }
 
 AudioLevelMeter::~AudioLevelMeter()
@@ -93,8 +93,34 @@ bool AudioLevelMeter::advanceBallistics()
 
 void AudioLevelMeter::timerCallback()
 {
-    if (advanceBallistics())
+    std::array<std::pair<float, float>, maxChannels> shown;
+
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i] = { channels[i].displayLevel, channels[i].peak };
+
+    if (! advanceBallistics())
+        return;
+
+    bool visible = false, resting = true;
+
+    for (size_t i = 0; i < (size_t) channelCount.load(); ++i)
+    {
+        const auto& channel = channels[i];
+        visible = visible || shown[i] != std::make_pair (channel.displayLevel, channel.peak);
+        resting = resting && channel.level.load (std::memory_order_relaxed) <= minimumLevel
+                  && channel.displayLevel - minimumLevel <= 0.1f && channel.peak <= minimumLevel;
+    }
+
+    // A meter resting at the floor looks the same tick after tick: it is not
+    // drawn again, and while everything sits at the floor it looks at the
+    // audio thread's levels less often. Holds and falls keep their tick.
+    if (visible)
         repaint();
+
+    const auto period = resting ? restingTickMs : activeTickMs;
+
+    if (getTimerInterval() != period)
+        startTimer (period);
 }
 
 juce::Colour AudioLevelMeter::barColour (float fraction) noexcept

@@ -22,6 +22,7 @@ public:
     static constexpr float minimumLevel = -60.0f;
     static constexpr float maximumLevel = 6.0f;
     static constexpr int peakHoldTicks = 90;         // about 1.44 s at 16 ms
+    static constexpr int activeTickMs = 16, restingTickMs = 100;
     static constexpr float peakFallPerTick = 1.0f / 60.0f;
 
     struct ChannelData

@@ -76,6 +76,27 @@ TEST (StripMeter, RisesAtOnceFallsByFivePercentAndHoldsItsPeak)
     EXPECT_NEAR (meter.peak, 0.95f * 0.97f, 1.0e-6f);
 }
 
+TEST (StripMeter, RestsOnlyOnceSilentAndSettled)
+{
+    StripMeter meter;
+    EXPECT_TRUE (meter.isAtRest (0.0f));
+    EXPECT_FALSE (meter.isAtRest (0.5f)) << "a signal arrives";
+
+    meter.tick (0.5f);
+    int ticks = 0;
+    while (! meter.isAtRest (0.0f) && ticks < 1000)
+    {
+        EXPECT_FALSE (meter.hold > 0 && meter.isAtRest (0.0f)) << "a held peak keeps its ticks";
+        meter.tick (0.0f);
+        ++ticks;
+    }
+
+    // The peak holds 120 ticks, then falls by 3 % a tick to the threshold.
+    EXPECT_GT (ticks, StripMeter::peakHoldTicks);
+    EXPECT_LT (ticks, 1000);
+    EXPECT_FALSE (meter.tick (0.0f)) << "at rest nothing moves";
+}
+
 TEST_F (ChannelStrip, PaintsMeterZonesPeakLinesAndTheScale)
 {
     strip->setBounds (0, 0, 110, 446);
