@@ -173,11 +173,8 @@ public:
         main window (beside the mixer when it is docked). */
     void openPianoRoll (MidiRegion* region);
     void openEventEditor (MidiRegion* region);
-    /** What the piano roll asks of the arrangement: start or stop, move the
-        play position to a position inside the region, preview a note. */
+    /** Space from the arrangement or an editor: starts, or stops (recording too). */
     void togglePlaybackFromEditor();
-    void movePositionFromEditor (const MidiRegion& region, juce::int64 regionSample);
-    void previewNote (int note, int velocity, bool on);
 
     SynthEditor* patchEditor = nullptr;        // not owned
     MultiComponentDragger dragger;
@@ -190,7 +187,6 @@ public:
     SelectionBand rubberBand;
     bool panning = false;
     juce::Point<int> panStart, panStartView;
-    juce::Component::SafePointer<juce::Component> pianoRollEditor;
 
 private:
     /** Middle-button panning from anywhere in the arrangement, its lanes and headers included. */
@@ -214,7 +210,6 @@ private:
     void zoomLaneHeights (const juce::MouseEvent& e, float deltaY);
     void zoomHorizontally (const juce::MouseEvent& e, float deltaY);
     juce::Viewport* findViewport() const;
-    void dockEditor (std::unique_ptr<juce::Component> content, const juce::String& id, const juce::String& title);
     void closeEditorPanels();
     void selectMidiOutputOf (const Track& track);
 

@@ -13,7 +13,7 @@
 #include "project/TrackUtil.h"
 #include "ui/arrangement/ArrangementZoom.h"
 #include "ui/arrangement/LaneLayout.h"
-#include "ui/arrangement/MidiEditorPanels.h"
+#include "ui/midi/MidiEditorPanels.h"
 #include "ui/arrangement/TrackControl.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/NewProject.h"
@@ -686,136 +686,31 @@ void TrackNavigator::togglePlaybackFromEditor()
     setPlaying (false);
 }
 
-void TrackNavigator::movePositionFromEditor (const MidiRegion& region, juce::int64 regionSample)
-{
-    const auto position = (double) region.getStartPosition() + (double) regionSample - (double) region.getSourceStartSample();
-    setSamplePosition ((int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), position));
-    sendChangeMessage();
-}
-
-void TrackNavigator::previewNote (int note, int velocity, bool on)
-{
-    auto* project = Project::getInstance();
-
-    if (project == nullptr || project->midiInputCallback == nullptr)
-        return;
-
-    const int channel = currentTrack != nullptr ? juce::jlimit (1, 16, currentTrack->midiChannel.load()) : 1;
-    const auto message = on ? juce::MidiMessage::noteOn (channel, note & 127, (juce::uint8) juce::jlimit (0, 127, velocity))
-                            : juce::MidiMessage::noteOff (channel, note & 127, (juce::uint8) 0);
-    project->midiInputCallback->handleIncomingMidiMessage (nullptr, message);
-}
-
 void TrackNavigator::openPianoRoll (MidiRegion* region)
 {
-    auto& maker = MidiEditorPanels::pianoRollMaker();
+    auto* main = findParentComponentOfClass<MainComponent>();
 
-    if (region == nullptr)
-        return;
-
-    if (! maker)
-    {
-        juce::Logger::writeToLog ("The piano roll is not available in this version yet.");
-        return;
-    }
-
-    MidiEditorPanels::PianoRollHooks hooks;
-    hooks.tempo = projectTempo();
-    hooks.gridBeats = 0.25f;
-    hooks.playStop = [safeThis = juce::Component::SafePointer<TrackNavigator> (this)]
-    {
-        if (safeThis != nullptr)
-            safeThis->togglePlaybackFromEditor();
-    };
-    hooks.moveTo = [safeThis = juce::Component::SafePointer<TrackNavigator> (this),
-                    safeRegion = juce::Component::SafePointer<MidiRegion> (region)] (juce::int64 sample)
-    {
-        if (safeThis != nullptr && safeRegion != nullptr)
-            safeThis->movePositionFromEditor (*safeRegion, sample);
-    };
-    hooks.previewNote = [safeThis = juce::Component::SafePointer<TrackNavigator> (this)] (int note, int velocity, bool on)
-    {
-        if (safeThis != nullptr)
-            safeThis->previewNote (note, velocity, on);
-    };
-
-    auto editor = maker (*region, Region::currentDeviceRate(), hooks);
-    pianoRollEditor = editor.get();
-    dockEditor (std::move (editor), "pianoroll", "Piano Roll");
+    // Without a main window to dock into, there is nothing to open.
+    if (region != nullptr && main != nullptr)
+        MidiEditorPanels::openPianoRoll (main->getDockManager(), this, *region);
 }
 
 void TrackNavigator::openEventEditor (MidiRegion* region)
 {
-    auto& maker = MidiEditorPanels::eventEditorMaker();
-
-    if (region == nullptr)
-        return;
-
-    if (! maker)
-    {
-        juce::Logger::writeToLog ("The event editor is not available in this version yet.");
-        return;
-    }
-
-    // One MIDI editor at a time: the piano roll makes way.
-    if (pianoRollEditor != nullptr)
-        if (auto* main = findParentComponentOfClass<MainComponent>())
-            main->closePianoRollPanel();
-
-    pianoRollEditor = nullptr;
-    dockEditor (maker (*region, Region::currentDeviceRate()), "eventeditor", "Event Editor");
-}
-
-void TrackNavigator::dockEditor (std::unique_ptr<juce::Component> content, const juce::String& id, const juce::String& title)
-{
     auto* main = findParentComponentOfClass<MainComponent>();
-    auto* dock = main != nullptr ? main->getDockManager() : nullptr;
 
-    // Without a main window to dock into, the editor is discarded.
-    if (content == nullptr || dock == nullptr)
-        return;
-
-    if (auto* open = dock->findPanel (id))
-        dock->closePanel (open);
-
-    auto* panel = dock->createPanel (id, title, std::move (content), docking::centre);
-
-    if (panel == nullptr)
-        return;
-
-    if (auto* node = dock->findTabNodeOf (panel))
-    {
-        node->refreshTabs();
-        node->repaint();
-    }
-
-    // Beside the mixer, when the mixer sits in a tab node.
-    if (auto* mixer = dock->findPanel ("mixer"))
-    {
-        if (auto* mixerNode = dock->findTabNodeOf (mixer))
-        {
-            dock->restoreMaximizedNode();
-            dock->detachPanelFromLayout (panel);
-            mixerNode->addPanel (panel);
-            dock->simplifyTree();
-        }
-    }
-
-    dock->activatePanel (panel);
+    if (region != nullptr && main != nullptr)
+        MidiEditorPanels::openEventEditor (main->getDockManager(), *region);
 }
 
 void TrackNavigator::closeEditorPanels()
 {
     auto* main = findParentComponentOfClass<MainComponent>();
 
-    if (pianoRollEditor != nullptr && main != nullptr)
-        main->closePianoRollPanel();
-
-    pianoRollEditor = nullptr;
-
     if (auto* dock = main != nullptr ? main->getDockManager() : nullptr)
-        if (auto* panel = dock->findPanel ("eventeditor"))
-            dock->closePanel (panel);
+        for (const auto* id : { "pianoroll", "eventeditor" })
+            if (auto* panel = dock->findPanel (id))
+                dock->closePanel (panel);
 }
 
 void TrackNavigator::ensureDefaultAudioTracks (int)

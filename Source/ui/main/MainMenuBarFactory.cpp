@@ -9,6 +9,7 @@
 #include "ui/main/MainMenuBarModel.h"
 #include "ui/main/MainMenuHost.h"
 #include "ui/main/ShellCommandTable.h"
+#include "ui/midi/MidiEditorPanels.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 
 namespace
@@ -62,6 +63,13 @@ public:
             arrangement->openEventEditor (&region);
     }
     void requestQuit() override { WirebankApplication::requestQuit(); }
+
+    void openPianoRoll (MidiRegion& region) override
+    {
+        MidiEditorPanels::openPianoRoll (main.getDockManager(), main.getTrackNavigator(), region);
+    }
+
+    void openEventEditor (MidiRegion& region) override { MidiEditorPanels::openEventEditor (main.getDockManager(), region); }
 
     std::unique_ptr<juce::Component> createShellConsole() override
     {
