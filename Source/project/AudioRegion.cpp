@@ -19,8 +19,8 @@ double projectTempo()
     return project != nullptr ? (double) project->tempo.load() : 120.0;
 }
 
-int truncated (double value) { return (int) value; }
-int rounded (double value) { return (int) std::llround (value); }
+int truncated (double value) { return Region::pixelsTruncated (value); }
+int rounded (double value) { return Region::pixelsRounded (value); }
 
 std::shared_ptr<juce::AudioBuffer<float>> twoChannelCopy (const juce::AudioBuffer<float>* source, int offset, int numFrames)
 {
@@ -789,9 +789,19 @@ void AudioRegion::paint (juce::Graphics& g)
     g.setColour (fill);
     g.fillRoundedRectangle (area.toFloat(), 10.0f);
 
+    // Only the part that shows is drawn: the thumbnail's work and memory
+    // follow the visible pixels, not the region's length.
     const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xd9));
-    thumbnail->drawChannels (g, area, (double) trimOffset / rate, (double) (trimOffset + getNumSamples()) / rate, gain);
+    const double from = (double) trimOffset / rate, to = (double) (trimOffset + getNumSamples()) / rate;
+    const auto visible = area.getIntersection (g.getClipBounds());
+
+    if (! visible.isEmpty() && area.getWidth() > 0)
+    {
+        const double secondsPerPixel = (to - from) / area.getWidth();
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xd9));
+        thumbnail->drawChannels (g, visible, from + (visible.getX() - area.getX()) * secondsPerPixel,
+                                 from + (visible.getRight() - area.getX()) * secondsPerPixel, gain);
+    }
 
     g.setColour (base.darker (0.5f));
     g.drawRoundedRectangle (area.toFloat(), 10.0f, 1.0f);

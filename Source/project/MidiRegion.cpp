@@ -53,7 +53,7 @@ juce::int64 alignToBuffer (juce::int64 position)
     return size > 0 ? position - position % size : position;
 }
 
-int rounded (double value) { return (int) std::llround (value); }
+int rounded (double value) { return Region::pixelsRounded (value); }
 
 /** Calls f (noteOn, noteOff) for each note-off and the latest note-on of its
     channel and note before it (a later note-on replaces an earlier one). */
@@ -549,8 +549,8 @@ void MidiRegion::updateThumb()
             return;
 
         auto& region = *safeThis;
-        region.thumbnail->setBounds ((int) ((double) region.startPosition / region.sampleRate * region.zoom), region.getY(),
-                                     (int) ((double) region.numSamples / region.sampleRate * region.zoom), region.getHeight());
+        region.thumbnail->setBounds (pixelsTruncated ((double) region.startPosition / region.sampleRate * region.zoom), region.getY(),
+                                     pixelsTruncated ((double) region.numSamples / region.sampleRate * region.zoom), region.getHeight());
         region.thumbnail->repaint();
         region.resized();
         region.repaint();
@@ -559,8 +559,8 @@ void MidiRegion::updateThumb()
 
 void MidiRegion::resized()
 {
-    thumbnail->setBounds ((int) ((double) startPosition / sampleRate * zoom), getY(),
-                          (int) ((double) numSamples / sampleRate * zoom), getHeight());
+    thumbnail->setBounds (pixelsTruncated ((double) startPosition / sampleRate * zoom), getY(),
+                          pixelsTruncated ((double) numSamples / sampleRate * zoom), getHeight());
 
     if (rightEdge != nullptr)
         rightEdge->setBounds (getWidth() - 8, 0, 8, getHeight());
@@ -706,6 +706,7 @@ void MidiRegion::paint (juce::Graphics& g)
         const double windowEnd = (double) (sourceStartSample + numSamples) / sampleRate;
         const double pixelsPerSecond = thumbWidth / (windowEnd - windowStart);
         std::map<int, int> noteStarts;
+        const auto clip = g.getClipBounds();
         g.setColour (juce::Colours::black);
 
         for (const auto metadata : thumbnail->copyEvents())
@@ -727,9 +728,13 @@ void MidiRegion::paint (juce::Graphics& g)
 
                 if (off >= windowStart && on <= windowEnd)
                 {
-                    int w = (int) ((off - on) * pixelsPerSecond);
-                    g.fillRect ((int) ((on - windowStart) * pixelsPerSecond), (int) ((1.0 - noteOf (m) / 127.0) * thumbHeight),
-                                w < 3 ? 2 : w, 4);
+                    // Only notes that show are drawn; times from a file never overflow a pixel.
+                    const int x = pixelsTruncated ((on - windowStart) * pixelsPerSecond);
+                    const int w = pixelsTruncated ((off - on) * pixelsPerSecond);
+                    const juce::Rectangle<int> note (x, (int) ((1.0 - noteOf (m) / 127.0) * thumbHeight), w < 3 ? 2 : w, 4);
+
+                    if (note.intersects (clip))
+                        g.fillRect (note);
                 }
 
                 noteStarts.erase (found);

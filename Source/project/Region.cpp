@@ -6,6 +6,8 @@
 #include "ui/widgets/PropertyView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 struct Region::NameListener : juce::Value::Listener
 {
@@ -64,10 +66,23 @@ double Region::currentDeviceRate()
     return project->sampleRate.load();
 }
 
+int Region::pixelsRounded (double value) noexcept
+{
+    return pixelsTruncated (std::round (value));
+}
+
+int Region::pixelsTruncated (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), value);
+}
+
 void Region::setZoom (float newZoom)
 {
     zoom = newZoom;
-    xPosition = (int) roundHalfAway ((double) startPosition / sampleRate * zoom);
+    xPosition = pixelsRounded ((double) startPosition / sampleRate * zoom);
     setBounds (xPosition, 0, getWidth(), getHeight());
     updateThumb();
 

@@ -81,6 +81,12 @@ public:
         when it gives no positive length. */
     static std::optional<juce::int64> lengthFromText (const juce::String& text, double tempo, double sampleRate);
 
+    /** A pixel figure rounded half away from zero (truncated towards zero), kept
+        inside the int range and 0 for NaN: positions and lengths read from
+        files never overflow a component's size or place. */
+    static int pixelsRounded (double value) noexcept;
+    static int pixelsTruncated (double value) noexcept;
+
     /** Rounds half away from zero, as the region geometry does. */
     static juce::int64 roundHalfAway (double value) noexcept { return (juce::int64) std::llround (value); }
 

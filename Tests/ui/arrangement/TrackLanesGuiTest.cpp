@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -181,4 +182,42 @@ TEST_F (TrackLanesTest, ClearingTheLanesDeletesTheirHeaders)
     // Only headers, no lanes, are left among the children: none at all.
     for (auto* child : navigator.getChildren())
         EXPECT_EQ (dynamic_cast<TrackControl*> (child), nullptr);
+}
+
+// Positions and lengths from a file never size drawing: a region far out or
+// zoomed enormously keeps int geometry and paints only the pixels that show.
+TEST_F (TrackLanesTest, RegionsFarOutOrHugelyZoomedPaintOnlyWhatShows)
+{
+    auto* track = navigator.addTrack (Track::AUDIO, 44100.0);
+    juce::AudioBuffer<float> audio (2, 441000);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, 0.8f * std::sin ((float) i * 0.05f));
+
+    auto* region = track->addRegion (&audio, 44100.0, 0, audio.getNumSamples());
+    auto* far = track->addMidiRegion (44100.0, (juce::int64) 1 << 60, 44100);
+    ASSERT_NE (region, nullptr);
+    ASSERT_NE (far, nullptr);
+
+    region->setZoom (1.0e9f);
+    far->setZoom (1.0e9f);
+    EXPECT_EQ (region->getWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ (far->getX(), std::numeric_limits<int>::max());
+
+    // A 300 x 80 window onto the region's start: the waveform is drawn there.
+    juce::Image image (juce::Image::ARGB, 300, 80, true);
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (0, 0, 300, 80);
+        region->paint (g);
+    }
+
+    int bright = 0;
+
+    for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 80; ++y)
+            bright += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+
+    EXPECT_GT (bright, 0);
 }
