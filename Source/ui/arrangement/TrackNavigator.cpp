@@ -10,10 +10,14 @@
 #include "project/Project.h"
 #include "project/Session.h"
 #include "project/TrackUtil.h"
+#include "ui/arrangement/ArrangementZoom.h"
+#include "ui/arrangement/LaneLayout.h"
 #include "ui/arrangement/PositionMarker.h"
 #include "ui/arrangement/TimeLine.h"
+#include "ui/arrangement/TrackControl.h"
 #include "ui/arrangement/ZoomDisplay.h"
 #include "ui/patch/SynthEditor.h"
+#include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
 
 namespace
@@ -28,9 +32,9 @@ TrackNavigator::TrackNavigator() : TrackNavigator (nullptr, nullptr, nullptr, nu
 {
 }
 
-TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewport* view, PropertyView* propertyPanel,
+TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewport*, PropertyView* propertyPanel,
                                 TransportDisplayComponent* display)
-    : deviceManager (devices), viewport (view), propertyView (propertyPanel), transportDisplay (display)
+    : deviceManager (devices), propertyView (propertyPanel), transportDisplay (display)
 {
     // A click on a lane or region focuses the arrangement, so its keys arrive here.
     setWantsKeyboardFocus (true);
@@ -40,15 +44,15 @@ TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewpor
     const double rate = getDeviceRate();
 
     timeLine = std::make_unique<TimeLine> (length);
-    timeLine->setBounds (headerWidth, 0, juce::jmax (0, getWidth() - headerWidth), timelineHeight);
+    timeLine->setBounds (LaneLayout::headerWidth, 0, juce::jmax (0, getWidth() - LaneLayout::headerWidth), headerOffset);
     timeLine->setTempo (project != nullptr ? (double) project->tempo.load() : 120.0);
     timeLine->setSignature (4, 4);
     addAndMakeVisible (*timeLine);
 
     positionMarker = std::make_unique<PositionMarker> ((juce::int64) (length * rate), 40.0, rate);
     positionMarker->setPixelsPerSecond (zoom);
-    positionMarker->setArea (headerWidth, timelineHeight, juce::jmax (0, getWidth() - headerWidth), getHeight());
-    positionMarker->setBounds (headerWidth, 0, 2, getHeight());
+    positionMarker->setArea (LaneLayout::headerWidth, headerOffset, juce::jmax (0, getWidth() - LaneLayout::headerWidth), getHeight());
+    positionMarker->setBounds (LaneLayout::headerWidth, 0, 2, getHeight());
     addAndMakeVisible (*positionMarker);
 
     zoomDisplay = std::make_unique<ZoomDisplay>();
@@ -76,6 +80,11 @@ TrackNavigator::~TrackNavigator()
 
     if (transportDisplay != nullptr)
         transportDisplay->onLoopToggled = nullptr;
+
+    if (watchedViewport != nullptr)
+        watchedViewport->removeComponentListener (this);
+
+    trackControls.clear();   // the headers point at the tracks
 
     if (auto* project = Project::getInstance())
         project->removeChangeListener (this);
@@ -465,16 +474,26 @@ Track* TrackNavigator::addTrack (std::unique_ptr<Track> track)
     auto* added = track.get();
     added->navigator = this;
     added->dragger = &dragger;
+    // Presses on the lane and its regions reach the navigator too (selection, rubber band, position).
+    added->addMouseListener (this, true);
+
+    for (auto& other : tracks)
+    {
+        if (other->selected)
+        {
+            other->selected = false;
+            other->sendChangeMessage();
+            other->repaint();
+        }
+    }
 
     {
         const juce::ScopedLock engine (engineLock());
         tracks.push_back (std::move (track));
     }
 
-    for (auto& other : tracks)
-        other->selected = other.get() == added;
-
     currentTrack = added;
+    added->setTopLeftPosition (LaneLayout::headerWidth, added->getY());
     addAndMakeVisible (added);
     added->addChangeListener (this);
 
@@ -489,6 +508,12 @@ Track* TrackNavigator::addTrack (std::unique_ptr<Track> track)
         mixer->addTrack (added, added);
         mixer->sendChangeMessage();
     }
+
+    added->selected = true;
+    added->sendChangeMessage();
+
+    if (auto* project = Project::getInstance(); project != nullptr && project->propertyView != nullptr)
+        project->propertyView->selectionChanged (added);
 
     restack();
     return added;
@@ -581,6 +606,16 @@ void TrackNavigator::clearTracks()
 
     std::vector<std::unique_ptr<Track>> gone;
 
+    // Headers first, last one first: they point at the tracks about to go.
+    while (! trackControls.empty())
+    {
+        removeChildComponent (trackControls.back().get());
+        trackControls.pop_back();
+    }
+
+    // The MIDI editors show regions of these tracks.
+    closeEditorPanels();
+
     {
         const juce::ScopedLock engine (engineLock());
 
@@ -604,6 +639,7 @@ void TrackNavigator::clearTracks()
     for (auto& track : gone)
     {
         track->removeChangeListener (this);
+        track->removeMouseListener (this);
         removeChildComponent (track.get());
     }
 
@@ -624,12 +660,55 @@ void TrackNavigator::restack()
 
     for (auto& track : tracks)
     {
-        track->setBounds (track->getX(), y, juce::jmax (track->getWidth(), (int) (track->trackLength * zoom)), track->getHeight());
+        track->setBounds (LaneLayout::headerWidth, y, LaneLayout::pixelsFor (track->trackLength, zoom), track->getHeight());
         y += track->getHeight();
     }
 
+    syncTrackControls();
     adjustHeight();
     repaint();
+}
+
+double TrackNavigator::longestTrackSeconds() const
+{
+    double longest = 0.0;
+
+    for (const auto& track : tracks)
+        if (std::isfinite (track->trackLength))
+            longest = juce::jmax (longest, track->trackLength);
+
+    return longest;
+}
+
+void TrackNavigator::syncTrackControls()
+{
+    trackControls.erase (std::remove_if (trackControls.begin(), trackControls.end(), [this] (const std::unique_ptr<TrackControl>& header)
+    {
+        if (header->getTrack() != nullptr && indexOfTrack (header->getTrack()) >= 0)
+            return false;
+
+        removeChildComponent (header.get());
+        return true;
+    }), trackControls.end());
+
+    for (auto& track : tracks)
+    {
+        const bool hasHeader = std::any_of (trackControls.begin(), trackControls.end(),
+                                            [&track] (const std::unique_ptr<TrackControl>& header) { return header->getTrack() == track.get(); });
+
+        if (! hasHeader)
+        {
+            trackControls.push_back (std::make_unique<TrackControl> (track.get()));
+            addAndMakeVisible (*trackControls.back());
+        }
+    }
+
+    for (auto& header : trackControls)
+    {
+        auto* track = header->getTrack();
+        header->setBounds (LaneLayout::headerX (getX()), track->getY(), LaneLayout::headerWidth, track->getHeight());
+        header->refresh();
+    }
 }
 
 void TrackNavigator::setAllLaneHeights (int height)
@@ -643,20 +722,23 @@ void TrackNavigator::setAllLaneHeights (int height)
 
 void TrackNavigator::adjustHeight()
 {
-    int height = headerOffset;
+    std::vector<int> heights;
 
     for (auto& track : tracks)
-        height += track->getHeight();
+        heights.push_back (track->getHeight());
 
-    setSize (getWidth(), height);
+    const auto minimum = LaneLayout::minimumSizeFor (*this);
+    setSize (juce::jmax (LaneLayout::contentWidth (longestTrackSeconds(), zoom), minimum.x),
+             juce::jmax (LaneLayout::contentHeight (heights, headerOffset), minimum.y));
+    repaint();
 }
 
 void TrackNavigator::setZoom (float pixelsPerSecond)
 {
     zoom = pixelsPerSecond;
 
-    if (auto* project = Project::getInstance(); project != nullptr && project->tempo.load() > 0.0f)
-        dragger.grid = (int) (zoom * 60.0 / project->tempo.load());
+    if (auto* project = Project::getInstance())
+        dragger.grid = ArrangementZoom::draggerGrid (Region::currentDeviceRate(), project->tempo.load(), zoom);
 
     for (auto& track : tracks)
         track->setZoom (zoom);
@@ -665,9 +747,27 @@ void TrackNavigator::setZoom (float pixelsPerSecond)
         positionMarker->setPixelsPerSecond (zoom);
 
     if (timeLine != nullptr)
+    {
+        double longest = 0.0;
+
+        for (auto& track : tracks)
+            longest = juce::jmax (longest, track->trackLength);
+
+        // Pulls the ruler's own loop range inside the arrangement; the transport's copy stays.
+        if (! tracks.empty())
+            timeLine->setLength (longest);
+
         timeLine->setPixelsPerSecond (zoom);
+    }
 
     restack();
+
+    if (auto* scroller = findViewport(); zoomDisplay != nullptr && scroller != nullptr)
+    {
+        const auto view = scroller->getViewArea();
+        zoomDisplay->setBounds (view.getX() + (view.getWidth() - 320) / 2, view.getY() + (view.getHeight() - 100) / 2, 320, 100);
+        zoomDisplay->showZoom (zoom);
+    }
 }
 
 //==============================================================================
@@ -699,9 +799,6 @@ void TrackNavigator::sendPendingAutomation()
 void TrackNavigator::timerCallback()
 {
     showPosition();
-
-    if (onPlayheadMoved)
-        onPlayheadMoved (samplePosition.load());
 
     sendPendingAutomation();
 
@@ -789,22 +886,6 @@ void TrackNavigator::pasteRegions()
         currentTrack->pasteRegions (getSamplePosition());
 }
 
-bool TrackNavigator::keyPressed (const juce::KeyPress& key)
-{
-    if (! key.getModifiers().isCommandDown())
-        return false;
-
-    switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()))
-    {
-        case 'c': copySelectedRegions(); return true;
-        case 'x': cutSelectedRegions(); return true;
-        case 'd': duplicateSelectedRegions(); return true;
-        case 't': splitSelectedRegions(); return true;
-        case 'v': pasteRegions(); return true;
-        default:  return false;
-    }
-}
-
 void TrackNavigator::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff202020));
@@ -812,15 +893,17 @@ void TrackNavigator::paint (juce::Graphics& g)
 
 void TrackNavigator::resized()
 {
-    const int laneWidth = juce::jmax (0, getWidth() - headerWidth);
+    const int laneWidth = juce::jmax (0, getWidth() - LaneLayout::headerWidth);
 
     if (positionMarker != nullptr)
     {
         positionMarker->setSize (2, getHeight());
-        positionMarker->setArea (headerWidth, timelineHeight, laneWidth, getHeight());
+        positionMarker->setArea (LaneLayout::headerWidth, headerOffset, laneWidth, getHeight());
         positionMarker->setPlayPosition (positionMarker->getPlayPosition());
     }
 
     if (timeLine != nullptr)
-        timeLine->setBounds (headerWidth, 0, laneWidth, timelineHeight);
+        timeLine->setBounds (LaneLayout::headerWidth, 0, laneWidth, headerOffset);
+
+    syncTrackControls();
 }

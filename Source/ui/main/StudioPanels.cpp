@@ -89,7 +89,6 @@ void StudioPanels::openTrackView()
         trackViewport->setSize (500, 200);
         trackViewport->setViewedComponent (arrangement, false);
         trackViewport->setScrollBarsShown (true, true);
-        arrangement->setViewport (trackViewport.get());
 
         // Track bridges (TrackIn) can only be built once the catalogue knows the arrangement.
         PrefabFactory::getInstance()->trackNavigator = arrangement;

@@ -170,16 +170,18 @@ TEST_F (TransportNavigatorTest, SetPositionRoundsToTheBlockAndMovesTheLineAndThe
     EXPECT_EQ (withDisplay.getPositionMarker()->getX(), 140);
 }
 
-TEST_F (TransportNavigatorTest, TheViewTimerHandsThePlayPositionToItsHook)
+TEST_F (TransportNavigatorTest, TheViewTimerMovesTheLineWhilePlaying)
 {
-    std::vector<int> seen;
-    navigator.onPlayheadMoved = [&seen] (int position) { seen.push_back (position); };
+    navigator.setSize (1000, 300);
+    navigator.setZoom (40.0f);
     navigator.setPlaying (true);
-    block (navigator);
-    block (navigator);
 
-    ASSERT_TRUE (wirebank::test::runMessageLoopUntil ([&seen] { return ! seen.empty(); }, 5000));
-    EXPECT_EQ (seen.back(), 1024);
+    for (int i = 0; i < 87; ++i)   // 44544 samples, about a second
+        block (navigator);
+
+    const int expectedX = 140 + (int) (44544.0 / 44100.0 * 40.0);
+    EXPECT_TRUE (wirebank::test::runMessageLoopUntil (
+        [this, expectedX] { return navigator.getPositionMarker()->getX() == expectedX; }, 5000));
 }
 
 TEST_F (TransportNavigatorTest, StepsOnAnotherThreadWhileMarkersAndTheLoopChange)
