@@ -37,7 +37,7 @@ public:
     /** A copy of what is heard of region at the same start, or null for a region of no known kind. */
     static std::unique_ptr<Region> copyOfHeardPart (Region& region, juce::AudioFormatManager& formats);
 
-    /** When playback last started, in milliseconds. */
+    /** When playback last started or stopped: whole seconds of the high-resolution millisecond counter. */
     juce::int64 playbackStartTime = 0;
 
     JUCE_DECLARE_SINGLETON (Session, false)

@@ -1,6 +1,8 @@
 #include "ui/arrangement/TrackNavigator.h"
 
 #include "engine/Mixer.h"
+#include "engine/MidiProcessor.h"
+#include "engine/PluginModule.h"
 #include "engine/TrackIn.h"
 #include "graph/Event.h"
 #include "graph/Module.h"
@@ -10,7 +12,10 @@
 #include "project/TrackUtil.h"
 #include "ui/arrangement/ArrangementZoom.h"
 #include "ui/arrangement/LaneLayout.h"
+#include "ui/arrangement/PositionMarker.h"
+#include "ui/arrangement/TimeLine.h"
 #include "ui/arrangement/TrackControl.h"
+#include "ui/arrangement/ZoomDisplay.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
@@ -23,12 +28,46 @@ juce::CriticalSection& engineLock()
 }
 } // namespace
 
-TrackNavigator::TrackNavigator()
+TrackNavigator::TrackNavigator() : TrackNavigator (nullptr, nullptr, nullptr, nullptr)
+{
+}
+
+TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewport*, PropertyView* propertyPanel,
+                                TransportDisplayComponent* display)
+    : deviceManager (devices), propertyView (propertyPanel), transportDisplay (display)
 {
     // A click on a lane or region focuses the arrangement, so its keys arrive here.
     setWantsKeyboardFocus (true);
 
-    if (auto* project = Project::getInstance())
+    auto* project = Project::getInstance();
+    const double length = project != nullptr ? (double) project->trackLength : 600.0;
+    const double rate = getDeviceRate();
+
+    timeLine = std::make_unique<TimeLine> (length);
+    timeLine->setBounds (LaneLayout::headerWidth, 0, juce::jmax (0, getWidth() - LaneLayout::headerWidth), headerOffset);
+    timeLine->setTempo (project != nullptr ? (double) project->tempo.load() : 120.0);
+    timeLine->setSignature (4, 4);
+    addAndMakeVisible (*timeLine);
+
+    positionMarker = std::make_unique<PositionMarker> ((juce::int64) (length * rate), 40.0, rate);
+    positionMarker->setPixelsPerSecond (zoom);
+    positionMarker->setArea (LaneLayout::headerWidth, headerOffset, juce::jmax (0, getWidth() - LaneLayout::headerWidth), getHeight());
+    positionMarker->setBounds (LaneLayout::headerWidth, 0, 2, getHeight());
+    addAndMakeVisible (*positionMarker);
+
+    zoomDisplay = std::make_unique<ZoomDisplay>();
+    addChildComponent (*zoomDisplay);
+
+    timeLine->onLoopChanged = [this] (double start, double end, bool enabled) { setLoopRange (start, end, enabled); };
+
+    if (transportDisplay != nullptr)
+        transportDisplay->onLoopToggled = [this]
+        {
+            if (transportDisplay != nullptr)
+                setLoopEnabled (transportDisplay->loopOn);
+        };
+
+    if (project != nullptr)
     {
         lastKnownTempo = project->tempo.load();
         project->addChangeListener (this);
@@ -38,6 +77,9 @@ TrackNavigator::TrackNavigator()
 TrackNavigator::~TrackNavigator()
 {
     stopTimer();
+
+    if (transportDisplay != nullptr)
+        transportDisplay->onLoopToggled = nullptr;
 
     if (watchedViewport != nullptr)
         watchedViewport->removeComponentListener (this);
@@ -64,25 +106,67 @@ void TrackNavigator::eventReceived (Event* event)
 //==============================================================================
 void TrackNavigator::setPlaying (bool shouldPlay)
 {
-    if (playing.exchange (shouldPlay) == shouldPlay)
+    if (playing.load() == shouldPlay)
         return;
+
+    juce::Logger::writeToLog (shouldPlay ? "Playing start" : "Playing stop");
+
+    // Loop markers play their repeats again from each start.
+    if (shouldPlay && timeLine != nullptr)
+        timeLine->getMarkerList().rearm();
+
+    playing.exchange (shouldPlay);
+
+    if (auto* session = Session::getInstance())
+        session->playbackStartTime = (juce::int64) (juce::Time::getMillisecondCounterHiRes() * 0.001);
 
     {
         const juce::ScopedLock engine (engineLock());
 
         for (auto& track : tracks)
         {
+            for (auto& region : track->getRegions())
+                region->reset();
+
             track->resetDispatch();
 
             if (! shouldPlay)
                 track->sendAllNotesOff();
+
+            if (! track->getRegions().empty())
+                track->markerX = (int) positionSeconds.load();
+        }
+    }
+
+    if (auto* root = getRoot(); root != nullptr && root->modules != nullptr)
+    {
+        for (auto* module : *root->modules)
+        {
+            if (auto* plugin = dynamic_cast<PluginModule*> (module))
+            {
+                plugin->playHead.recording = false;
+                plugin->playHead.playing = shouldPlay;
+
+                if (shouldPlay)
+                {
+                    plugin->pendingPosition = (juce::int64) samplePosition.load();
+                    plugin->resetRequest = true;
+                }
+            }
         }
     }
 
     if (shouldPlay || recording.load())
+    {
         startTimer (50);
+    }
     else
+    {
         stopTimer();
+        allNotesOff();
+    }
+
+    sendChangeMessage();
 }
 
 void TrackNavigator::setRecording (bool shouldRecord)
@@ -156,13 +240,9 @@ void TrackNavigator::setSamplePosition (int position)
     if (auto* project = Project::getInstance())
         size = project->bufferSize.load();
 
-    position = juce::jmax (0, position);
-
-    if (size > 0)
-        position -= position % size;
-
-    if (loopEnabled.load() && loopEnd.load() > loopStart.load() && position >= loopEnd.load())
-        position = loopStart.load();
+    // A seek before the start lands on it.
+    position = transport.seek (juce::jmax (0, position), getDeviceRate(), size).position;
+    positionSeconds = (double) (float) position / getDeviceRate();
 
     // The audio thread runs the tracks' step inside this lock; a seek must not run it at the same time.
     const juce::ScopedLock engine (engineLock());
@@ -204,24 +284,188 @@ void TrackNavigator::advance (int numFrames)
     if (! (playing.load() || recording.load()))
         return;
 
-    int next = samplePosition.load() + numFrames;
+    double rate = 44100.0;
+    int blockSize = 0;
 
-    if (loopEnabled.load() && loopEnd.load() > loopStart.load() && next >= loopEnd.load())
+    if (auto* project = Project::getInstance())
     {
-        next = loopStart.load() + (next - loopEnd.load()) % (loopEnd.load() - loopStart.load());
-
-        for (auto& track : tracks)
-            track->sendAllNotesOff();
+        rate = project->sampleRate.load();
+        blockSize = project->bufferSize.load();
     }
 
-    samplePosition = next;
+    const int old = samplePosition.load();
+    const auto outcome = transport.step (old, (juce::int64) old + numFrames, playing.load(), rate, blockSize,
+                                         timeLine != nullptr ? &timeLine->getMarkerList().getPlayback() : nullptr);
+
+    if (outcome.releaseNotes)
+        for (auto& track : tracks)
+            track->sendAllNotesOff();
+
+    samplePosition.exchange (outcome.position);
+
+    // Hosted plug-ins take the position over at their next block (a wrap or a jump included).
+    if (auto* root = getRoot(); root != nullptr && root->modules != nullptr)
+        for (auto* module : *root->modules)
+            if (auto* plugin = dynamic_cast<PluginModule*> (module))
+                plugin->pendingPosition.store ((juce::int64) outcome.position);
+
+    positionSeconds = rate > 0.0 ? (double) (float) outcome.position / rate : 0.0;
 }
 
 void TrackNavigator::setLoop (bool enabled, int loopStartSample, int loopEndSample)
 {
-    loopStart = juce::jmax (0, loopStartSample);
-    loopEnd = juce::jmax (loopStart.load(), loopEndSample);
-    loopEnabled = enabled;
+    const double rate = getDeviceRate();
+    const int start = juce::jmax (0, loopStartSample);
+    setLoopRange (start / rate, juce::jmax (start, loopEndSample) / rate, enabled);
+}
+
+int TrackNavigator::getLoopStart() const noexcept
+{
+    return (int) TransportStep::toSamples (transport.getLoopStart(), getDeviceRate());
+}
+
+int TrackNavigator::getLoopEnd() const noexcept
+{
+    return (int) TransportStep::toSamples (transport.getLoopEnd(), getDeviceRate());
+}
+
+void TrackNavigator::setLoopRange (double startSeconds, double endSeconds, bool enabled)
+{
+    transport.setLoop (startSeconds, endSeconds, enabled);
+}
+
+void TrackNavigator::setLoopEnabled (bool enabled)
+{
+    if (timeLine != nullptr)
+        timeLine->setLoopEnabled (enabled);
+
+    transport.setLoopEnabled (enabled);
+}
+
+bool TrackNavigator::addMarker (const TimelineMarker& marker)
+{
+    return timeLine != nullptr && timeLine->addMarker (marker);
+}
+
+double TrackNavigator::getDeviceRate() const
+{
+    auto* project = Project::getInstance();
+    auto* devices = deviceManager != nullptr ? deviceManager : (project != nullptr ? project->deviceManager : nullptr);
+
+    if (devices != nullptr)
+        if (auto* device = devices->getCurrentAudioDevice())
+            if (device->getCurrentSampleRate() > 0.0)
+                return device->getCurrentSampleRate();
+
+    if (project != nullptr && project->sampleRate.load() > 0.0)
+        return project->sampleRate.load();
+
+    return 44100.0;
+}
+
+Module* TrackNavigator::getRoot() const
+{
+    if (patchEditor != nullptr && patchEditor->root != nullptr)
+        return patchEditor->root.get();
+
+    if (auto* project = Project::getInstance())
+        return project->root;
+
+    return nullptr;
+}
+
+void TrackNavigator::showPosition()
+{
+    const int position = samplePosition.load();
+
+    if (positionMarker != nullptr)
+        positionMarker->setPlayPosition (juce::jmax (0, position));
+
+    if (transportDisplay != nullptr)
+    {
+        transportDisplay->position = (double) position;
+        transportDisplay->sampleRate = getDeviceRate();
+
+        if (auto* project = Project::getInstance())
+            transportDisplay->tempo = (double) project->tempo.load();
+
+        transportDisplay->numerator = 4;
+        transportDisplay->denominator = 4;
+    }
+}
+
+void TrackNavigator::setPosition (double seconds)
+{
+    stopTimer();
+    positionSeconds = seconds;
+
+    int size = 0;
+
+    if (auto* project = Project::getInstance())
+        size = project->bufferSize.load();
+
+    samplePosition.exchange ((int) TransportStep::snapToBlock (TransportStep::toSamples (seconds, getDeviceRate()), size));
+    showPosition();
+    startTimer (50);
+}
+
+void TrackNavigator::ResetMarkerPosition()
+{
+    setPosition (0.0);
+
+    {
+        const juce::ScopedLock engine (engineLock());
+        const bool moving = playing.load() || recording.load();
+
+        for (auto& track : tracks)
+        {
+            track->resetDispatch();
+            track->setSamplePosition (0, moving);
+            track->markerX = 0;
+        }
+    }
+
+    if (auto* root = getRoot(); root != nullptr && root->modules != nullptr)
+    {
+        for (auto* module : *root->modules)
+        {
+            if (auto* plugin = dynamic_cast<PluginModule*> (module))
+            {
+                plugin->pendingPosition = 0;
+                plugin->resetRequest = true;
+            }
+        }
+    }
+
+    sendChangeMessage();
+}
+
+void TrackNavigator::allNotesOff()
+{
+    allNotesOff (getRoot());
+}
+
+void TrackNavigator::allNotesOff (Module* root)
+{
+    if (root == nullptr || root->modules == nullptr)
+        return;
+
+    // By index: a stop message may reach code that changes the list.
+    for (size_t i = 0; i < root->modules->size(); ++i)
+    {
+        auto* module = (*root->modules)[i];
+
+        if (module == nullptr)
+            continue;
+
+        for (int channel = 0; channel < 16; ++channel)
+        {
+            MidiProcessor::sendMidiStopMessage (module);
+
+            for (int note = 0; note < 128; ++note)
+                MidiProcessor::sendGateMessage (module, channel, 0, note, false);
+        }
+    }
 }
 
 //==============================================================================
@@ -502,7 +746,31 @@ void TrackNavigator::setZoom (float pixelsPerSecond)
     for (auto& track : tracks)
         track->setZoom (zoom);
 
+    if (positionMarker != nullptr)
+        positionMarker->setPixelsPerSecond (zoom);
+
+    if (timeLine != nullptr)
+    {
+        double longest = 0.0;
+
+        for (auto& track : tracks)
+            longest = juce::jmax (longest, track->trackLength);
+
+        // Pulls the ruler's own loop range inside the arrangement; the transport's copy stays.
+        if (! tracks.empty())
+            timeLine->setLength (longest);
+
+        timeLine->setPixelsPerSecond (zoom);
+    }
+
     restack();
+
+    if (auto* scroller = findViewport(); zoomDisplay != nullptr && scroller != nullptr)
+    {
+        const auto view = scroller->getViewArea();
+        zoomDisplay->setBounds (view.getX() + (view.getWidth() - 320) / 2, view.getY() + (view.getHeight() - 100) / 2, 320, 100);
+        zoomDisplay->showZoom (zoom);
+    }
 }
 
 //==============================================================================
@@ -533,11 +801,15 @@ void TrackNavigator::sendPendingAutomation()
 
 void TrackNavigator::timerCallback()
 {
+    showPosition();
+
     sendPendingAutomation();
     updateTransportDisplay();
 
     for (auto& track : tracks)
         track->serviceRecording();
+
+    repaint();
 }
 
 void TrackNavigator::updateTransportDisplay()
@@ -564,22 +836,43 @@ void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     auto* project = Project::getInstance();
 
-    if (project == nullptr || source != project || project->tempo.load() == lastKnownTempo)
+    if (project == nullptr || source != project)
         return;
 
-    lastKnownTempo = project->tempo.load();
-    juce::Logger::writeToLog ("TrackNavigator: tempo change detected, walking regions");
-
-    double rate = project->sampleRate.load();
-
-    if (project->deviceManager != nullptr)
-        if (auto* device = project->deviceManager->getCurrentAudioDevice())
-            rate = device->getCurrentSampleRate();
-
     for (auto& track : tracks)
-        for (auto& region : track->getRegions())
-            if (auto* audioRegion = dynamic_cast<AudioRegion*> (region.get()))
-                audioRegion->applyTempoStretch (lastKnownTempo, rate);
+        track->trackLength = (double) project->trackLength;
+
+    const float tempo = project->tempo.load();
+    juce::Logger::writeToLog ("TrackNavigator: Project change callback. tempo=" + juce::String (tempo)
+                              + " lastKnown=" + juce::String (lastKnownTempo));
+
+    // A nudge below a thousandth of a beat per minute is not worth re-rendering every region.
+    if (lastKnownTempo > 0.0f && std::abs (tempo - lastKnownTempo) > 0.001f)
+    {
+        juce::Logger::writeToLog ("TrackNavigator: tempo change detected, walking regions");
+        const double rate = getDeviceRate();
+        int visited = 0;
+
+        for (auto& track : tracks)
+        {
+            if (track->getType() != Track::AUDIO)
+                continue;
+
+            for (auto& region : track->getRegions())
+            {
+                if (auto* audioRegion = dynamic_cast<AudioRegion*> (region.get()))
+                {
+                    audioRegion->applyTempoStretch (tempo, rate);
+                    ++visited;
+                }
+            }
+        }
+
+        juce::Logger::writeToLog ("TrackNavigator: visited " + juce::String (visited) + " AudioRegions");
+        repaint();
+    }
+
+    lastKnownTempo = tempo;
 }
 
 //==============================================================================
@@ -624,5 +917,17 @@ void TrackNavigator::paint (juce::Graphics& g)
 
 void TrackNavigator::resized()
 {
+    const int laneWidth = juce::jmax (0, getWidth() - LaneLayout::headerWidth);
+
+    if (positionMarker != nullptr)
+    {
+        positionMarker->setSize (2, getHeight());
+        positionMarker->setArea (LaneLayout::headerWidth, headerOffset, laneWidth, getHeight());
+        positionMarker->setPlayPosition (positionMarker->getPlayPosition());
+    }
+
+    if (timeLine != nullptr)
+        timeLine->setBounds (LaneLayout::headerWidth, 0, laneWidth, headerOffset);
+
     syncTrackControls();
 }

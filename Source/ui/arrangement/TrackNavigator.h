@@ -3,18 +3,27 @@
 #include "graph/EventListener.h"
 #include "project/MultiComponentDragger.h"
 #include "project/Track.h"
+#include "project/TransportStep.h"
 #include "ui/arrangement/ArrangementDrop.h"
 #include "ui/arrangement/ArrangementKeys.h"
 #include "ui/arrangement/SelectionBand.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class MixerPanel;
+class Module;
+class PositionMarker;
+class PropertyView;
 class SynthEditor;
+class TimeLine;
+class TransportDisplayComponent;
+class ZoomDisplay;
 class TrackControl;
 class TransportDisplayComponent;
 
@@ -28,9 +37,10 @@ class TransportDisplayComponent;
     timer hands plug-in automation values to the plug-ins and keeps recording
     takes growing ahead of the writer.
 
-    This form holds what playback, recording and the lanes need, and the
-    region edits over all tracks with their keys; the time ruler, track
-    headers, markers and drop handling come with the arrangement view. */
+    The time ruler (TimeLine) owns the markers; the transport reads the copy
+    the ruler publishes and counts its loop repeats down, and keeps its own
+    loop range, which the ruler hands over when a loop drag ends. The 50 ms
+    view timer also moves the play-head line and the transport display. */
 class TrackNavigator : public juce::Component,
                        public juce::ChangeBroadcaster,
                        public EventListener,
@@ -42,6 +52,12 @@ class TrackNavigator : public juce::Component,
                        private juce::Timer
 {
 public:
+    /** Any argument may be null: without a device the rate is the project's
+        (44100 Hz by default); the property view and transport display are
+        used when present. The viewport that scrolls the arrangement is found
+        as the enclosing one whenever it is needed, so it is not kept. */
+    TrackNavigator (juce::AudioDeviceManager* deviceManager, juce::Viewport* viewport,
+                    PropertyView* propertyView, TransportDisplayComponent* transportDisplay);
     TrackNavigator();
     ~TrackNavigator() override;
 
@@ -68,10 +84,40 @@ public:
         frames rendered and wraps at the loop end (sounding notes released). */
     void advance (int numFrames);
 
+    /** The loop range in samples at the project rate (stored in seconds). */
     void setLoop (bool enabled, int loopStartSample, int loopEndSample);
-    bool isLoopEnabled() const noexcept { return loopEnabled.load(); }
-    int getLoopStart() const noexcept { return loopStart.load(); }
-    int getLoopEnd() const noexcept { return loopEnd.load(); }
+    bool isLoopEnabled() const noexcept { return transport.isLoopEnabled(); }
+    /** The loop range in samples at the project rate, not rounded to blocks. */
+    int getLoopStart() const noexcept;
+    int getLoopEnd() const noexcept;
+    /** What the ruler's onLoopChanged hands over: the range in seconds and the switch. */
+    void setLoopRange (double startSeconds, double endSeconds, bool enabled);
+    /** The transport display's loop button: switches the ruler's loop flag and the transport's. */
+    void setLoopEnabled (bool enabled);
+    double getLoopStartSeconds() const noexcept { return transport.getLoopStart(); }
+    double getLoopEndSeconds() const noexcept { return transport.getLoopEnd(); }
+
+    /** Moves the play position to seconds (rounded down to the block size)
+        without telling tracks or plug-ins; the line and display follow. */
+    void setPosition (double seconds);
+    double getPositionSeconds() const noexcept { return positionSeconds.load(); }
+    /** Back to the start for the view, the tracks and the hosted plug-ins. */
+    void ResetMarkerPosition();
+    /** Stop and gate-off on every channel and note to the patch's top-level modules. */
+    void allNotesOff();
+    static void allNotesOff (Module* root);
+
+    /** The rate positions count in: the audio device's, else the project's, else 44100 Hz. */
+    double getDeviceRate() const;
+
+    PropertyView* getPropertyView() const noexcept { return propertyView; }
+    TransportDisplayComponent* getTransportDisplay() const noexcept { return transportDisplay; }
+
+    TimeLine* getTimeLine() const noexcept { return timeLine.get(); }
+    PositionMarker* getPositionMarker() const noexcept { return positionMarker.get(); }
+    ZoomDisplay* getZoomDisplay() const noexcept { return zoomDisplay.get(); }
+    /** Adds a marker to the ruler; false for a position that is not finite or before the start. */
+    bool addMarker (const TimelineMarker& marker);
 
     // Tracks (message thread) ----------------------------------------------------
     /** Takes ownership, appends the track as the last lane and selects it. */
@@ -207,6 +253,8 @@ private:
     void updateTransportDisplay();
     void restack();
     bool anyTrackSoloed() const noexcept;
+    Module* getRoot() const;
+    void showPosition();
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void selectOnly (Track* track);
     void selectRegionsIn (juce::Rectangle<int> area);
@@ -228,10 +276,17 @@ private:
     std::atomic<bool> playing { false };
     std::atomic<bool> recording { false };
     std::atomic<int> samplePosition { 0 };
-    std::atomic<bool> loopEnabled { false };
-    std::atomic<int> loopStart { 0 }, loopEnd { 0 };
+    std::atomic<double> positionSeconds { 0.0 };
+    TransportStep transport;   // the loop range (seconds) and the block step
     float zoom = 30.0f;
     float lastKnownTempo = 0.0f;
+
+    juce::AudioDeviceManager* deviceManager = nullptr;      // not owned
+    PropertyView* propertyView = nullptr;                   // not owned
+    TransportDisplayComponent* transportDisplay = nullptr;  // not owned
+    std::unique_ptr<TimeLine> timeLine;
+    std::unique_ptr<PositionMarker> positionMarker;
+    std::unique_ptr<ZoomDisplay> zoomDisplay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackNavigator)
 };

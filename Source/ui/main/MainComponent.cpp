@@ -258,7 +258,7 @@ void MainComponent::createStudioLayout()
         strip->refreshSendsUI();
     }
 
-    trackNavigator = std::make_unique<TrackNavigator>();
+    trackNavigator = std::make_unique<TrackNavigator> (&deviceManager, nullptr, propertyView, transportDisplay.get());
     engine.patchEditor = editor.get();
     engine.mixerPanel = mixerPanel;
     engine.arrangement = trackNavigator.get();

@@ -42,22 +42,16 @@ void TransportActions::stop (TrackNavigator& arrangement, SynthEditor* editor, M
         return;
     }
 
+    // Stopping playback sends the arrangement's own stop and gate-offs; recording alone does not.
+    const bool wasPlaying = arrangement.isPlaying();
     arrangement.setPlaying (false);
     arrangement.setRecording (false);
 
     if (metronome != nullptr)
         metronome->reset();
 
-    forEachTopLevelModule (editor, [] (Module& module)
-    {
-        for (int channel = 0; channel < 16; ++channel)
-        {
-            MidiProcessor::sendMidiStopMessage (&module);
-
-            for (int note = 0; note < 128; ++note)
-                MidiProcessor::sendGateMessage (&module, channel, 0, note, false);
-        }
-    });
+    if (! wasPlaying && editor != nullptr)
+        TrackNavigator::allNotesOff (editor->root.get());
 }
 
 void TransportActions::record (TrackNavigator& arrangement)
