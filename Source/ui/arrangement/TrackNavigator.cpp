@@ -255,7 +255,7 @@ void TrackNavigator::setSamplePosition (int position)
     }
 
     if (juce::MessageManager::existsAndIsCurrentThread())
-        updateTransportDisplay();
+        showPosition();
 }
 
 bool TrackNavigator::anyTrackSoloed() const noexcept
@@ -802,34 +802,14 @@ void TrackNavigator::sendPendingAutomation()
 void TrackNavigator::timerCallback()
 {
     showPosition();
-
     sendPendingAutomation();
-    updateTransportDisplay();
 
     for (auto& track : tracks)
         track->serviceRecording();
 
-    repaint();
-}
-
-void TrackNavigator::updateTransportDisplay()
-{
-    if (transportDisplay == nullptr)
-        return;
-
-    auto* project = Project::getInstance();
-    double rate = project != nullptr ? project->sampleRate.load() : 44100.0;
-
-    if (project != nullptr && project->deviceManager != nullptr)
-        if (auto* device = project->deviceManager->getCurrentAudioDevice())
-            rate = device->getCurrentSampleRate();
-
-    // The display repaints itself on its own timer.
-    transportDisplay->position = (double) samplePosition.load();
-    transportDisplay->sampleRate = rate;
-    transportDisplay->tempo = project != nullptr ? (double) project->tempo.load() : 120.0;
-    transportDisplay->numerator = 4;
-    transportDisplay->denominator = 4;
+    // At rest the lanes stay as they are: only a running transport changes them.
+    if (isPlaying() || isRecording())
+        repaint();
 }
 
 void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -25,7 +25,6 @@ class TimeLine;
 class TransportDisplayComponent;
 class ZoomDisplay;
 class TrackControl;
-class TransportDisplayComponent;
 
 /** The arrangement: its tracks in lane order, the transport (playing and
     recording flags, play position, loop range) and the per-block step that
@@ -224,7 +223,6 @@ public:
     void togglePlaybackFromEditor();
 
     SynthEditor* patchEditor = nullptr;        // not owned
-    TransportDisplayComponent* transportDisplay = nullptr;  // not owned; shows the play position
     MultiComponentDragger dragger;
     int headerOffset = 25;                     // y of the first lane: the ruler's height
 
@@ -250,7 +248,6 @@ private:
     void timerCallback() override;
     /** Gives the transport display the play position, the device rate, the
         project tempo and a 4/4 signature. Message thread. */
-    void updateTransportDisplay();
     void restack();
     bool anyTrackSoloed() const noexcept;
     Module* getRoot() const;

@@ -263,7 +263,6 @@ void MainComponent::createStudioLayout()
     engine.mixerPanel = mixerPanel;
     engine.arrangement = trackNavigator.get();
     engine.transportDisplay = transportDisplay.get();
-    trackNavigator->transportDisplay = transportDisplay.get();
 
     openTrackView();
     trackNavigator->addChangeListener (this);

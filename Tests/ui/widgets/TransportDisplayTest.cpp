@@ -166,8 +166,7 @@ TEST (TransportDisplay, AtRestOnlyTheLightIsDrawnAgain)
 TEST (TransportDisplay, ShowsThePlayPositionWhilePlayingAndAfterASeek)
 {
     TransportDisplayComponent display;
-    TrackNavigator navigator;
-    navigator.transportDisplay = &display;
+    TrackNavigator navigator (nullptr, nullptr, nullptr, &display);
     const auto rate = (double) Project::getInstance()->sampleRate.load();
 
     // The audio thread moves the position on; the display follows within its timer.
