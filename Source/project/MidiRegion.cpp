@@ -536,10 +536,7 @@ void MidiRegion::followTempo (float newTempo)
 //==============================================================================
 void MidiRegion::rebuildThumbnail()
 {
-    thumbnail->removeAllMessages();
-
-    for (const auto& m : messages)
-        thumbnail->addMessage ((int) m.getTimeStamp(), m);
+    thumbnail->setMessages (messages);
 }
 
 void MidiRegion::updateThumb()
