@@ -536,6 +536,8 @@ void MidiRegion::followTempo (float newTempo)
 //==============================================================================
 void MidiRegion::rebuildThumbnail()
 {
+    // One repaint for the whole list: a posted repaint per event would flood
+    // the message queue for a region of many events.
     thumbnail->setMessages (messages);
 }
 

@@ -1,5 +1,7 @@
 #include "project/MidiThumbnail.h"
 
+#include <algorithm>
+
 namespace
 {
 /** The bytes a MidiBuffer keeps of a message: a system exclusive up to its

@@ -4,6 +4,7 @@
 #include "project/Project.h"
 #include "scripting/ClaudeApiKeyDialog.h"
 #include "scripting/ShellConsoleComponent.h"
+#include "ui/arrangement/TrackNavigator.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/MainMenuBarModel.h"
 #include "ui/main/MainMenuHost.h"
@@ -49,6 +50,18 @@ public:
     void showOrCreateJavaScriptPanel() override { main.showOrCreateJavaScriptPanel(); }
     void resetDockLayout() override { main.resetDockLayout(); }
     void restoreNavigatorAfterOpen() override { main.restoreNavigatorAfterOpen(); }
+
+    void openPianoRoll (MidiRegion& region) override
+    {
+        if (auto* arrangement = main.getTrackNavigator())
+            arrangement->openPianoRoll (&region);
+    }
+
+    void openEventEditor (MidiRegion& region) override
+    {
+        if (auto* arrangement = main.getTrackNavigator())
+            arrangement->openEventEditor (&region);
+    }
     void requestQuit() override { WirebankApplication::requestQuit(); }
 
     void openPianoRoll (MidiRegion& region) override
