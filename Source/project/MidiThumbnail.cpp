@@ -2,6 +2,36 @@
 
 #include <algorithm>
 
+namespace
+{
+/** The bytes a MidiBuffer keeps of a message: a system exclusive up to its
+    end byte, a channel or system message its own length, nothing without a status. */
+int eventLength (const juce::MidiMessage& m)
+{
+    const auto* d = m.getRawData();
+    const int size = m.getRawDataSize();
+
+    if (size <= 0 || d[0] < 0x80)
+        return 0;
+
+    if (d[0] == 0xF0 || d[0] == 0xF7)
+    {
+        int i = 1;
+
+        while (i < size)
+            if (d[i++] == 0xF7)
+                break;
+
+        return i;
+    }
+
+    if (d[0] == 0xFF)
+        return size;
+
+    return juce::jmin (size, juce::MidiMessage::getMessageLengthFromFirstByte (d[0]));
+}
+} // namespace
+
 void MidiThumbnail::addMessage (int samplePosition, const juce::MidiMessage& message)
 {
     const juce::ScopedLock scope (lock);
@@ -22,42 +52,45 @@ void MidiThumbnail::removeAllMessages()
 
 void MidiThumbnail::setMessages (const std::vector<juce::MidiMessage>& messages)
 {
-    // Added one by one, each event would be placed by a scan from the
-    // buffer's start (quadratic in the number of events). The events are
-    // sorted once and written in the buffer's own layout: time (int32), size
-    // (uint16), bytes, in time order.
     std::vector<std::pair<int, const juce::MidiMessage*>> ordered;
     ordered.reserve (messages.size());
 
-    for (const auto& message : messages)
-        if (message.getRawDataSize() > 0)
-            ordered.emplace_back ((int) message.getTimeStamp(), &message);
+    for (const auto& m : messages)
+        ordered.push_back ({ (int) m.getTimeStamp(), &m });
 
-    std::stable_sort (ordered.begin(), ordered.end(),
-                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort (ordered.begin(), ordered.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-    juce::MidiBuffer filled;
-    size_t bytes = 0;
-
-    for (const auto& entry : ordered)
-        bytes += sizeof (juce::int32) + sizeof (juce::uint16) + (size_t) entry.second->getRawDataSize();
-
-    filled.data.ensureStorageAllocated ((int) bytes);
+    // MidiBuffer::addEvent searches from the start for each event; appending in
+    // time order to its raw data (time, size, bytes per event) gives the same
+    // buffer without the search.
+    juce::MidiBuffer built;
+    built.data.ensureStorageAllocated ((int) (ordered.size() * 9));
+    juce::int64 highest = 0;
 
     for (const auto& [position, message] : ordered)
     {
-        juce::uint8 header[sizeof (juce::int32) + sizeof (juce::uint16)];
-        const auto size = (juce::uint16) message->getRawDataSize();
-        juce::writeUnaligned<juce::int32> (header, position);
-        juce::writeUnaligned<juce::uint16> (header + sizeof (juce::int32), size);
-        filled.data.addArray (static_cast<const juce::uint8*> (header), (int) sizeof (header));
-        filled.data.addArray (static_cast<const juce::uint8*> (message->getRawData()), (int) size);
+        const int length = eventLength (*message);
+
+        if (length <= 0)
+            continue;
+
+        const auto size = (juce::uint16) length;
+        const auto start = built.data.size();
+        built.data.insertMultiple (start, 0, (int) (sizeof (juce::int32) + sizeof (juce::uint16) + size));
+        auto* d = built.data.begin() + start;
+        juce::writeUnaligned<juce::int32> (d, position);
+        juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), size);
+        std::memcpy (d + sizeof (juce::int32) + sizeof (juce::uint16), message->getRawData(), size);
+        highest = juce::jmax (highest, (juce::int64) position);
     }
 
-    const juce::ScopedLock scope (lock);
-    events.swapWith (filled);
-    highestPosition = ordered.empty() ? 0 : juce::jmax ((juce::int64) 0, (juce::int64) ordered.back().first);
-    lastPosition = (int) highestPosition;
+    {
+        const juce::ScopedLock scope (lock);
+        events.swapWith (built);
+        highestPosition = highest;
+        lastPosition = (int) highestPosition;
+    }
+
     postRepaint();
 }
 

@@ -17,7 +17,9 @@ public:
 
     void addMessage (int samplePosition, const juce::MidiMessage& message);
     void removeAllMessages();
-    /** Replaces every event with messages at their time stamps (as ints), with one repaint. */
+    /** Replaces every event at once (each at its time stamp truncated to an
+        int), in time order with equal times in list order: what clearing and
+        adding each message gives, built in n log n instead of n squared. */
     void setMessages (const std::vector<juce::MidiMessage>& messages);
 
     /** A copy of the events, taken under the lock. */

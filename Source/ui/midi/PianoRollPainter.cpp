@@ -136,14 +136,30 @@ namespace
             {
                 c = c.brighter (0.5f * pulse (phase));
                 g.setColour (juce::Colours::yellow.withAlpha ((juce::uint8) 0xcc));
-                g.drawRect (nx - 1, ny - 1, w + 2, h + 1, 2);
+
+                // A frame two pixels thick around a bar of the minimum width covers it all.
+                if (w + 2 <= 4)
+                    g.fillRect (nx - 1, ny - 1, w + 2, h + 1);
+                else
+                    g.drawRect (nx - 1, ny - 1, w + 2, h + 1, 2);
             }
 
             const juce::Rectangle<float> body ((float) nx, (float) ny, (float) w, (float) (h - 1));
-            g.setColour (c);
-            g.fillRoundedRectangle (body, 2.0f);
-            g.setColour (c.darker (0.3f));
-            g.drawRoundedRectangle (body, 2.0f, 1.0f);
+
+            if (fullWidth < 3)
+            {
+                // A bar of the two-pixel minimum is all outline: its blend, without
+                // two path renders per note when a zoomed-out view shows thousands.
+                g.setColour (c.interpolatedWith (c.darker (0.3f), 0.5f));
+                g.fillRect (body);
+            }
+            else
+            {
+                g.setColour (c);
+                g.fillRoundedRectangle (body, 2.0f);
+                g.setColour (c.darker (0.3f));
+                g.drawRoundedRectangle (body, 2.0f, 1.0f);
+            }
 
             if (fullWidth >= 9)
             {

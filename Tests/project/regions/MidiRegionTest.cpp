@@ -193,3 +193,21 @@ TEST_F (MidiRegionTest, EditsArePublishedForPlaybackAsNewImmutableLists)
     EXPECT_EQ (before->size(), 1u);   // what a reader held stays whole
     EXPECT_EQ (after->size(), 2u);
 }
+
+TEST_F (MidiRegionTest, ThumbnailBuiltAtOnceHoldsWhatAddingEachEventGives)
+{
+    const Messages list { on (1, 60, 900), off (1, 60, 100.7), juce::MidiMessage::midiClock().withTimeStamp (100.2),
+                          on (2, 61, 100), juce::MidiMessage (0xF0, 0x7E, 0x01, 0xF7, 5.0),
+                          juce::MidiMessage::controllerEvent (3, 7, 99).withTimeStamp (0.0), off (2, 61, 5000) };
+    MidiThumbnail oneByOne (44100.0), atOnce (44100.0);
+
+    for (const auto& m : list)
+        oneByOne.addMessage ((int) m.getTimeStamp(), m);
+
+    atOnce.setMessages (list);
+
+    const auto expected = oneByOne.copyEvents(), actual = atOnce.copyEvents();
+    ASSERT_EQ (actual.data.size(), expected.data.size());
+    EXPECT_EQ (std::memcmp (actual.data.begin(), expected.data.begin(), (size_t) expected.data.size()), 0);
+    EXPECT_EQ (atOnce.getLastPosition(), 5000);
+}
