@@ -45,6 +45,12 @@ endfunction()
 set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
 set(WIREBANK_CORRECT_LV2_METADATA "${CMAKE_CURRENT_LIST_DIR}/CorrectLv2Metadata.cmake")
 
+# Every plug-in a user gets (both formats, test fixtures excepted): what
+# `./wb run` builds beside the application.
+if(NOT TARGET WirebankPlugins)
+    add_custom_target(WirebankPlugins)
+endif()
+
 # wirebank_add_kit_sources(<target> <libraries...>)
 # Adds the sources of the kit libraries among <libraries> (and of the kit
 # libraries they link) to the target's own sources.
@@ -132,6 +138,10 @@ function(wirebank_add_plugin target)
     set_property(TARGET ${target}_LV2 APPEND PROPERTY LINK_DEPENDS "${WIREBANK_CORRECT_LV2_METADATA}")
     if(copy_after_build)
         juce_enable_copy_plugin_step(${target})
+    endif()
+
+    if(NOT ARG_NO_INSTALL)
+        add_dependencies(WirebankPlugins ${target}_All)
     endif()
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
