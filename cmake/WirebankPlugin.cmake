@@ -43,6 +43,7 @@ function(wirebank_run_time_path out_var path)
 endfunction()
 
 set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
+set(WIREBANK_CORRECT_LV2_METADATA "${CMAKE_CURRENT_LIST_DIR}/CorrectLv2Metadata.cmake")
 
 # Every plug-in a user gets (both formats, test fixtures excepted): what
 # `./wb run` builds beside the application.
@@ -121,10 +122,23 @@ function(wirebank_add_plugin target)
         NEEDS_MIDI_OUTPUT ${ARG_NEEDS_MIDI_OUTPUT}
         IS_MIDI_EFFECT ${ARG_IS_MIDI_EFFECT}
         EDITOR_WANTS_KEYBOARD_FOCUS FALSE
-        COPY_PLUGIN_AFTER_BUILD ${copy_after_build}
+        COPY_PLUGIN_AFTER_BUILD FALSE
         VST3_COPY_DIR "$ENV{HOME}/.vst3"
         LV2_COPY_DIR "$ENV{HOME}/.lv2"
         ${optional_args})
+
+    # JUCE writes the LV2 bundle's Turtle files in a POST_BUILD step of the
+    # LV2 target; this one runs after it and makes them valid LV2. The copy
+    # into ~/.vst3 and ~/.lv2 is added only now, so that it runs after both
+    # and installs the corrected files.
+    add_custom_command(TARGET ${target}_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:${target}_LV2>"
+            -P "${WIREBANK_CORRECT_LV2_METADATA}"
+        VERBATIM)
+    set_property(TARGET ${target}_LV2 APPEND PROPERTY LINK_DEPENDS "${WIREBANK_CORRECT_LV2_METADATA}")
+    if(copy_after_build)
+        juce_enable_copy_plugin_step(${target})
+    endif()
 
     if(NOT ARG_NO_INSTALL)
         add_dependencies(WirebankPlugins ${target}_All)
@@ -166,6 +180,9 @@ function(wirebank_add_plugin target)
     get_target_property(products_folder ${target} LIBRARY_OUTPUT_DIRECTORY)
     wirebank_run_time_path(vst3_at_run_time "${products_folder}/VST3/${ARG_PRODUCT_NAME}.vst3")
     wirebank_run_time_path(lv2_at_run_time "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2")
+    if(NOT ARG_NO_INSTALL)
+        set_property(GLOBAL APPEND PROPERTY WIREBANK_INSTALLED_LV2_BUNDLES "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2")
+    endif()
     set_target_properties(${target} PROPERTIES
         WIREBANK_VST3_BUNDLE "${products_folder}/VST3/${ARG_PRODUCT_NAME}.vst3"
         WIREBANK_LV2_BUNDLE "${products_folder}/LV2/${ARG_PRODUCT_NAME}.lv2"
