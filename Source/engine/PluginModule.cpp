@@ -11,6 +11,7 @@
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "project/UserFolder.h"
+#include "project/XmlWellFormedness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,10 +183,10 @@ bool PluginModule::selectPlugin (juce::String name)
     }
 
     const auto descriptionFile = getDescriptionFolder().getChildFile (name);
-    const auto xml = descriptionFile.existsAsFile() ? juce::parseXML (descriptionFile) : nullptr;
+    const auto read = wirebank::readXmlFile (descriptionFile);
     juce::PluginDescription description;
 
-    if (xml == nullptr || ! description.loadFromXml (*xml))
+    if (read.xml == nullptr || ! description.loadFromXml (*read.xml))
     {
         juce::Logger::writeToLog ("PluginModule: no description file for plug-in \"" + name + "\"");
         recordName();

@@ -7,6 +7,7 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
+#include "project/XmlWellFormedness.h"
 
 #include <algorithm>
 #include <cstring>
@@ -330,43 +331,13 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
     if (! text.trimEnd().endsWithChar ('>'))
         return refuse ("the text ends inside a tag");
 
-    // The XML reader descends recursively; a document nested far beyond any
-    // patch is refused before it is read. Depth is counted from the tags.
-    {
-        int depth = 0, deepest = 0;
-        auto p = text.getCharPointer();
+    // Three elements per level of sub-patch (Module, Modules, and a margin for Pins).
+    const auto read = wirebank::readXml (text, 3 * (maxNestingDepth + 2));
 
-        for (juce::juce_wchar previous = 0; ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
+    if (read.result.failed())
+        return refuse (read.result.getErrorMessage());
 
-            if (previous == '<')
-            {
-                if (c == '/')
-                    --depth;
-                else if (c != '?' && c != '!')
-                    deepest = std::max (deepest, ++depth);
-            }
-            else if (previous == '/' && c == '>')
-            {
-                --depth;
-            }
-
-            previous = c;
-        }
-
-        // Three elements per level (Module, Modules, and a margin for Pins).
-        if (deepest > 3 * (maxNestingDepth + 2))
-            return refuse ("elements nested " + juce::String (deepest) + " deep");
-    }
-
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-
-    if (xml == nullptr)
-        return refuse (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no document element"));
-
-    result = juce::ValueTree::fromXml (*xml);
+    result = juce::ValueTree::fromXml (*read.xml);
 
     if (! result.isValid())
         return refuse ("no document element");

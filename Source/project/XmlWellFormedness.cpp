@@ -1,6 +1,7 @@
 #include "project/XmlWellFormedness.h"
 
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@ namespace wirebank
 {
 namespace
 {
+    constexpr const char* tooDeep = "elements nested deeper than ";
+
     // Walks the UTF-8 bytes: every character the structure depends on is
     // ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence.
     class Scanner
@@ -263,7 +266,7 @@ namespace
                     open.push_back (tag);
 
                 if ((int) open.size() > maxDepth)
-                    return error ("elements nested deeper than " + juce::String (maxDepth));
+                    return error (juce::String (tooDeep) + juce::String (maxDepth));
 
                 // Content up to the next start tag, or end tags closing elements.
                 for (;;)
@@ -334,10 +337,42 @@ juce::Result checkWellFormedXml (const juce::String& text, int maxDepth)
     Scanner scanner (bytes, std::strlen (bytes), maxDepth);
     const auto result = scanner.check();
 
-    if (result.failed())
+    // Too deep is not damage: such a document is refused for what it is.
+    if (result.failed() && ! result.getErrorMessage().startsWith (tooDeep))
         return juce::Result::fail ("not well-formed XML: " + result.getErrorMessage());
 
     return result;
 }
 
+XmlRead readXml (const juce::String& text, int maxDepth)
+{
+    XmlRead read;
+    read.result = checkWellFormedXml (text, maxDepth);
+
+    if (read.result.failed())
+        return read;
+
+    juce::XmlDocument document (text);
+    read.xml = document.getDocumentElement();
+
+    if (read.xml == nullptr)
+        read.result = juce::Result::fail ("not readable XML: " + document.getLastParseError());
+
+    return read;
+}
+
+XmlRead readXmlFile (const juce::File& file, int maxDepth)
+{
+    struct stat status {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return { nullptr, juce::Result::fail ("no such file") };
+
+    if (! S_ISREG (status.st_mode))
+        return { nullptr, juce::Result::fail ("not a regular file") };
+
+    return readXml (file.loadFileAsString(), maxDepth);
+}
+
 } // namespace wirebank
+
