@@ -44,6 +44,12 @@ endfunction()
 
 set(WIREBANK_PLUGIN_URI_BASE "https://wirebank.invalid/plugins")
 
+# Every plug-in a user gets (both formats, test fixtures excepted): what
+# `./wb run` builds beside the application.
+if(NOT TARGET WirebankPlugins)
+    add_custom_target(WirebankPlugins)
+endif()
+
 # wirebank_add_kit_sources(<target> <libraries...>)
 # Adds the sources of the kit libraries among <libraries> (and of the kit
 # libraries they link) to the target's own sources.
@@ -119,6 +125,10 @@ function(wirebank_add_plugin target)
         VST3_COPY_DIR "$ENV{HOME}/.vst3"
         LV2_COPY_DIR "$ENV{HOME}/.lv2"
         ${optional_args})
+
+    if(NOT ARG_NO_INSTALL)
+        add_dependencies(WirebankPlugins ${target}_All)
+    endif()
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
     if(ARG_WITH_KIT)

@@ -18,6 +18,8 @@
 #include "scripting/HTTPServer.h"
 #include "scripting/MessageBus.h"
 
+#include <iostream>
+
 WirebankApplication::WirebankApplication() = default;
 WirebankApplication::~WirebankApplication() = default;
 
@@ -84,6 +86,22 @@ void WirebankApplication::initialise (const juce::String& commandLine)
 
         case CommandLineMode::normal:
             break;
+    }
+
+    // Without a display there is no window to put anything in: say so and end,
+    // rather than fail somewhere inside the window's construction.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        const auto message = getApplicationName() + " needs an X display, and "
+                             + (display.isEmpty() ? juce::String ("DISPLAY is not set")
+                                                  : "the display \"" + display + "\" could not be opened")
+                             + ".";
+        std::cerr << message << std::endl;
+        juce::Logger::writeToLog (message);
+        setApplicationReturnValue (1);
+        quit();
+        return;
     }
 
     Project::getInstance();

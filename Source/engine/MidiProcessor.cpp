@@ -115,7 +115,7 @@ void MidiProcessor::subscribeAndRegister()
 {
     queue.reserve (256);
     taken.reserve (256);
-    startTimer (timerIntervalMs);
+    startTimer (deviceListIntervalMs);
     lastClockTime = lastDeviceCheck = juce::Time::getMillisecondCounter();
 
     runningSubscription = FastTopic<bool>::ScopedSubscription (FastBus::getInstance().getTopic<bool> ("running"),
@@ -138,6 +138,7 @@ MidiProcessor::~MidiProcessor()
     // Withdrawn first: no "running" change reaches a processor being destroyed.
     runningSubscription.reset();
     stopTimer();
+    cancelPendingUpdate();
 
     if (devices != nullptr)
         for (const auto& device : devices->getAvailableDevices())
@@ -151,8 +152,35 @@ Module* MidiProcessor::getRoot() const
 
 void MidiProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    const std::lock_guard<std::mutex> lock (queueLock);
-    queue.push_back (message);
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        queue.push_back (message);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void MidiProcessor::handleAsyncUpdate()
+{
+    if (running && getTimerInterval() != timerIntervalMs)
+        startTimer (timerIntervalMs);
+}
+
+bool MidiProcessor::needsQuickTimer()
+{
+    if (getNumQueued() > 0)
+        return true;
+
+    auto* root = getRoot();
+
+    if (! clockEnabled || root == nullptr || root->modules == nullptr)
+        return false;
+
+    for (auto* child : *root->modules)
+        if (auto* clock = dynamic_cast<MidiClock*> (child); clock != nullptr && ! clock->isInternal())
+            return true;
+
+    return false;
 }
 
 int MidiProcessor::getNumQueued()
@@ -224,13 +252,21 @@ void MidiProcessor::timerCallback()
 
     // JUCE offers no device-list notification on Linux: the list is compared
     // once a second instead.
-    if (now - lastDeviceCheck >= (juce::uint32) deviceListIntervalMs)
+    if (getTimerInterval() == deviceListIntervalMs || now - lastDeviceCheck >= (juce::uint32) deviceListIntervalMs)
     {
         lastDeviceCheck = now;
         checkDeviceList();
     }
 
     drain();
+
+    // At rest (nothing queued, no clock module to tick) the timer only looks
+    // at the device list: a 2 ms timer would wake the program 500 times a
+    // second for nothing. An arriving message brings the quick timer back.
+    const auto interval = running && needsQuickTimer() ? timerIntervalMs : deviceListIntervalMs;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void MidiProcessor::drain()

@@ -34,7 +34,8 @@ class TrackIn;
     One per main window. The static send operations act on a module and its
     whole sub-patch; the transport calls them directly. */
 class MidiProcessor : public juce::MidiInputCallback,
-                      private juce::Timer
+                      private juce::Timer,
+                      private juce::AsyncUpdater
 {
 public:
     static constexpr int timerIntervalMs = 2;
@@ -129,6 +130,10 @@ private:
     };
 
     void timerCallback() override;
+    /** A message arrived: the quick timer runs until the queue is empty. */
+    void handleAsyncUpdate() override;
+    /** Whether the quick timer has work: messages queued, or clock modules to tick. */
+    bool needsQuickTimer();
     void runningChanged (bool nowRunning);
     void route (const juce::MidiMessage& message);
     void feedRecorders (const juce::MidiMessage& message);

@@ -56,8 +56,11 @@ juce::Result AudioFileCheck::checkChunks (const juce::File& file)
         if (claimed < 0 || claimed > fileSize - start)
             return refused (file, "a chunk claims more than the file holds");
 
-        const auto padded = claimed + (aiff ? 0 : (claimed & 1));
-        in.setPosition (start + juce::jmin (padded, fileSize - start));
+        // Chunks start on even bytes: RIFF pads odd sizes, AIFF aligns the
+        // next chunk's position (as the readers step over them).
+        auto next = start + claimed;
+        next += aiff ? (next & 1) : (claimed & 1);
+        in.setPosition (juce::jmin (next, fileSize));
     }
 
     return juce::Result::ok();

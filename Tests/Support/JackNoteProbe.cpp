@@ -3,6 +3,15 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <cmath>
+
+namespace
+{
+    // Below what any of the instruments' first samples reach, above the
+    // denormal dust a silent plug-in may put out.
+    constexpr float silence = 1.0e-6f;
+}
+
 JackNoteProbe::JackNoteProbe (const juce::String& clientName, double secondsToRecord)
 {
     auto* jackClient = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
@@ -91,11 +100,12 @@ int JackNoteProbe::process (unsigned int frames)
         const unsigned char noteOn[] { 0x90, (unsigned char) note, (unsigned char) velocityToPlay.load() };
         jack_midi_event_write (midiBuffer, 0, noteOn, 3);
         playingNote = note;
-        framesSinceNote = 0;
+        sounding = false;
+        framesSinceOnset = 0;
         noteOffSent = false;
         playing = true;
     }
-    else if (playing && ! noteOffSent && framesSinceNote >= holdFrames.load())
+    else if (sounding && ! noteOffSent && framesSinceOnset >= holdFrames.load())
     {
         const unsigned char noteOff[] { 0x80, (unsigned char) playingNote, 0 };
         jack_midi_event_write (midiBuffer, 0, noteOff, 3);
@@ -105,12 +115,18 @@ int JackNoteProbe::process (unsigned int frames)
     if (playing)
     {
         // What comes back in this period answers earlier periods' MIDI, which
-        // is fine for level and pitch.
+        // is fine for level and pitch. Recording starts at the first sample
+        // that is not silent.
         auto position = recorded.load();
         for (unsigned int i = 0; i < frames && position < (int) recording.size(); ++i)
+        {
+            if (! sounding && std::abs (input[i]) <= silence)
+                continue;
+            sounding = true;
             recording[(size_t) position++] = input[i];
+            ++framesSinceOnset;
+        }
         recorded.store (position);
-        framesSinceNote += (int) frames;
     }
     return 0;
 }

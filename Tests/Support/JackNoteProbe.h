@@ -23,10 +23,13 @@ public:
         first audio output to our input; false when either is missing. */
     bool connectTo (const juce::String& otherClient, juce::String& error);
 
-    /** Sends the note-on now (within the next period), the note-off after holdSeconds. */
+    /** Sends the note-on now (within the next period) and the note-off once
+        the note has sounded for holdSeconds. */
     void playNote (int note, int velocity, double holdSeconds);
 
-    /** Samples recorded since the note was sent. */
+    /** Samples recorded since the note began to sound: its first sample that
+        is not silent comes first. A loaded machine can start the other
+        process's answer late; what is measured is the note itself. */
     std::vector<float> takeRecording() const;
     int getNumRecorded() const noexcept { return recorded.load(); }
 
@@ -44,7 +47,8 @@ private:
     std::atomic<int> velocityToPlay { 0 };
     std::atomic<int> holdFrames { 0 };
     std::atomic<bool> playing { false };
-    int framesSinceNote = 0;
+    bool sounding = false;
+    int framesSinceOnset = 0;
     int playingNote = -1;
     bool noteOffSent = false;
 };

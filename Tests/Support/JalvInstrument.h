@@ -21,7 +21,8 @@ public:
     /** Empty when jalv ran and the probe is connected; otherwise what went wrong. */
     juce::String getProblem() const { return problem; }
 
-    /** Plays the note, waits for the recording to fill and returns it. */
+    /** Plays the note and returns four seconds from its first sounding sample
+        (less when it never sounds within 20 s). */
     std::vector<float> playAndRecord (int note, int velocity, double holdSeconds);
     double getSampleRate() const { return probe != nullptr ? probe->getSampleRate() : 0.0; }
 

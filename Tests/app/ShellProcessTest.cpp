@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include "Support/ApplicationPath.h"
 
 namespace
@@ -124,4 +125,38 @@ TEST_F (ShellProcess, CarriedDataBesideTheExecutableIsInstalledAtStart)
 
     const auto log = logFile (home()).loadFileAsString();
     EXPECT_TRUE (log.contains ("Bootstrap-Plugin: ZZ-1.vst3 -> " + home().getChildFile (".vst3/ZZ-1.vst3").getFullPathName() + " (ok)")) << log;
+}
+
+TEST_F (ShellProcess, WithoutAnXDisplayItSaysSoAndEndsWithStatusOne)
+{
+    // No DISPLAY at all, and one naming a server that is not there.
+    const struct { const char* display; const char* says; } cases[] {
+        { nullptr, "Wirebank needs an X display, and DISPLAY is not set." },
+        { ":987", "Wirebank needs an X display, and the display \":987\" could not be opened." },
+    };
+
+    const auto* displayBefore = std::getenv ("DISPLAY");
+    const juce::String savedDisplay (displayBefore != nullptr ? displayBefore : "");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.says);
+        if (c.display == nullptr)
+            ::unsetenv ("DISPLAY");
+        else
+            ::setenv ("DISPLAY", c.display, 1);
+
+        const auto result = runProcess ({ getApplicationPath() }, 60000);
+
+        if (savedDisplay.isNotEmpty())
+            ::setenv ("DISPLAY", savedDisplay.toRawUTF8(), 1);
+        else
+            ::unsetenv ("DISPLAY");
+
+        ASSERT_TRUE (result.exitCode.has_value()) << result.output;
+        EXPECT_EQ (*result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains (c.says)) << result.output;
+        EXPECT_TRUE (logFile (home()).loadFileAsString().contains (juce::String ("  ") + c.says));
+        EXPECT_TRUE (crashReports (home()).isEmpty());
+    }
 }

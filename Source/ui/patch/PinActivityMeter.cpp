@@ -27,8 +27,10 @@ namespace
     }
 }
 
-void PinActivityMeter::update (Module& root)
+bool PinActivityMeter::update (Module& root)
 {
+    bool changed = false;
+
     for (auto* pin : root.pins)
     {
         if (pin == nullptr || pin->getType() != Terminal::AUDIO)
@@ -37,19 +39,15 @@ void PinActivityMeter::update (Module& root)
         const auto peak = peakOf (*pin);
         const auto level = pin->activityLevel.load (std::memory_order_relaxed);
 
-        if (peak > level)
-        {
-            pin->activityLevel.store (peak, std::memory_order_relaxed);
-        }
-        else
-        {
-            const auto decayed = level * decay;
-            pin->activityLevel.store (decayed < floor ? 0.0f : decayed, std::memory_order_relaxed);
-        }
+        const auto next = peak > level ? peak : (level * decay < floor ? 0.0f : level * decay);
+        changed = changed || next != level;
+        pin->activityLevel.store (next, std::memory_order_relaxed);
     }
 
     if (root.modules != nullptr)
         for (auto* child : *root.modules)
             if (child != nullptr)
-                update (*child);
+                changed = update (*child) || changed;
+
+    return changed;
 }

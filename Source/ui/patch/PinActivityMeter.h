@@ -14,6 +14,7 @@ public:
     static constexpr float decay = 0.85f;
     static constexpr float floor = 0.0001f;
 
-    /** One pass over root and every module below it, depth first. */
-    static void update (Module& root);
+    /** One pass over root and every module below it, depth first; true when
+        any level changed (a glow to draw anew). */
+    static bool update (Module& root);
 };

@@ -46,9 +46,12 @@ void SpectrumAnalyzer::timerCallback()
 
     window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (fftData.data());
-    bars.addMagnitudes (fftData.data());
+    const auto moved = bars.addMagnitudes (fftData.data());
     nextBlockReady.store (false, std::memory_order_release);
-    repaint();
+
+    // Silence keeps the bars where they are: nothing to draw.
+    if (moved)
+        repaint();
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)

@@ -33,19 +33,26 @@ float SpectrumBars::normalisedLevel (float magnitude) const noexcept
     return std::clamp ((decibels - minDecibels) / (maxDecibels - minDecibels), 0.0f, 1.0f);
 }
 
-void SpectrumBars::addMagnitudes (const float* magnitudes)
+bool SpectrumBars::addMagnitudes (const float* magnitudes)
 {
+    bool moved = false;
+
     for (int i = 0; i < size(); ++i)
     {
         const auto bar = (size_t) i;
-        levels[bar] = smoothing * levels[bar] + (1.0f - smoothing) * normalisedLevel (magnitudes[binForBar (i)]);
+        const auto level = smoothing * levels[bar] + (1.0f - smoothing) * normalisedLevel (magnitudes[binForBar (i)]);
+        moved = moved || std::abs (level - levels[bar]) > 0.001f;
+        levels[bar] = level;
 
         if (levels[bar] > peaks[bar])
         {
+            moved = moved || levels[bar] - peaks[bar] > 0.001f;
             peaks[bar] = levels[bar];
             peakHold[bar] = peakHoldTicks;
         }
     }
+
+    return moved;
 }
 
 bool SpectrumBars::fallPeaks()

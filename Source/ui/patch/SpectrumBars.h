@@ -24,8 +24,9 @@ public:
     float normalisedLevel (float magnitude) const noexcept;
 
     /** One new transform (numBins magnitudes): smooths each bar towards its
-        bin's level and raises peaks, which are then held. */
-    void addMagnitudes (const float* magnitudes);
+        bin's level and raises peaks, which are then held. True when a bar or
+        a peak moved by more than 0.001 (what a redraw could show). */
+    bool addMagnitudes (const float* magnitudes);
 
     /** One step without a new block: held peaks count down, others fall by
         peakDecay when that moves them more than 0.001. True when one moved. */

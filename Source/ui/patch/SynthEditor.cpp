@@ -31,6 +31,7 @@
 #include "ui/patch/ProjectOpener.h"
 #include "ui/patch/ProjectSaver.h"
 #include "ui/patch/ModuleFileLoader.h"
+#include "ui/patch/CanvasSignature.h"
 #include "ui/patch/PinActivityMeter.h"
 #include "ui/patch/RootLevelControls.h"
 #include "ui/patch/UserModulesMenu.h"
@@ -659,10 +660,17 @@ void SynthEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void SynthEditor::timerCallback()
 {
-    if (root != nullptr)
-        PinActivityMeter::update (*root);
+    // The canvas with its modules is the costliest thing the window draws:
+    // it is drawn again only while a gesture runs or when a glow, a place, a
+    // cable or a selection has changed, so an idle patch costs nothing.
+    const auto glowChanged = root != nullptr && PinActivityMeter::update (*root);
+    const auto signature = root != nullptr ? CanvasSignature::of (*root, currentLayer) : 0;
 
-    repaint();
+    if (glowChanged || signature != paintedSignature || gesture.leftButtonDown)
+    {
+        paintedSignature = signature;
+        repaint();
+    }
 }
 
 void SynthEditor::paint (juce::Graphics& g)

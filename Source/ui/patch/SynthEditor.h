@@ -250,6 +250,7 @@ public:
     bool running = false;
     bool dirty = false;
     int currentLayer = 0;
+    juce::uint64 paintedSignature = 0;   // what the timer last asked to draw
     bool locked = false;
     bool altDown = false, commandDown = false, shiftDown = false;
     bool isRootEditor = true;

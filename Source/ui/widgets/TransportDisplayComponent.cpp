@@ -93,12 +93,28 @@ void TransportDisplayComponent::commitTempoText()
 
 void TransportDisplayComponent::timerCallback()
 {
+    // The strip is drawn again only when something it shows has changed: a
+    // window left open all day costs nothing while the transport rests.
+    const auto lightWasOn = isLightOn (frameCounter);
     ++frameCounter;
-    repaint();
+
+    if (getShownState() != paintedState)
+        repaint();
+    else if (isLightOn (frameCounter) != lightWasOn)
+        repaint (lightArea);
+}
+
+TransportDisplayComponent::ShownState TransportDisplayComponent::getShownState() const noexcept
+{
+    return { position, sampleRate, tempo, numerator, denominator, metronomeOn.load(), loopOn };
 }
 
 void TransportDisplayComponent::paint (juce::Graphics& g)
 {
+    // A partial repaint (the light) has not drawn the rest.
+    if (g.getClipBounds().contains (getLocalBounds()))
+        paintedState = getShownState();
+
     const auto w = (float) getWidth(), h = (float) getHeight();
 
     g.setGradientFill (juce::ColourGradient (gradientTopColour, 0.0f, 0.0f, gradientBottomColour, 0.0f, h, false));
@@ -122,6 +138,7 @@ void TransportDisplayComponent::paint (juce::Graphics& g)
     drawFitted (juce::String (numerator) + "/" + juce::String (denominator), smallFont, secondaryTextColour, cut (40));
 
     const auto light = cut (20);
+    lightArea = light.withY (0).withHeight (getHeight());
     const juce::Point<float> lightCorner ((float) light.getX() + (float) light.getWidth() / 2.0f - 4.0f,
                                           10.0f + (float) light.getHeight() / 2.0f - 4.0f);
     g.setColour (baseColour.darker (0.4f));

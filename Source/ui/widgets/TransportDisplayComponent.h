@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <tuple>
 
 /** The transport strip of the main window: the play position as clock time
     and as bar.beat.sixteenth, the sample rate, the time signature, a blinking
@@ -63,11 +64,16 @@ public:
     int frameCounter = 0;
 
 private:
+    /** What the strip shows besides the light; compared against what was last painted. */
+    using ShownState = std::tuple<double, double, double, int, int, bool, bool>;
+    ShownState getShownState() const noexcept;
+
     void timerCallback() override;
     void drawMetronomeButton (juce::Graphics&, const juce::Rectangle<int>&);
     void drawLoopButton (juce::Graphics&, const juce::Rectangle<int>&);
 
-    juce::Rectangle<int> metronomeArea, loopArea;
+    juce::Rectangle<int> metronomeArea, loopArea, lightArea;
+    ShownState paintedState;
 
     const juce::Colour baseColour { 0xff14161c }, gradientTopColour { 0xff1e2026 }, gradientBottomColour { 0xff0f1117 },
                        outlineColour { 0xff3c414b }, textColour { 0xffdcdce1 }, secondaryTextColour { 0xffa0a5af },

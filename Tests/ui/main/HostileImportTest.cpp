@@ -110,10 +110,16 @@ namespace
         return out.getMemoryBlock();
     }
 
-    juce::MemoryBlock aiff (juce::uint32 frames, juce::uint32 soundBytesClaimed, size_t soundBytes)
+    /** An AIFF file: an optional name chunk of odd length (padded), the common chunk and the sound data. */
+    juce::MemoryBlock aiff (juce::uint32 frames, juce::uint32 soundBytesClaimed, size_t soundBytes, bool oddNameChunk = false)
     {
         juce::MemoryOutputStream body;
-        body.write ("AIFFCOMM", 8);
+        body.write ("AIFF", 4);
+
+        if (oddNameChunk)
+            body.write ("NAME\0\0\0\003" "abc\0", 12);
+
+        body.write ("COMM", 4);
         appendBigEndian (body, 18, 4);
         appendBigEndian (body, 2, 2);
         appendBigEndian (body, frames, 4);
@@ -226,6 +232,7 @@ TEST_F (HostileImport, EachFileGivesItsBoxWithinBoundedMemory)
         { "WAV metadata chunk claiming 4 GB", "bext.wav", false, wav (2, chunk ("bext", 0xfffffff0, 8)), false },
         { "AIFF sound data beyond the file", "data.aif", false, aiff (1000, 0x7ffffff0, 16), false },
         { "AIFF frame count beyond its sound data (read as far as the data goes)", "frames.aif", false, aiff (100000000, 8 + 16, 8 + 16), true },
+        { "AIFF with a padded chunk of odd length before its data", "named.aif", false, aiff (4, 8 + 16, 8 + 16, true), true },
         { "truncated MP3", "short.mp3", false, bytesOf ("ID3\x03\0\0\0\0\0\x7f", 10), false },
         { "MP3 whose VBR header claims 1.8 million frames", "frames.mp3", false, mp3, false },
     };

@@ -4,11 +4,13 @@
 #include "ui/patch/CableGeometry.h"
 #include "ui/patch/CanvasGesture.h"
 #include "ui/patch/CanvasLayers.h"
+#include "ui/patch/CanvasSignature.h"
 #include "ui/patch/PinActivityMeter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 //==============================================================================
@@ -239,7 +241,7 @@ TEST (PinActivityMeter, PeakRisesAtOnceAndDecaysToZeroOnThe57thTick)
     audio->buffer->clear();
     audio->buffer->setNotClear();
     audio->buffer->setSample (0, 7, -1.0f);
-    PinActivityMeter::update (canvas.root);
+    EXPECT_TRUE (PinActivityMeter::update (canvas.root));
     EXPECT_FLOAT_EQ (audio->activityLevel.load(), 1.0f);
 
     audio->buffer->clear();  // marked clear: silent
@@ -247,12 +249,45 @@ TEST (PinActivityMeter, PeakRisesAtOnceAndDecaysToZeroOnThe57thTick)
 
     while (audio->activityLevel.load() > 0.0f && ticks < 100)
     {
-        PinActivityMeter::update (canvas.root);
+        EXPECT_TRUE (PinActivityMeter::update (canvas.root)) << "a decaying glow is drawn anew";
         ++ticks;
     }
 
     EXPECT_EQ (ticks, 57);
     EXPECT_FLOAT_EQ (events->activityLevel.load(), 0.5f);  // only audio pins are metered
+    EXPECT_FALSE (PinActivityMeter::update (canvas.root)) << "silence once faded asks for no drawing";
+}
+
+TEST (CanvasSignature, ChangesWithWhatTheCanvasDrawsAndOnlyWithThat)
+{
+    CanvasFixture canvas;
+    auto* first = canvas.addModule (1, 0, 0);
+    auto* second = canvas.addModule (2, 200, 0);
+    auto* cable = canvas.wire (*first, *second);
+    CableGeometry::layoutCables (canvas.root);
+    const auto idle = CanvasSignature::of (canvas.root, 0);
+    EXPECT_EQ (CanvasSignature::of (canvas.root, 0), idle) << "nothing changed, nothing to draw";
+
+    const struct { const char* change; std::function<void()> apply, undo; } cases[] {
+        { "a module moved", [&] { first->setTopLeftPosition (40, 30); }, [&] { first->setTopLeftPosition (0, 0); } },
+        { "a module selected", [&] { first->selected = true; }, [&] { first->selected = false; } },
+        { "a module shown or hidden", [&] { first->setVisible (! first->isVisible()); },
+                                      [&] { first->setVisible (! first->isVisible()); } },
+        { "a cable selected", [&] { cable->selected = true; }, [&] { cable->selected = false; } },
+        { "a cable laid out anew", [&] { second->setTopLeftPosition (260, 90); CableGeometry::layoutCables (canvas.root); },
+                                   [&] { second->setTopLeftPosition (200, 0); CableGeometry::layoutCables (canvas.root); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        c.apply();
+        EXPECT_NE (CanvasSignature::of (canvas.root, 0), idle);
+        c.undo();
+        EXPECT_EQ (CanvasSignature::of (canvas.root, 0), idle);
+    }
+
+    EXPECT_NE (CanvasSignature::of (canvas.root, 1), idle) << "another layer";
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 #include <thread>
 
 namespace
@@ -87,6 +88,22 @@ TEST (SpectrumAnalyzer, BarsMapTheLogScaleToBinsAt44100WhateverTheDevice)
     EXPECT_EQ (bars.normalisedLevel (0.0f), 0.0f) << "a zero magnitude is the bottom, no log of zero";
     EXPECT_EQ (bars.normalisedLevel (1024.0f), 1.0f);
     EXPECT_NEAR (bars.normalisedLevel (std::pow (10.0f, 48.0f / 20.0f) * 0.1f), 0.75f, 1e-5f) << "-20 dB";
+}
+
+TEST (SpectrumAnalyzer, SilenceOnceSettledMovesNoBar)
+{
+    SpectrumBars bars (128);
+    const std::vector<float> loud (1024, 1024.0f), silent (1024, 0.0f);
+
+    EXPECT_TRUE (bars.addMagnitudes (loud.data()));
+
+    int blocks = 0;
+    while (bars.addMagnitudes (silent.data()) && blocks < 1000)
+        ++blocks;
+
+    EXPECT_LT (blocks, 1000) << "the bars settle";
+    EXPECT_FALSE (bars.addMagnitudes (silent.data())) << "settled silence asks for no drawing";
+    EXPECT_TRUE (bars.addMagnitudes (loud.data()));
 }
 
 TEST (SpectrumAnalyzer, PeaksAreHeldThenFallUnlessTooSmallToMove)

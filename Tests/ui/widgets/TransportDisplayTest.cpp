@@ -130,3 +130,34 @@ TEST (TransportDisplay, StopsHearingTheTempoTopicWhenDestroyed)
     FastBus::publish ("tempo", 120.0f);
     SUCCEED();
 }
+
+TEST (TransportDisplay, AtRestOnlyTheLightIsDrawnAgain)
+{
+    // Counts the paints that draw the whole strip and those of a part of it.
+    struct CountingDisplay : TransportDisplayComponent
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++(g.getClipBounds().contains (getLocalBounds()) ? wholePaints : partPaints);
+            TransportDisplayComponent::paint (g);
+        }
+
+        int wholePaints = 0, partPaints = 0;
+    };
+
+    CountingDisplay display;
+    display.setBounds (0, 0, 620, 60);
+    display.addToDesktop (0);
+    display.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return display.wholePaints > 0; }));
+    pump (300);   // the window's first exposures
+
+    // Two seconds at rest: the light blinks (each blink a small repaint), the rest stays.
+    const auto wholeBefore = display.wholePaints;
+    pump (2000);
+    EXPECT_EQ (display.wholePaints, wholeBefore);
+    EXPECT_LE (display.partPaints, 8) << "about four blinks in two seconds";
+
+    display.position = 44100.0;
+    EXPECT_TRUE (pumpUntil ([&] { return display.wholePaints > wholeBefore; })) << "a new position is shown";
+}
