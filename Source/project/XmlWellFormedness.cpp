@@ -1,8 +1,9 @@
 #include "project/XmlWellFormedness.h"
 
+#include <cstring>
 #include <set>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace wirebank
@@ -344,9 +345,62 @@ juce::Result checkWellFormedXml (const juce::String& text, int maxDepth)
     return result;
 }
 
+bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;   // range of the first continuation byte
+
+        if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+        else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
+        else if (lead >= 0xe1 && lead <= 0xec)  length = 3;
+        else if (lead == 0xed)                  { length = 3; high = 0x9f; }
+        else if (lead >= 0xee && lead <= 0xef)  length = 3;
+        else if (lead == 0xf0)                  { length = 4; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+        else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
+        else                                    return false;
+
+        if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
 XmlRead readXml (const juce::String& text, int maxDepth)
 {
     XmlRead read;
+    const auto* bytes = text.toRawUTF8();
+
+    // The length comes from the stored bytes themselves: JUCE counts a
+    // malformed lead byte together with the bytes it claims.
+    if (! isStrictUtf8 (bytes, std::strlen (bytes)))
+    {
+        read.result = juce::Result::fail ("not valid UTF-8");
+        return read;
+    }
+
     read.result = checkWellFormedXml (text, maxDepth);
 
     if (read.result.failed())

@@ -24,6 +24,12 @@ constexpr int maxXmlNestingDepth = 256;
     instead of being half-read. Any thread. */
 juce::Result checkWellFormedXml (const juce::String& text, int maxDepth = maxXmlNestingDepth);
 
+/** Well-formed UTF-8 without NUL: shortest forms only, no surrogates,
+    nothing above U+10FFFF, every sequence complete. JUCE's UTF-8 walker
+    steps over a malformed lead byte together with the bytes it claims, also
+    past the end of the text, so text is checked with this before JUCE reads it. */
+bool isStrictUtf8 (const char* text, size_t numBytes) noexcept;
+
 /** A parsed document, or why there is none. */
 struct XmlRead
 {
@@ -32,8 +38,8 @@ struct XmlRead
 };
 
 /** The one way the application reads XML: the text is checked by
-    checkWellFormedXml (so hostile nesting never reaches JUCE's recursive
-    reader) and then parsed. Any thread. */
+    isStrictUtf8 and checkWellFormedXml (so neither malformed bytes nor
+    hostile nesting reach JUCE's reader) and then parsed. Any thread. */
 XmlRead readXml (const juce::String& text, int maxDepth = maxXmlNestingDepth);
 
 /** readXml on a file's text. Only a regular file is read: a FIFO or a device

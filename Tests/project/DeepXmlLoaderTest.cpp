@@ -195,6 +195,8 @@ TEST (DeepXml, TheReaderTakesWhatTheProgramWritesAndSaysWhyItRefuses)
         { "257 levels", juce::String::repeatedString ("<a>", 257) + juce::String::repeatedString ("</a>", 257), false, "nested deeper than 256" },
         { "cut off", "<a><b></b>", false, "not well-formed XML" },
         { "empty", "", false, "no root element" },
+        // Found by fuzzing: JUCE's reader walked past the end of this text.
+        { "stray lead bytes", juce::String::fromUTF8 ("<?xml versi\xff\xff\xffK\" a?>\n<a/>"), false, "not valid UTF-8" },
     };
 
     for (const auto& c : cases)
