@@ -16,14 +16,48 @@ string(REPLACE "#undef DUK_USE_EXEC_TIMEOUT_CHECK"
 string(REPLACE "#undef DUK_USE_INTERRUPT_COUNTER" "#define DUK_USE_INTERRUPT_COUNTER"
     duktape_config "${duktape_config}")
 string(REPLACE "#endif  /* DUK_CONFIG_H_INCLUDED */"
-    "#if defined(__cplusplus)\nextern \"C\"\n#endif\nint wirebank_duktape_exec_timeout_check (void* udata);\n\n#endif  /* DUK_CONFIG_H_INCLUDED */"
+    "#if defined(__cplusplus)\nextern \"C\"\n#endif\nint wirebank_duktape_exec_timeout_check (void* udata);\n\n/* The same limit inside natives that can run long without executing bytecode. */\n#define WIREBANK_NATIVE_TIMEOUT_CHECK(thr) do { if (wirebank_duktape_exec_timeout_check ((thr)->heap->heap_udata)) { DUK_ERROR_RANGE ((thr), \"execution timeout\"); } } while (0)\n\n#endif  /* DUK_CONFIG_H_INCLUDED */"
     duktape_config "${duktape_config}")
 if(NOT duktape_config MATCHES "define DUK_USE_EXEC_TIMEOUT_CHECK\\(udata\\)" OR NOT duktape_config MATCHES "define DUK_USE_INTERRUPT_COUNTER\n")
     message(FATAL_ERROR "Could not enable the execution timeout in ${WIREBANK_DUKTAPE_SOURCE_DIR}/duk_config.h")
 endif()
 file(CONFIGURE OUTPUT "${duktape_dir}/duk_config.h" CONTENT "${duktape_config}" @ONLY)
 configure_file("${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.h" "${duktape_dir}/duktape.h" COPYONLY)
-configure_file("${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.c" "${duktape_dir}/duktape.c" COPYONLY)
+
+# The execution timeout is checked between bytecode instructions only. Natives
+# that can run for minutes on one call check it too: the regular expression
+# matcher (every 65536 steps, where it counts its step limit), the JSON encoder
+# (per value) and Array.prototype.join (per intermediate join). The interrupt
+# also comes sooner, so instructions that are slow (allocating near the memory
+# cap) cannot carry a run far past its limit.
+file(READ "${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.c" duktape_source)
+
+# Arguments are quoted one by one: the source text holds semicolons, which a CMake list would split at.
+function(wirebank_patch_duktape original replacement)
+    string(FIND "${duktape_source}" "${original}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "Could not add the execution timeout to ${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.c at: ${original}")
+    endif()
+    string(REPLACE "${original}" "${replacement}" patched "${duktape_source}")
+    set(duktape_source "${patched}" PARENT_SCOPE)
+endfunction()
+
+wirebank_patch_duktape(
+    "\t\tif (re_ctx->steps_count >= re_ctx->steps_limit) {\n"
+    "\t\tif ((re_ctx->steps_count & 0xffffUL) == 0UL) {\n\t\t\tWIREBANK_NATIVE_TIMEOUT_CHECK(re_ctx->thr);\n\t\t}\n\t\tif (re_ctx->steps_count >= re_ctx->steps_limit) {\n")
+wirebank_patch_duktape(
+    "\tduk_small_int_t c;\n\n\tDUK_DDD(DUK_DDDPRINT(\"duk__json_enc_value: idx_holder"
+    "\tduk_small_int_t c;\n\n\tWIREBANK_NATIVE_TIMEOUT_CHECK(thr);\n\tDUK_DDD(DUK_DDDPRINT(\"duk__json_enc_value: idx_holder")
+wirebank_patch_duktape(
+    "\t\t\tduk_join(thr, (duk_idx_t) count); /* -> [ sep ToObject(this) len str ] */\n"
+    "\t\t\tduk_join(thr, (duk_idx_t) count); /* -> [ sep ToObject(this) len str ] */\n\t\t\tWIREBANK_NATIVE_TIMEOUT_CHECK(thr);\n")
+wirebank_patch_duktape(
+    "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)"
+    "#define DUK_HTHREAD_INTCTR_DEFAULT (16L * 1024L)")
+
+# Copied only when it changed, so a new configure run does not rebuild Duktape.
+file(WRITE "${duktape_dir}/duktape.c.patched" "${duktape_source}")
+configure_file("${duktape_dir}/duktape.c.patched" "${duktape_dir}/duktape.c" COPYONLY)
 
 add_library(WirebankDuktape STATIC "${duktape_dir}/duktape.c")
 target_include_directories(WirebankDuktape BEFORE PUBLIC "${duktape_dir}")

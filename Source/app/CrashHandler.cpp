@@ -1,5 +1,7 @@
 #include "app/CrashHandler.h"
 
+#include "project/AtomicFileWriter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cerrno>
@@ -302,8 +304,9 @@ juce::Array<juce::File> CrashHandler::takeReportsSinceLastStart()
 
     marker.getParentDirectory().createDirectory();
 
-    if (! marker.replaceWithText (juce::Time::getCurrentTime().toISO8601 (true) + "\r\n", false, false, "\r\n"))
-        juce::Logger::writeToLog ("Could not rewrite the start-up marker " + marker.getFullPathName());
+    if (const auto written = wirebank::AtomicFileWriter::writeText (marker, juce::Time::getCurrentTime().toISO8601 (true) + "\r\n");
+        written.failed())
+        juce::Logger::writeToLog ("Could not rewrite the start-up marker: " + written.getErrorMessage());
 
     return reports;
 }

@@ -1,6 +1,8 @@
 #include "app/QuickstartComponent.h"
 
 #include "app/SettingsPalette.h"
+#include "project/AtomicFileWriter.h"
+#include "project/CheckedPropertiesFile.h"
 #include "project/UserFolder.h"
 
 namespace
@@ -19,10 +21,13 @@ namespace
         { "Open an existing track", "Pick a previously saved Wirebank project and continue where you left off.", "Open Existing Track" },
     };
 
+    // Read through the checked reader and written by the application's own
+    // writer (JUCE's save can pass a short write as success), so JUCE never saves it.
     std::unique_ptr<juce::PropertiesFile> openProperties()
     {
         juce::PropertiesFile::Options options;
-        return std::make_unique<juce::PropertiesFile> (QuickstartComponent::getPropertiesFile(), options);
+        options.doNotSave = true;
+        return wirebank::openCheckedPropertiesFile (QuickstartComponent::getPropertiesFile(), options);
     }
 
     bool test (const std::function<bool()>& check) { return check ? check() : false; }
@@ -43,8 +48,10 @@ void QuickstartComponent::setShowOnStartup (bool show)
     auto properties = openProperties();
     properties->setValue ("showOnStartup", show);
 
-    if (! properties->saveIfNeeded())
-        juce::Logger::writeToLog ("Could not write " + getPropertiesFile().getFullPathName());
+    const auto xml = properties->createXml ("PROPERTIES");
+
+    if (const auto written = wirebank::AtomicFileWriter::writeXml (getPropertiesFile(), *xml); written.failed())
+        juce::Logger::writeToLog (written.getErrorMessage());
 }
 
 QuickstartComponent::QuickstartComponent()

@@ -1,5 +1,7 @@
 #include "app/WirebankLogger.h"
 
+#include "project/AtomicFileWriter.h"
+
 #include <iostream>
 
 WirebankLogger& WirebankLogger::get()
@@ -60,21 +62,7 @@ bool WirebankLogger::trimToTail (const juce::File& file, juce::int64 maxBytes)
             ++start;
     }
 
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (bytes + start, length - start))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return wirebank::AtomicFileWriter::writeData (file, bytes + start, length - start).wasOk();
 }
 
 void WirebankLogger::openLogFile (const juce::String& applicationName, const juce::String& version)
@@ -94,6 +82,7 @@ void WirebankLogger::openLogFile (const juce::String& applicationName, const juc
 
     const juce::ScopedLock sl (fileLoggerLock);
     fileLogger = std::move (opened);
+    fileBytes = file.getSize();
 }
 
 void WirebankLogger::closeLogFile()
@@ -127,7 +116,19 @@ void WirebankLogger::logMessage (const juce::String& message)
         const juce::ScopedLock sl (fileLoggerLock);
 
         if (fileLogger != nullptr)
+        {
             fileLogger->logMessage (line);
+            fileBytes += (juce::int64) line.getNumBytesAsUTF8() + 2;
+
+            // The file logger opens the file for each line, so the file can be
+            // replaced between two lines.
+            if (fileBytes > maxFileBytes)
+            {
+                const auto file = fileLogger->getLogFile();
+                trimToTail (file, maxInitialFileBytes);
+                fileBytes = file.getSize();
+            }
+        }
     }
 
     const juce::ScopedLock sl (lock);

@@ -21,6 +21,10 @@ public:
     static constexpr int maxBufferedLines = 4000;
     static constexpr juce::int64 maxInitialFileBytes = 1024 * 1024;
 
+    /** While running, a file grown past this is cut back to its last
+        maxInitialFileBytes, so a flood of lines cannot fill the disk. */
+    static constexpr juce::int64 maxFileBytes = 2 * maxInitialFileBytes;
+
     /** The one logger, made on first use on any thread. */
     static WirebankLogger& get();
 
@@ -64,6 +68,7 @@ private:
     mutable juce::CriticalSection lock;           // the buffer and counter
     mutable juce::CriticalSection fileLoggerLock; // the file logger pointer
     std::unique_ptr<juce::FileLogger> fileLogger;
+    juce::int64 fileBytes = 0;                    // the file's size as written; under fileLoggerLock
     std::deque<Entry> buffer;
     juce::int64 sequence = 0;
 

@@ -3,6 +3,7 @@
 #include "graph/Event.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
+#include "project/AtomicFileWriter.h"
 
 #include <thread>
 
@@ -297,13 +298,13 @@ juce::Result AudioRecorderModule::writeTake (const juce::AudioBuffer<float>& tak
     if (! destination.getParentDirectory().createDirectory())
         return juce::Result::fail ("Cannot create the folder " + destination.getParentDirectory().getFullPathName());
 
-    juce::TemporaryFile temporary (destination);
+    wirebank::AtomicFileWriter file (destination);
 
     {
-        auto stream = temporary.getFile().createOutputStream();
+        auto stream = file.createStream();
 
         if (stream == nullptr)
-            return juce::Result::fail ("Cannot write " + temporary.getFile().getFullPathName());
+            return file.getOpenResult();
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
@@ -317,8 +318,8 @@ juce::Result AudioRecorderModule::writeTake (const juce::AudioBuffer<float>& tak
             return juce::Result::fail ("Writing the take to " + destination.getFullPathName() + " failed.");
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot move the take into " + destination.getFullPathName());
+    if (const auto committed = file.commit(); committed.failed())
+        return committed;
 
     written = destination;
     return juce::Result::ok();

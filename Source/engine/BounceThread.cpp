@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "graph/Pin.h"
+#include "project/AtomicFileWriter.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
 
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr int streamBufferSize = 32768;
 constexpr int oggQualityIndex = 6;   // the format's "192 kbps" entry
 
 juce::Result failure (const juce::String& line)
@@ -48,11 +48,11 @@ juce::String findEncoder (const juce::String& given)
 juce::Result writeWith (juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate, int bits,
                         int quality, const juce::File& file, const juce::String& what)
 {
-    juce::TemporaryFile temporary (file);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), streamBufferSize);
+    wirebank::AtomicFileWriter target (file);
+    auto stream = target.createStream();
 
-    if (! stream->openedOk())
-        return failure (what + ": could not open " + file.getFullPathName() + " for writing");
+    if (stream == nullptr)
+        return failure (what + ": " + target.getOpenResult().getErrorMessage());
 
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, 2, bits, {}, quality));
 
@@ -63,8 +63,11 @@ juce::Result writeWith (juce::AudioFormat& format, const juce::AudioBuffer<float
     const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     writer.reset();     // flushes and closes the file
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! written)
         return failure (what + ": writing " + file.getFullPathName() + " failed");
+
+    if (const auto committed = target.commit(); committed.failed())
+        return failure (what + ": " + committed.getErrorMessage());
 
     juce::Logger::writeToLog (what + ": " + file.getFullPathName() + " geschrieben.");
     return juce::Result::ok();

@@ -1,6 +1,8 @@
 #include "engine/PluginDescriptionFolder.h"
 
+#include "project/AtomicFileWriter.h"
 #include "project/UserFolder.h"
+#include "project/XmlWellFormedness.h"
 
 #include <algorithm>
 #include <set>
@@ -45,10 +47,13 @@ namespace PluginDescriptionFolder
 
         for (const auto& file : filesIn (folder))
         {
-            const auto xml = juce::parseXML (file);
+            const auto read = wirebank::readXmlFile (file);
             juce::PluginDescription description;
 
-            if (xml != nullptr && description.loadFromXml (*xml))
+            if (read.result.failed())
+                juce::Logger::writeToLog ("PluginManager: description ignored, " + read.result.getErrorMessage() + ": "
+                                          + file.getFullPathName());
+            else if (description.loadFromXml (*read.xml))
                 descriptions.add (description);
         }
 
@@ -133,10 +138,12 @@ namespace PluginDescriptionFolder
             const auto file = folder.getChildFile (names[i]);
             const auto xml = description.createXml();
 
-            if (xml == nullptr || ! xml->writeTo (file))
+            const auto written = xml != nullptr ? wirebank::AtomicFileWriter::writeXml (file, *xml)
+                                                : juce::Result::fail ("no XML for " + file.getFullPathName());
+
+            if (written.failed())
             {
-                juce::Logger::writeToLog ("PluginManager: could not write the description " + file.getFullPathName()
-                                          + "; the previous file is kept");
+                juce::Logger::writeToLog ("PluginManager: " + written.getErrorMessage() + "; the previous file is kept");
                 failures.add (names[i]);
             }
         }

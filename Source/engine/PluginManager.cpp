@@ -2,6 +2,8 @@
 
 #include "engine/PluginDescriptionFolder.h"
 #include "engine/SubprocessPluginScanner.h"
+#include "project/AtomicFileWriter.h"
+#include "project/CheckedPropertiesFile.h"
 #include "project/UserFolder.h"
 #include "ui/main/PluginManagerDialog.h"
 
@@ -53,8 +55,11 @@ juce::DialogWindow* PluginManager::scanPlugins()
     knownList->setCustomScanner (std::make_unique<SubprocessPluginScanner>());
 
     const auto userFolder = wirebank::getUserFolder();
-    auto properties = std::make_shared<juce::PropertiesFile> (userFolder.getChildFile ("plugin.properties"),
-                                                              juce::PropertiesFile::Options());
+    // Saved by the application's writer when the dialog closes, not by JUCE.
+    juce::PropertiesFile::Options propertyOptions;
+    propertyOptions.doNotSave = true;
+    const auto propertiesFile = userFolder.getChildFile ("plugin.properties");
+    std::shared_ptr<juce::PropertiesFile> properties = wirebank::openCheckedPropertiesFile (propertiesFile, propertyOptions);
 
     auto listComponent = std::make_unique<juce::PluginListComponent> (*formatManager, *knownList,
                                                                       userFolder.getChildFile ("plugin_scan_crashlog"),
@@ -73,13 +78,20 @@ juce::DialogWindow* PluginManager::scanPlugins()
 
     const auto folder = PluginDescriptionFolder::getFolder();
     juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create (
-        [list = knownList, folder, properties] (int)
+        [list = knownList, folder, properties, propertiesFile] (int)
         {
             // getTypes copies the entries under the list's own lock.
             PluginDescriptionFolder::write (folder, list->getTypes());
 
             if (properties->needsToBeSaved())
-                properties->save();
+            {
+                const auto xml = properties->createXml ("PROPERTIES");
+
+                if (const auto written = wirebank::AtomicFileWriter::writeXml (propertiesFile, *xml); written.failed())
+                    juce::Logger::writeToLog ("PluginManager: " + written.getErrorMessage());
+
+                properties->setNeedsToBeSaved (false);
+            }
         }));
 
     return window;

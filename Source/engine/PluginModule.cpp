@@ -13,6 +13,7 @@
 #include "project/Project.h"
 #include "project/UserFolder.h"
 #include "ui/widgets/WindowStacking.h"
+#include "project/XmlWellFormedness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,10 +198,10 @@ bool PluginModule::selectPlugin (juce::String name)
     }
 
     const auto descriptionFile = getDescriptionFolder().getChildFile (name);
-    const auto xml = descriptionFile.existsAsFile() ? juce::parseXML (descriptionFile) : nullptr;
+    const auto read = wirebank::readXmlFile (descriptionFile);
     juce::PluginDescription description;
 
-    if (xml == nullptr || ! description.loadFromXml (*xml))
+    if (read.xml == nullptr || ! description.loadFromXml (*read.xml))
     {
         juce::Logger::writeToLog ("PluginModule: no description file for plug-in \"" + name + "\"");
         recordName();

@@ -1,5 +1,7 @@
 #include "engine/PluginScanProtocol.h"
 
+#include "project/XmlWellFormedness.h"
+
 #include <cstring>
 
 namespace PluginScanProtocol
@@ -125,7 +127,7 @@ namespace PluginScanProtocol
 
     std::optional<juce::PluginDescription> descriptionFromText (const juce::String& text)
     {
-        const auto xml = juce::parseXML (text);
+        const auto xml = wirebank::readXml (text).xml;
 
         juce::PluginDescription description;
 

@@ -1,6 +1,7 @@
 #include "engine/PluginScanWorker.h"
 
 #include "engine/PluginScanProtocol.h"
+#include "project/XmlWellFormedness.h"
 
 #include <atomic>
 #include <memory>
@@ -39,7 +40,7 @@ namespace
         const auto blockSize = juce::jlimit (1, 1 << 16, reader.readInt());
 
         juce::PluginDescription description;
-        if (auto xml = juce::parseXML (descriptionText))
+        if (auto xml = wirebank::readXml (descriptionText).xml)
             description.loadFromXml (*xml);
 
         juce::String error;

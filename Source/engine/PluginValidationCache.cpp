@@ -1,5 +1,7 @@
 #include "engine/PluginValidationCache.h"
 
+#include "project/AtomicFileWriter.h"
+
 namespace PluginValidationCache
 {
     juce::File getFile()
@@ -50,8 +52,11 @@ namespace PluginValidationCache
 
         text << key << "\r\n";
 
-        juce::TemporaryFile temporary (file);
-        return temporary.getFile().replaceWithText (text, false, false, nullptr)
-            && temporary.overwriteTargetFileWithTemporary();
+        const auto written = wirebank::AtomicFileWriter::writeText (file, text);
+
+        if (written.failed())
+            juce::Logger::writeToLog ("Plug-in validation not remembered: " + written.getErrorMessage());
+
+        return written.wasOk();
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/SubprocessPluginScanner.h"
 
 #include "engine/PluginScanProtocol.h"
+#include "project/XmlWellFormedness.h"
 
 SubprocessPluginScanner::SubprocessPluginScanner() : coordinator (std::make_unique<Coordinator>()) {}
 
@@ -31,7 +32,7 @@ void SubprocessPluginScanner::addDescriptionsFrom (const juce::String& payload, 
     if (payload.isEmpty())
         return;
 
-    const auto xml = juce::parseXML (payload);
+    const auto xml = wirebank::readXml (payload).xml;
 
     if (xml == nullptr)
         return;

@@ -7,6 +7,7 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
+#include "project/XmlWellFormedness.h"
 
 #include <algorithm>
 #include <cstring>
@@ -258,54 +259,6 @@ void ModuleUtils::saveStructure (std::vector<Module*>* modules, std::vector<Conn
 //==============================================================================
 // Reading.
 
-namespace
-{
-    /** Well-formed UTF-8 without NUL: shortest forms only, no surrogates,
-        nothing above U+10FFFF, every sequence complete. */
-    bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-
-        for (size_t i = 0; i < numBytes;)
-        {
-            const auto lead = bytes[i];
-
-            if (lead == 0)
-                return false;
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            size_t length = 0;
-            unsigned char low = 0x80, high = 0xbf;   // range of the first continuation byte
-
-            if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-            else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
-            else if (lead >= 0xe1 && lead <= 0xec)  length = 3;
-            else if (lead == 0xed)                  { length = 3; high = 0x9f; }
-            else if (lead >= 0xee && lead <= 0xef)  length = 3;
-            else if (lead == 0xf0)                  { length = 4; low = 0x90; }
-            else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-            else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
-            else                                    return false;
-
-            if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
-                return false;
-
-            for (size_t k = 2; k < length; ++k)
-                if ((bytes[i + k] & 0xc0) != 0x80)
-                    return false;
-
-            i += length;
-        }
-
-        return true;
-    }
-}
-
 juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree& result)
 {
     const auto refuse = [] (const juce::String& why)
@@ -321,7 +274,7 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
     // The length comes from the stored bytes themselves: JUCE counts a
     // malformed lead byte together with the bytes it claims, and so would
     // report a shorter text than the one its reader is about to walk.
-    if (! isStrictUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8())))
+    if (! wirebank::isStrictUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8())))
         return refuse ("the text is not valid UTF-8");
 
     // A well-formed document ends with the ">" of its last tag. JUCE's reader
@@ -330,43 +283,13 @@ juce::Result ModuleUtils::parsePatch (const juce::String& text, juce::ValueTree&
     if (! text.trimEnd().endsWithChar ('>'))
         return refuse ("the text ends inside a tag");
 
-    // The XML reader descends recursively; a document nested far beyond any
-    // patch is refused before it is read. Depth is counted from the tags.
-    {
-        int depth = 0, deepest = 0;
-        auto p = text.getCharPointer();
+    // Three elements per level of sub-patch (Module, Modules, and a margin for Pins).
+    const auto read = wirebank::readXml (text, 3 * (maxNestingDepth + 2));
 
-        for (juce::juce_wchar previous = 0; ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
+    if (read.result.failed())
+        return refuse (read.result.getErrorMessage());
 
-            if (previous == '<')
-            {
-                if (c == '/')
-                    --depth;
-                else if (c != '?' && c != '!')
-                    deepest = std::max (deepest, ++depth);
-            }
-            else if (previous == '/' && c == '>')
-            {
-                --depth;
-            }
-
-            previous = c;
-        }
-
-        // Three elements per level (Module, Modules, and a margin for Pins).
-        if (deepest > 3 * (maxNestingDepth + 2))
-            return refuse ("elements nested " + juce::String (deepest) + " deep");
-    }
-
-    juce::XmlDocument document (text);
-    auto xml = document.getDocumentElement();
-
-    if (xml == nullptr)
-        return refuse (document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("no document element"));
-
-    result = juce::ValueTree::fromXml (*xml);
+    result = juce::ValueTree::fromXml (*read.xml);
 
     if (! result.isValid())
         return refuse ("no document element");

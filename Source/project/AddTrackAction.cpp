@@ -168,8 +168,8 @@ Module* AddTrackAction::loadUserModule()
     const auto text = moduleFile.getSize() <= maxModuleFileSize ? moduleFile.loadFileAsString() : juce::String();
     std::unique_ptr<juce::XmlElement> xml;
 
-    if (text.isNotEmpty() && wirebank::checkWellFormedXml (text, maxModuleFileDepth).wasOk())
-        xml = juce::parseXML (text);
+    if (text.isNotEmpty())
+        xml = wirebank::readXml (text, maxModuleFileDepth).xml;
 
     if (xml == nullptr)
     {

@@ -1,5 +1,6 @@
 #include "project/Project.h"
 
+#include "project/AtomicFileWriter.h"
 #include "project/ProjectConfig.h"
 #include "project/UserFolder.h"
 #include "project/XmlWellFormedness.h"
@@ -135,11 +136,12 @@ bool Project::writeRecentFiles() const
 
     const auto target = getRecentFilesFile();
 
-    // Written to a temporary file and renamed over the old one.
-    if (list.writeTo (target))
+    const auto written = wirebank::AtomicFileWriter::writeXml (target, list);
+
+    if (written.wasOk())
         return true;
 
-    juce::Logger::writeToLog ("Could not write the recent-files list to " + target.getFullPathName());
+    juce::Logger::writeToLog ("Could not write the recent-files list: " + written.getErrorMessage());
     return false;
 }
 
@@ -150,17 +152,15 @@ void Project::loadRecentFileList()
     if (! source.existsAsFile())
         return;
 
-    const auto text = source.loadFileAsString();
+    const auto read = wirebank::readXmlFile (source);
 
-    if (wirebank::checkWellFormedXml (text).failed())
+    if (read.result.failed())
+    {
+        juce::Logger::writeToLog ("Recent-files list ignored, " + read.result.getErrorMessage() + ": " + source.getFullPathName());
         return;
+    }
 
-    const auto document = juce::parseXML (text);
-
-    if (document == nullptr)
-        return;
-
-    for (auto* child : document->getChildIterator())
+    for (auto* child : read.xml->getChildIterator())
     {
         const auto path = child->getStringAttribute ("path");
 

@@ -1,5 +1,6 @@
 #include "project/Settings.h"
 
+#include "project/AtomicFileWriter.h"
 #include "project/UserFolder.h"
 #include "project/XmlWellFormedness.h"
 
@@ -53,23 +54,16 @@ bool Settings::load()
     if (! file.existsAsFile())
         return false;
 
-    // JUCE's reader accepts some damaged documents (one cut off inside its
-    // root tag reads as a whole element); such a file keeps every value.
-    const auto text = file.loadFileAsString();
-    const auto wellFormed = wirebank::checkWellFormedXml (text);
+    // A damaged or hostile file is refused whole: every value keeps its default.
+    const auto read = wirebank::readXmlFile (file);
 
-    if (wellFormed.failed())
+    if (read.result.failed())
     {
-        juce::Logger::writeToLog ("Settings file ignored, " + wellFormed.getErrorMessage() + ": " + file.getFullPathName());
+        juce::Logger::writeToLog ("Settings file ignored, " + read.result.getErrorMessage() + ": " + file.getFullPathName());
         return false;
     }
 
-    const auto document = juce::parseXML (text);
-
-    if (document == nullptr)
-        return false;
-
-    readFrom (*document);
+    readFrom (*read.xml);
     return true;
 }
 
@@ -116,10 +110,11 @@ bool Settings::save() const
 {
     const auto file = getSettingsFile();
 
-    // Written to a temporary file and renamed over the old one.
-    if (createXml()->writeTo (file))
+    const auto written = wirebank::AtomicFileWriter::writeXml (file, *createXml());
+
+    if (written.wasOk())
         return true;
 
-    juce::Logger::writeToLog ("Could not write the settings to " + file.getFullPathName());
+    juce::Logger::writeToLog ("Could not write the settings: " + written.getErrorMessage());
     return false;
 }

@@ -1,13 +1,17 @@
 #include "project/XmlWellFormedness.h"
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace wirebank
 {
 namespace
 {
+    constexpr const char* tooDeep = "elements nested deeper than ";
+
     // Walks the UTF-8 bytes: every character the structure depends on is
     // ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence.
     class Scanner
@@ -263,7 +267,7 @@ namespace
                     open.push_back (tag);
 
                 if ((int) open.size() > maxDepth)
-                    return error ("elements nested deeper than " + juce::String (maxDepth));
+                    return error (juce::String (tooDeep) + juce::String (maxDepth));
 
                 // Content up to the next start tag, or end tags closing elements.
                 for (;;)
@@ -334,10 +338,95 @@ juce::Result checkWellFormedXml (const juce::String& text, int maxDepth)
     Scanner scanner (bytes, std::strlen (bytes), maxDepth);
     const auto result = scanner.check();
 
-    if (result.failed())
+    // Too deep is not damage: such a document is refused for what it is.
+    if (result.failed() && ! result.getErrorMessage().startsWith (tooDeep))
         return juce::Result::fail ("not well-formed XML: " + result.getErrorMessage());
 
     return result;
 }
 
+bool isStrictUtf8 (const char* text, size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;   // range of the first continuation byte
+
+        if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+        else if (lead == 0xe0)                  { length = 3; low = 0xa0; }
+        else if (lead >= 0xe1 && lead <= 0xec)  length = 3;
+        else if (lead == 0xed)                  { length = 3; high = 0x9f; }
+        else if (lead >= 0xee && lead <= 0xef)  length = 3;
+        else if (lead == 0xf0)                  { length = 4; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+        else if (lead == 0xf4)                  { length = 4; high = 0x8f; }
+        else                                    return false;
+
+        if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+XmlRead readXml (const juce::String& text, int maxDepth)
+{
+    XmlRead read;
+    const auto* bytes = text.toRawUTF8();
+
+    // The length comes from the stored bytes themselves: JUCE counts a
+    // malformed lead byte together with the bytes it claims.
+    if (! isStrictUtf8 (bytes, std::strlen (bytes)))
+    {
+        read.result = juce::Result::fail ("not valid UTF-8");
+        return read;
+    }
+
+    read.result = checkWellFormedXml (text, maxDepth);
+
+    if (read.result.failed())
+        return read;
+
+    juce::XmlDocument document (text);
+    read.xml = document.getDocumentElement();
+
+    if (read.xml == nullptr)
+        read.result = juce::Result::fail ("not readable XML: " + document.getLastParseError());
+
+    return read;
+}
+
+XmlRead readXmlFile (const juce::File& file, int maxDepth)
+{
+    struct stat status {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return { nullptr, juce::Result::fail ("no such file") };
+
+    if (! S_ISREG (status.st_mode))
+        return { nullptr, juce::Result::fail ("not a regular file") };
+
+    return readXml (file.loadFileAsString(), maxDepth);
+}
+
 } // namespace wirebank
+

@@ -4,15 +4,23 @@
 #include "scripting/MessageBus.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
     constexpr int stopTimeoutMs = 2000;
     constexpr int pollIntervalMs = 20;
     constexpr int maxJsonDepth = 32;
+    constexpr int maxLoggedCharacters = 200;
+    constexpr juce::uint32 refusalReportIntervalMs = 10000;
+
+    // JUCE's JSON writer reads an int64 of at most 18 digits; longer integers wrap.
+    constexpr int maxIntegerDigits = 18;
 
     juce::String replyWith (const juce::String& headerLines, const juce::String& body)
     {
@@ -48,11 +56,133 @@ namespace
         const auto host = hostPart (authority);
         return (host == "localhost" || host == "127.0.0.1" || host == "[::1]") && isPortOrEmpty (authority);
     }
+
+    const std::string badRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length:0\r\n\r\n";
+
+    bool hasControlCharacters (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c < 0x20 || c == 0x7f)
+                return true;
+        }
+
+        return false;
+    }
+
+    /** One log line: control characters as \xNN (so a request cannot forge
+        lines or drive a terminal), cut to a sane length. */
+    juce::String escapedForLog (const juce::String& text)
+    {
+        juce::String result;
+        int characters = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+        {
+            if (characters == maxLoggedCharacters)
+                return result + "...";
+
+            const auto c = p.getAndAdvance();
+
+            if (c < 0x20 || c == 0x7f || c == '\\')
+                result << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+            else
+                result << juce::String::charToString (c);
+        }
+
+        return result;
+    }
+
+    /** JUCE writes the bell character as "\a", which JSON does not know;
+        everything else it escapes by JSON's rules. Every backslash in its
+        output starts an escape (a backslash of the text is doubled), so the
+        pairs can be walked from the left. */
+    juce::String withJsonEscapes (const juce::String& json)
+    {
+        if (! json.containsChar ('\\'))
+            return json;
+
+        juce::String result;
+        result.preallocateBytes (json.getNumBytesAsUTF8() + 16);
+
+        for (auto p = json.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c != '\\' || p.isEmpty())
+            {
+                result << juce::String::charToString (c);
+                continue;
+            }
+
+            const auto escaped = p.getAndAdvance();
+            result << (escaped == 'a' ? juce::String ("\\u0007") : "\\" + juce::String::charToString (escaped));
+        }
+
+        return result;
+    }
+
+    /** True when the JSON text holds an integer literal longer than JUCE reads exactly. */
+    bool hasOverlongInteger (const juce::String& json)
+    {
+        bool inString = false, escaped = false, inNumber = false, fraction = false;
+        int digits = 0;
+
+        for (auto p = json.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+
+                continue;
+            }
+
+            if (c == '"')
+            {
+                inString = true;
+                inNumber = false;
+            }
+            else if (c >= '0' && c <= '9')
+            {
+                if (! inNumber)
+                {
+                    inNumber = true;
+                    fraction = false;
+                    digits = 0;
+                }
+
+                if (! fraction && ++digits > maxIntegerDigits)
+                    return true;
+            }
+            else if (inNumber && (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            {
+                fraction = true;  // read as a double: its size is checked as a value
+            }
+            else
+            {
+                inNumber = false;
+            }
+        }
+
+        return false;
+    }
 }
 
 struct HTTPServer::Connection
 {
-    std::unique_ptr<juce::StreamingSocket> socket;
+    explicit Connection (int descriptor) : fd (descriptor) {}
+    ~Connection() { ::close (fd); }
+
+    const int fd;  // accepted close-on-exec, so no child process keeps a client waiting
     HTTPRequest request;
     std::string reply;
     size_t sent = 0;
@@ -69,9 +199,12 @@ HTTPServer::HTTPServer (Options serverOptions)
 
     if (listening)
     {
-        // Accepting must never block the loop: a client may vanish between poll and accept.
+        // Accepting must never block the loop: a client may vanish between poll
+        // and accept. Close-on-exec: a child process (a file dialog, a scan
+        // worker) that outlives the application must not keep the port.
         const auto handle = listener->getRawSocketHandle();
         ::fcntl (handle, F_SETFL, ::fcntl (handle, F_GETFL) | O_NONBLOCK);
+        ::fcntl (handle, F_SETFD, ::fcntl (handle, F_GETFD) | FD_CLOEXEC);
         boundPort = listener->getBoundPort();
     }
 
@@ -113,7 +246,7 @@ void HTTPServer::run()
             descriptors.push_back ({ listener->getRawSocketHandle(), POLLIN, 0 });
 
         for (auto& connection : connections)
-            descriptors.push_back ({ connection->socket->getRawSocketHandle(),
+            descriptors.push_back ({ connection->fd,
                                      (short) (connection->replying ? POLLOUT : POLLIN), 0 });
 
         if (descriptors.empty())
@@ -145,18 +278,34 @@ void HTTPServer::run()
                                return c->finished || (juce::int32) (now - c->deadline) >= 0;
                            }),
                            connections.end());
+
+        if (refusedRequests > 0 && now - lastRefusalReport >= refusalReportIntervalMs)
+            reportRefusals (now);
     }
 
     connections.clear();
+    reportRefusals (juce::Time::getMillisecondCounter());
+}
+
+void HTTPServer::reportRefusals (juce::uint32 now)
+{
+    // A flood of refused requests costs one line per interval, not one per request.
+    if (refusedRequests > 0)
+        juce::Logger::writeToLog ("Server refused " + juce::String (refusedRequests)
+                                  + (refusedRequests == 1 ? " request" : " requests")
+                                  + " (malformed, or a method, Host or Origin not accepted)");
+
+    refusedRequests = 0;
+    lastRefusalReport = now;
 }
 
 void HTTPServer::acceptPending()
 {
     for (;;)
     {
-        std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
+        const int fd = ::accept4 (listener->getRawSocketHandle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 
-        if (socket == nullptr)
+        if (fd < 0)
             return;
 
         // At the cap the oldest connection goes: it has waited longest and is
@@ -164,8 +313,7 @@ void HTTPServer::acceptPending()
         if ((int) connections.size() >= options.maxConnections)
             connections.erase (connections.begin());
 
-        auto connection = std::make_unique<Connection>();
-        connection->socket = std::move (socket);
+        auto connection = std::make_unique<Connection> (fd);
         connection->deadline = juce::Time::getMillisecondCounter() + (juce::uint32) options.requestDeadlineMs;
         connections.push_back (std::move (connection));
     }
@@ -173,7 +321,7 @@ void HTTPServer::acceptPending()
 
 void HTTPServer::serve (Connection& connection)
 {
-    const auto handle = connection.socket->getRawSocketHandle();
+    const auto handle = connection.fd;
 
     if (! connection.replying)
     {
@@ -192,6 +340,7 @@ void HTTPServer::serve (Connection& connection)
 
         if (state == HTTPRequest::State::invalid)
         {
+            ++refusedRequests;
             connection.finished = true;
             return;
         }
@@ -203,6 +352,7 @@ void HTTPServer::serve (Connection& connection)
 
         if (! reply.has_value())
         {
+            ++refusedRequests;
             connection.finished = true;
             return;
         }
@@ -283,8 +433,6 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
     const auto text = request.getText();
     const auto firstLine = text.upToFirstOccurrenceOf ("\n", false, false).trimCharactersAtEnd ("\r");
 
-    juce::Logger::writeToLog ("Server request: " + firstLine);
-
     juce::StringArray words;
     words.addTokens (firstLine, " ", {});
 
@@ -301,7 +449,13 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
         return std::nullopt;
 
     if (! isAllowedBrowserRequest (request))
+    {
+        ++refusedRequests;
         return std::string ("HTTP/1.1 403 Forbidden\r\nContent-Length:0\r\n\r\n");
+    }
+
+    // Logged only once it passed the checks, so refused requests cannot fill the log.
+    juce::Logger::writeToLog ("Server request: " + escapedForLog (firstLine));
 
     juce::String reply;
 
@@ -321,7 +475,7 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
             for (auto& name : MessageBus::getInstance()->getTopicNames())
                 names.add (name);
 
-            reply = replyWith ("Content-Type:text/json\r\n", juce::JSON::toString (juce::var (names)));
+            reply = replyWith ("Content-Type:text/json\r\n", withJsonEscapes (juce::JSON::toString (juce::var (names))));
         }
         else if (pathParts.size() < 3)
         {
@@ -331,12 +485,16 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
         else
         {
             const auto name = pathParts[2];
+
+            if (hasControlCharacters (name))
+                return badRequest;
+
             auto object = std::make_unique<juce::DynamicObject>();
             object->setProperty (name, (double) readTopicValue (name));
 
             juce::MemoryOutputStream body;
             object->writeAsJSON (body, 4, false, 15);
-            reply = replyWith ("Content-Type:text/json\r\n", body.toString());
+            reply = replyWith ("Content-Type:text/json\r\n", withJsonEscapes (body.toString()));
         }
     }
     else if (isOptions)
@@ -366,6 +524,10 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
         const auto& properties = parsed.getDynamicObject()->getProperties();
         const auto name = properties.size() > 0 ? properties.getName (0).toString() : juce::String();
         const auto value = properties.size() > 0 ? properties.getValueAt (0).toString().getDoubleValue() : 0.0;
+
+        // A topic holds a finite float; a name is one line of plain text.
+        if (hasControlCharacters (name) || hasOverlongInteger (body) || ! std::isfinite (value) || std::abs (value) > FLT_MAX)
+            return badRequest;
 
         auto* bus = MessageBus::getInstance();
 

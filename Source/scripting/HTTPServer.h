@@ -68,6 +68,7 @@ private:
     bool isAllowedBrowserRequest (const HTTPRequest& request) const;
     bool isAllowedOrigin (const juce::String& origin) const;
     float readTopicValue (const juce::String& name);
+    void reportRefusals (juce::uint32 now);
 
     const Options options;
     std::unique_ptr<juce::StreamingSocket> listener;
@@ -76,6 +77,8 @@ private:
     bool listening = false;
     int boundPort = -1;
     int createdTopics = 0;  // server thread only
+    int refusedRequests = 0;  // server thread only, since the last report
+    juce::uint32 lastRefusalReport = 0;
 
     JUCE_DECLARE_NON_COPYABLE (HTTPServer)
 };

@@ -1,5 +1,6 @@
 #include "scripting/JavaScriptEditorComponent.h"
 
+#include "project/AtomicFileWriter.h"
 #include "scripting/ScriptGlobals.h"
 #include "scripting/ScriptSnippets.h"
 #include "scripting/ScriptingObject.h"
@@ -296,27 +297,19 @@ void JavaScriptEditorComponent::saveChosenFile (const juce::File& chosen)
 bool JavaScriptEditorComponent::writeToFile (const juce::File& file)
 {
     const auto text = withCrLf (document.getAllContent());
-    bool written = false;
+    const auto written = wirebank::AtomicFileWriter::writeText (file, text);
 
+    if (written.wasOk())
     {
-        juce::TemporaryFile temporary (file);
-
-        if (auto stream = temporary.getFile().createOutputStream(); stream != nullptr && stream->openedOk())
-        {
-            written = stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-            stream->flush();
-            written = written && stream->getStatus().wasOk();
-            stream.reset();
-            written = written && temporary.overwriteTargetFileWithTemporary();
-        }
+        appendOutput ("Saved " + file.getFullPathName() + "\n", juce::Colours::cornflowerblue);
+    }
+    else
+    {
+        juce::Logger::writeToLog (written.getErrorMessage());
+        appendOutput ("Failed to save " + file.getFullPathName() + "\n", juce::Colours::tomato);
     }
 
-    if (written)
-        appendOutput ("Saved " + file.getFullPathName() + "\n", juce::Colours::cornflowerblue);
-    else
-        appendOutput ("Failed to save " + file.getFullPathName() + "\n", juce::Colours::tomato);
-
-    return written;
+    return written.wasOk();
 }
 
 //==============================================================================
@@ -371,15 +364,50 @@ void JavaScriptEditorComponent::appendOutput (const juce::String& text, juce::Co
         return;
     }
 
+    if (scriptRunning)
+    {
+        if (outputCut)
+            return;
+
+        outputBytesThisRun += text.getNumBytesAsUTF8();
+
+        if (outputBytesThisRun > maxOutputBytesPerRun)
+        {
+            outputCut = true;
+            outputRuns.push_back ({ "(Output cut: the script wrote more than "
+                                    + juce::String ((int) (maxOutputBytesPerRun / 1024)) + " KiB.)\n", juce::Colours::tomato });
+            return;
+        }
+    }
+
     outputRuns.push_back ({ text, colour });
-    output.setColour (juce::TextEditor::textColourId, colour);
-    output.moveCaretToEnd (false);
-    output.insertTextAtCaret (text);
+
+    if (! running)
+        showPendingOutput();
+}
+
+void JavaScriptEditorComponent::showPendingOutput()
+{
+    // Neighbouring runs of one colour go into the pane in one insertion: the
+    // pane's cost grows with the number of insertions, not of lines.
+    while (firstUnshownRun < outputRuns.size())
+    {
+        const auto colour = outputRuns[firstUnshownRun].colour;
+        juce::MemoryOutputStream text;
+
+        for (; firstUnshownRun < outputRuns.size() && outputRuns[firstUnshownRun].colour == colour; ++firstUnshownRun)
+            text << outputRuns[firstUnshownRun].text;
+
+        output.setColour (juce::TextEditor::textColourId, colour);
+        output.moveCaretToEnd (false);
+        output.insertTextAtCaret (text.toString());
+    }
 }
 
 void JavaScriptEditorComponent::clearOutput()
 {
     outputRuns.clear();
+    firstUnshownRun = 0;
     output.clear();   // also drops the pane's undo history and repaints
 }
 
@@ -405,9 +433,26 @@ bool JavaScriptEditorComponent::runScriptText (const juce::String& code, const j
     }
 
     bool succeeded = false;
+    const auto limitReason = [this, &heap]
+    {
+        if (heap == nullptr || heap->getContext() == nullptr)
+            return juce::String();
+
+        if (heap->hasTimedOut())
+            return " (stopped: the script ran longer than its limit of " + juce::String (scriptLimits.timeLimitMs / 1000.0, 1) + " s)";
+
+        if (heap->hasRefusedAllocation())
+            return " (stopped: the script needed more than its memory limit of "
+                   + juce::String ((juce::int64) (scriptLimits.memoryLimitBytes / (1024 * 1024))) + " MiB)";
+
+        return juce::String();
+    };
 
     {
         const CurrentEditorScope scope (this);
+        const juce::ScopedValueSetter<bool> collecting (running, true);
+        outputBytesThisRun = 0;
+        outputCut = false;
         auto* ctx = heap->getContext();
 
         try
@@ -417,9 +462,15 @@ bool JavaScriptEditorComponent::runScriptText (const juce::String& code, const j
 
             const auto utf8 = code.toStdString();
 
-            if (duk_peval_lstring (ctx, utf8.data(), utf8.size()) != 0)
+            const auto evaluated = [&]
             {
-                appendOutput ("Error: " + juce::String::fromUTF8 (duk_safe_to_string (ctx, -1)) + "\n",
+                const juce::ScopedValueSetter<bool> capped (scriptRunning, true);
+                return duk_peval_lstring (ctx, utf8.data(), utf8.size());
+            }();
+
+            if (evaluated != 0)
+            {
+                appendOutput ("Error: " + juce::String::fromUTF8 (duk_safe_to_string (ctx, -1)) + limitReason() + "\n",
                               juce::Colours::tomato);
             }
             else
@@ -444,7 +495,7 @@ bool JavaScriptEditorComponent::runScriptText (const juce::String& code, const j
         heap.reset();
     }
 
-    appendOutput ("--- Done ---\n", juce::Colours::cornflowerblue);
+    appendOutput ("--- Done ---\n", juce::Colours::cornflowerblue);  // shows the run's output
     return succeeded;
 }
 

@@ -42,8 +42,13 @@ public:
     void runScript();
 
     /** Appends text in a colour; from another thread the append is posted to
-        the message thread (and dropped when the panel is gone by then). */
+        the message thread (and dropped when the panel is gone by then).
+        During a run the text is kept and shown when the run ends, so output
+        costs the same for every line however much came before; a run's
+        output past maxOutputBytesPerRun is dropped with one note. */
     void appendOutput (const juce::String& text, juce::Colour colour);
+
+    static constexpr size_t maxOutputBytesPerRun = 64 * 1024;
 
     /** The panel whose script runs on this thread, or null outside a run. */
     static JavaScriptEditorComponent* getCurrentEditor() noexcept;
@@ -132,6 +137,13 @@ private:
     juce::Label fileNameLabel;
     juce::TextEditor output;
     std::vector<OutputRun> outputRuns;
+    size_t firstUnshownRun = 0;      // runs from here on are not in the pane yet
+    bool running = false;            // output waits for the end of the run
+    bool scriptRunning = false;      // output counts against the run's cap
+    size_t outputBytesThisRun = 0;
+    bool outputCut = false;
+
+    void showPendingOutput();
     juce::File currentFile;
     std::unique_ptr<juce::FileChooser> fileChooser;
 

@@ -18,6 +18,10 @@ namespace
 
     void appendToCurrentEditor (duk_context* ctx, juce::Colour colour)
     {
+        // Checked between lines too: a loop of prints may run natively for long.
+        if (auto* heap = ScriptHeap::fromContext (ctx); heap != nullptr && heap->hasTimedOut())
+            (void) duk_range_error (ctx, "execution timeout");
+
         if (auto* editor = JavaScriptEditorComponent::getCurrentEditor())
             editor->appendOutput (ScriptGlobals::collectAllArgsAsString (ctx, -1) + "\n", colour);
     }

@@ -66,7 +66,10 @@ void* ScriptHeap::allocate (void* udata, duk_size_t size)
     auto& heap = *static_cast<ScriptHeap*> (udata);
 
     if (size > heap.limits.memoryLimitBytes - heap.bytesInUse || heap.bytesInUse > heap.limits.memoryLimitBytes)
+    {
+        heap.refusedAllocation = true;
         return nullptr;
+    }
 
     auto* raw = static_cast<char*> (std::malloc (size + headerSize));
 
@@ -95,7 +98,10 @@ void* ScriptHeap::reallocate (void* udata, void* block, duk_size_t size)
     const auto oldSize = sizeOf (block);
 
     if (size > oldSize && size - oldSize > heap.limits.memoryLimitBytes - heap.bytesInUse)
+    {
+        heap.refusedAllocation = true;
         return nullptr;
+    }
 
     auto* raw = static_cast<char*> (std::realloc (static_cast<char*> (block) - headerSize, size + headerSize));
 

@@ -56,6 +56,9 @@ public:
 
     size_t getBytesInUse() const noexcept { return bytesInUse; }
 
+    /** True once an allocation was refused for the memory cap. */
+    bool hasRefusedAllocation() const noexcept { return refusedAllocation; }
+
 private:
     static void* allocate (void* udata, duk_size_t size);
     static void* reallocate (void* udata, void* block, duk_size_t size);
@@ -66,6 +69,7 @@ private:
     juce::uint32 deadline;
     int pauseDepth = 0;
     size_t bytesInUse = 0;
+    bool refusedAllocation = false;
     duk_context* context = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptHeap)

@@ -150,3 +150,15 @@ ProcessResult runProcess (const juce::StringArray& arguments, int timeoutMs)
     output.deleteFile();
     return result;
 }
+
+ProcessResult runTestInChild (const juce::String& testName, const juce::StringPairArray& environment, int timeoutMs)
+{
+    juce::StringArray arguments { "env" };
+
+    for (const auto& key : environment.getAllKeys())
+        arguments.add (key + "=" + environment[key]);
+
+    arguments.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    arguments.add ("--gtest_filter=" + testName);
+    return runProcess (arguments, timeoutMs);
+}

@@ -42,3 +42,9 @@ struct ProcessResult
 
 /** Runs a program to completion (killing it after the timeout). */
 ProcessResult runProcess (const juce::StringArray& arguments, int timeoutMs);
+
+/** Runs one test of this test executable in a child process, with the given
+    variables added to its environment: for code that may end the process it
+    runs in, or that sets limits on its own process. The child test reads the
+    variables and skips itself when they are missing (a plain run). */
+ProcessResult runTestInChild (const juce::String& testName, const juce::StringPairArray& environment, int timeoutMs);

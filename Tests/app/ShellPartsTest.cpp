@@ -97,6 +97,32 @@ TEST_F (ShellFiles, LoggerKeepsTheNewest4000LinesAndThePanelShowsThemOnce)
     EXPECT_EQ (view.getDocument().getAllContent().indexOf ("line"), -1) << "cleared lines do not come back";
 }
 
+TEST_F (ShellFiles, TheLogFileStaysWithinItsCapWhileRunning)
+{
+    auto& logger = WirebankLogger::get();
+    logger.openLogFile ("Wirebank", "test");
+    const auto file = logger.getOpenLogFile();
+    ASSERT_TRUE (file.existsAsFile());
+
+    // Three times the cap, as a flood of requests or a chatty plug-in writes it.
+    const auto line = juce::String::repeatedString ("x", 1000);
+    const auto lines = 3 * (int) (WirebankLogger::maxFileBytes / 1000);
+
+    for (int i = 0; i < lines; ++i)
+    {
+        logger.logMessage (juce::String (i) + " " + line);
+        ASSERT_LE (file.getSize(), WirebankLogger::maxFileBytes + 2048) << "after line " << i;
+    }
+
+    logger.logMessage ("the newest line");
+    logger.closeLogFile();
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.trimEnd().endsWith ("the newest line"));
+    EXPECT_TRUE (text.contains ("  " + juce::String (lines - 1) + " x")) << "the newest lines are kept";
+    EXPECT_FALSE (text.contains ("  0 x")) << "the oldest are gone";
+}
+
 TEST_F (ShellFiles, LoggerAcceptsLinesFromManyThreads)
 {
     auto& logger = WirebankLogger::get();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST (XmlWellFormedness, AcceptsDocumentsAndRefusesDamagedOnes)
 {
     struct Case { const char* description; const char* text; bool wellFormed; };
@@ -40,8 +42,9 @@ TEST (XmlWellFormedness, AcceptsDocumentsAndRefusesDamagedOnes)
 TEST (XmlWellFormedness, DeepNestingIsCheckedWithoutRecursion)
 {
     const auto open = juce::String::repeatedString ("<a>", 200000);
-    EXPECT_FALSE (wirebank::checkWellFormedXml (open).wasOk());
-    EXPECT_TRUE (wirebank::checkWellFormedXml (open + juce::String::repeatedString ("</a>", 200000)).wasOk());
+    constexpr auto unlimited = std::numeric_limits<int>::max();
+    EXPECT_FALSE (wirebank::checkWellFormedXml (open, unlimited).wasOk());
+    EXPECT_TRUE (wirebank::checkWellFormedXml (open + juce::String::repeatedString ("</a>", 200000), unlimited).wasOk());
 }
 
 TEST (XmlWellFormedness, TheReasonNamesTheFault)

@@ -1,9 +1,13 @@
 #include "scripting/HTTPServer.h"
 #include "scripting/MessageBus.h"
 
+#include "Support/CapturedLog.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -337,4 +341,263 @@ TEST_F (HTTPServerTest, ListensOnLoopbackOnlyByDefault)
         juce::StreamingSocket socket;
         EXPECT_FALSE (socket.connect (address.toString(), server->getPort(), 500)) << address.toString();
     }
+}
+
+namespace
+{
+    /** A strict JSON checker (RFC 8259), as a browser's JSON.parse reads: JUCE's
+        own reader takes escapes no other reader does. */
+    class StrictJson
+    {
+    public:
+        static bool isValid (const std::string& text)
+        {
+            StrictJson json (text);
+            json.blanks();
+            return json.value (0) && (json.blanks(), json.at == text.size());
+        }
+
+    private:
+        explicit StrictJson (const std::string& t) : text (t) {}
+
+        const std::string& text;
+        size_t at = 0;
+
+        char peek() const { return at < text.size() ? text[at] : '\0'; }
+        void blanks() { while (at < text.size() && std::strchr (" \t\r\n", text[at]) != nullptr) ++at; }
+        bool literal (const char* word) { const auto n = std::strlen (word); return text.compare (at, n, word) == 0 && (at += n, true); }
+
+        bool string()
+        {
+            if (peek() != '"')
+                return false;
+
+            for (++at; at < text.size(); ++at)
+            {
+                const auto c = (unsigned char) text[at];
+
+                if (c == '"')
+                    return ++at, true;
+
+                if (c < 0x20)
+                    return false;
+
+                if (c == '\\')
+                {
+                    const auto e = peek() == '\0' ? '\0' : text[++at];
+
+                    if (e == 'u')
+                    {
+                        for (int i = 0; i < 4; ++i)
+                            if (++at >= text.size() || ! std::isxdigit ((unsigned char) text[at]))
+                                return false;
+                    }
+                    else if (std::strchr ("\"\\/bfnrt", e) == nullptr || e == '\0')
+                    {
+                        return false;
+                    }
+                }
+            }
+
+            return false;
+        }
+
+        bool number()
+        {
+            const auto start = at;
+            if (peek() == '-') ++at;
+            while (std::isdigit ((unsigned char) peek())) ++at;
+            if (peek() == '.') { ++at; while (std::isdigit ((unsigned char) peek())) ++at; }
+            if (peek() == 'e' || peek() == 'E') { ++at; if (peek() == '+' || peek() == '-') ++at; while (std::isdigit ((unsigned char) peek())) ++at; }
+            return at > start;
+        }
+
+        bool value (int depth)
+        {
+            if (depth > 64)
+                return false;
+
+            blanks();
+
+            if (peek() == '"') return string();
+            if (peek() == '[' || peek() == '{')
+            {
+                const auto close = peek() == '[' ? ']' : '}';
+                const bool object = close == '}';
+                ++at;
+                blanks();
+
+                if (peek() == close)
+                    return ++at, true;
+
+                for (;;)
+                {
+                    blanks();
+
+                    if (object && ! (string() && (blanks(), peek() == ':') && (++at, true)))
+                        return false;
+
+                    if (! value (depth + 1))
+                        return false;
+
+                    blanks();
+
+                    if (peek() == close)
+                        return ++at, true;
+
+                    if (peek() != ',')
+                        return false;
+
+                    ++at;
+                }
+            }
+
+            return literal ("true") || literal ("false") || literal ("null") || number();
+        }
+    };
+
+    std::string bodyOf (const std::string& reply)
+    {
+        const auto end = reply.find ("\r\n\r\n");
+        return end == std::string::npos ? std::string() : reply.substr (end + 4);
+    }
+
+    const std::string badRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length:0\r\n\r\n";
+}
+
+TEST_F (HTTPServerTest, ARefusedFloodIsCountedNotLoggedOneByOne)
+{
+    CapturedLog log;
+    start();
+
+    const std::string refused[] = {
+        getRequest ("/topics", "Origin: http://evil.example\r\n"),
+        "GET /topics HTTP/1.1\r\nHost: rebound.example\r\n\r\n",
+        "DELETE /topics/a HTTP/1.1\r\nHost: localhost\r\n\r\n",
+        "GET /\x1b[2J\rforged HTTP/1.1\r\nHost: evil\r\n\r\n",
+    };
+
+    constexpr int floodSize = 600;
+
+    for (int i = 0; i < floodSize; ++i)
+        roundTrip (server->getPort(), refused[i % 4], 3000);
+
+    server->stop();
+
+    juce::int64 loggedBytes = 0;
+    int reportedRefusals = 0;
+
+    for (const auto& line : log.getLines())
+    {
+        loggedBytes += (juce::int64) line.getNumBytesAsUTF8();
+        EXPECT_FALSE (line.startsWith ("Server request")) << line;
+
+        if (line.startsWith ("Server refused "))
+            reportedRefusals += line.fromFirstOccurrenceOf ("Server refused ", false, false).getIntValue();
+    }
+
+    EXPECT_EQ (reportedRefusals, floodSize);
+    EXPECT_LT (loggedBytes, 4096) << log.getLines().joinIntoString ("\n");
+}
+
+TEST_F (HTTPServerTest, AnAcceptedRequestIsLoggedAsOneEscapedLineOfSaneLength)
+{
+    CapturedLog log;
+    start();
+
+    const std::string line = "GET /\x1b]0;owned\x07\rFAKE 12:00:00  Server startup" + std::string (5000, 'x') + " HTTP/1.1";
+    roundTrip (server->getPort(), line + "\r\nHost: localhost\r\n\r\n");
+    server->stop();
+
+    juce::StringArray requests;
+
+    for (const auto& logged : log.getLines())
+        if (logged.startsWith ("Server request: "))
+            requests.add (logged);
+
+    ASSERT_EQ (requests.size(), 1) << log.getLines().joinIntoString ("\n");
+    const auto& logged = requests[0];
+    EXPECT_LE (logged.length(), 300);
+    EXPECT_TRUE (logged.contains ("\\x1b]0;owned\\x07\\x0dFAKE")) << logged;
+
+    for (auto p = logged.getCharPointer(); ! p.isEmpty();)
+        EXPECT_GE ((int) p.getAndAdvance(), 0x20) << logged;
+}
+
+TEST_F (HTTPServerTest, TopicNamesWithControlCharactersKeepTheListValidJson)
+{
+    // A name made inside the application (a patch module, a script) may hold any character.
+    for (const auto* name : { "bell\a", "escape\x1b[0m", "quote\"back\\slash", "line\nbreak", "del\x7f", "plain" })
+        MessageBus::getInstance()->getTopic (name);
+
+    start();
+    const auto listed = bodyOf (roundTrip (server->getPort(), getRequest ("/topics")));
+    EXPECT_TRUE (StrictJson::isValid (listed)) << listed;
+
+    const auto parsed = juce::JSON::parse (juce::String (listed));
+    ASSERT_TRUE (parsed.isArray()) << listed;
+    EXPECT_TRUE (parsed.getArray()->contains ("bell\a"));
+    EXPECT_TRUE (parsed.getArray()->contains ("line\nbreak"));
+
+    // Through the server such names are refused.
+    EXPECT_EQ (roundTrip (server->getPort(), putRequest ("{\"new\\u0007name\": 1}")), badRequest);
+    EXPECT_EQ (roundTrip (server->getPort(), getRequest ("/topics/x\x07y")), badRequest);
+    EXPECT_FALSE (exists ("new\aname"));
+    EXPECT_FALSE (exists ("x\ay"));
+
+    MessageBus::getInstance()->updateTopic ("bell\a", 0.25f);
+    const auto one = bodyOf (roundTrip (server->getPort(), getRequest ("/topics/plain")));
+    EXPECT_TRUE (StrictJson::isValid (one)) << one;
+}
+
+TEST_F (HTTPServerTest, ValuesAFloatCannotHoldAreRefused)
+{
+    start();
+    MessageBus::getInstance()->updateTopic ("level", 0.5f);
+
+    struct Case { const char* what; std::string value; bool stored; float expected; };
+    const Case cases[] = {
+        { "nan as text", "\"nan\"", false, 0.5f },
+        { "inf as text", "\"inf\"", false, 0.5f },
+        { "minus inf as text", "\"-inf\"", false, 0.5f },
+        { "above the float range", "1e39", false, 0.5f },
+        { "below it", "-1e39", false, 0.5f },
+        { "beyond a double", "1e400", false, 0.5f },
+        { "400 digits", std::string (400, '9'), false, 0.5f },
+        { "20 digits", "12345678901234567890", false, 0.5f },
+        { "the largest float", "3.4e38", true, 3.4e38f },
+        { "an ordinary value", "0.75", true, 0.75f },
+        { "a quoted number", "\"2\"", true, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto body = "{\"level\": " + c.value + "}";
+        const auto reply = roundTrip (server->getPort(), putRequest (body));
+
+        EXPECT_EQ (reply, c.stored ? okReply (putHeaders, body) : badRequest);
+        EXPECT_FLOAT_EQ (topic ("level"), c.expected);
+        MessageBus::getInstance()->updateTopic ("level", 0.5f);
+    }
+}
+
+TEST_F (HTTPServerTest, AChildProcessStartedWhileListeningDoesNotKeepThePort)
+{
+    start();
+    const auto port = server->getPort();
+
+    // As a file dialog or a scan worker is started while the server runs.
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "sleep", "30" }, 0));
+
+    server.reset();
+
+    HTTPServer::Options options;
+    options.port = port;
+    HTTPServer next (options);
+    EXPECT_TRUE (next.isListening()) << "a child process still holds port " << port;
+    next.stop();
+
+    child.kill();
 }

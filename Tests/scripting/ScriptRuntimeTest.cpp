@@ -118,6 +118,67 @@ TEST (ScriptRuntime, LimitsEndEndlessAndGreedyScriptsAndThePanelStaysUsable)
     }
 }
 
+TEST (ScriptRuntime, EveryScriptStopsWithinItsLimitAndSaysWhy)
+{
+    // Each ran for a minute or more on the message thread, past a 10 s limit,
+    // in natives and output the interrupt between instructions never reached.
+    struct Case { const char* what; const char* code; };
+    const Case cases[] = {
+        { "endless printing", "for (var i = 0;; i++) print('line ' + i);" },
+        { "apply with 100,000 arguments", "var a = []; for (var i = 0; i < 100000; i++) a.push(i); for (;;) print.apply(null, a);" },
+        { "JSON of a deep shared structure", "var a = []; for (var i = 0; i < 40; i++) a = [a, a]; JSON.stringify(a);" },
+        { "unbounded allocation", "var a = []; for (;;) a.push({ x: [1, 2, 3], y: 'text' + a.length });" },
+        { "catastrophic regular expression", "/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')" },
+        { "joining a huge array", "for (;;) new Array(50000000).join('x');" },
+        { "errors caught in a loop", "for (;;) { try { JSON.stringify((function f (a, n) { return n ? f ([a, a], n - 1) : a; }) ([], 40)); } catch (e) {} }" },
+    };
+
+    constexpr int limitMs = 1000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        JavaScriptEditorComponent panel;
+        panel.scriptLimits.timeLimitMs = limitMs;
+
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (panel.runScriptText (c.code, "script"));
+        const auto elapsed = juce::Time::getMillisecondCounter() - started;
+        EXPECT_LT (elapsed, (juce::uint32) ((limitMs + 1000) * wirebank::test::timeScale));
+
+        const auto body = bodyOf (panel);
+        ASSERT_FALSE (body.empty());
+        EXPECT_TRUE (body.back().text.contains ("(stopped: the script ")) << body.back().text;
+        EXPECT_EQ (body.back().colour, red);
+
+        panel.clearOutput();
+        EXPECT_TRUE (panel.runScriptText ("1+1", "script")) << "the panel stays usable";
+    }
+}
+
+TEST (ScriptRuntime, ManyLinesOfOutputArriveWhole)
+{
+    JavaScriptEditorComponent panel;
+    panel.scriptLimits.timeLimitMs = 2000;
+
+    // Each line used to cost more than the one before it.
+    ASSERT_TRUE (panel.runScriptText ("for (var i = 0; i < 5000; i++) print('line ' + i);", "script"));
+
+    const auto body = bodyOf (panel);
+    ASSERT_EQ (body.size(), 5000u);
+    EXPECT_EQ (body.front().text, "line 0\n");
+    EXPECT_EQ (body.back().text, "line 4999\n");
+    EXPECT_TRUE (panel.getOutputPane().getText().contains ("line 4998\nline 4999\n"));
+
+    // A flood is cut with a note; the run itself is not stopped by it.
+    panel.clearOutput();
+    ASSERT_TRUE (panel.runScriptText ("var s = new Array(1000).join('x'); for (var i = 0; i < 5000; i++) print(s);", "script"));
+    const auto flooded = bodyOf (panel);
+    ASSERT_FALSE (flooded.empty());
+    EXPECT_TRUE (flooded.back().text.startsWith ("(Output cut")) << flooded.back().text;
+    EXPECT_LE (panel.getOutputPane().getText().getNumBytesAsUTF8(), JavaScriptEditorComponent::maxOutputBytesPerRun + 4096);
+}
+
 TEST (ScriptRuntime, TestNativesFailOnlyByThrowing)
 {
     struct Case { const char* code; const char* error; };

@@ -1,6 +1,7 @@
 #include "app/docking/DockLayoutStore.h"
 
 #include "app/docking/DockManager.h"
+#include "project/AtomicFileWriter.h"
 #include "project/UserFolder.h"
 #include "project/XmlWellFormedness.h"
 
@@ -19,21 +20,18 @@ bool DockLayoutStore::restore (DockManager& manager) const
     if (! file.existsAsFile())
         return false;
 
-    const auto text = file.loadFileAsString();
-    const auto check = wirebank::checkWellFormedXml (text, maxNestingDepth);
+    const auto read = wirebank::readXmlFile (file, maxNestingDepth);
 
-    if (check.failed())
+    if (read.result.failed())
     {
-        juce::Logger::writeToLog ("Dock layout ignored, " + check.getErrorMessage() + ": " + file.getFullPathName());
+        juce::Logger::writeToLog ("Dock layout ignored, " + read.result.getErrorMessage() + ": " + file.getFullPathName());
         return false;
     }
 
-    const auto xml = juce::parseXML (text);
-
-    if (xml == nullptr || ! xml->hasTagName (ids::Layout.toString()))
+    if (! read.xml->hasTagName (ids::Layout.toString()))
         return false;
 
-    return manager.restoreLayout (juce::ValueTree::fromXml (*xml));
+    return manager.restoreLayout (juce::ValueTree::fromXml (*read.xml));
 }
 
 bool DockLayoutStore::save (DockManager& manager) const
@@ -43,11 +41,15 @@ bool DockLayoutStore::save (DockManager& manager) const
 
     const auto xml = manager.saveLayout().createXml();
 
-    // Written to a temporary file and renamed over the old one.
-    if (xml != nullptr && file.getParentDirectory().createDirectory() && xml->writeTo (file))
+    const auto folder = file.getParentDirectory().createDirectory();
+    const auto written = xml == nullptr ? juce::Result::fail ("The dock layout could not be written as XML.")
+                         : folder.failed() ? folder
+                         : wirebank::AtomicFileWriter::writeXml (file, *xml);
+
+    if (written.wasOk())
         return true;
 
-    juce::Logger::writeToLog ("Could not write the dock layout to " + file.getFullPathName());
+    juce::Logger::writeToLog ("Could not write the dock layout: " + written.getErrorMessage());
     return false;
 }
 

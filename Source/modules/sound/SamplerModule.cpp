@@ -4,9 +4,10 @@
 #include "graph/Pin.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
+#include "project/AtomicFileWriter.h"
 #include "project/AudioManager.h"
-#include "ui/patch/SamplePropertiesPanel.h"
 #include "ui/patch/SampleEditor.h"
+#include "ui/patch/SamplePropertiesPanel.h"
 
 #include <limits>
 #include <thread>
@@ -288,10 +289,10 @@ juce::Result SamplerModule::writeTake (int frames, juce::File& target)
     target = folder.getNonexistentChildFile (juce::String (juce::Time::getMillisecondCounter()), ".wav", false);
     juce::Logger::writeToLog ("wrote file " + target.getFullPathName());
 
-    juce::TemporaryFile temporary (target);
-    auto stream = temporary.getFile().createOutputStream();
+    wirebank::AtomicFileWriter file (target);
+    auto stream = file.createStream();
     if (stream == nullptr)
-        return juce::Result::fail ("Could not open " + temporary.getFile().getFullPathName() + " for writing");
+        return file.getOpenResult();
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 16, {}, 0));
@@ -307,12 +308,12 @@ juce::Result SamplerModule::writeTake (int frames, juce::File& target)
     if (frames > firstPart)
         written = written && writer->writeFromAudioSampleBuffer (recordBuffer, 0, frames - firstPart);
 
-    writer.reset();
+    writer.reset();  // writes the header and hands the stream back
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! written)
         return juce::Result::fail ("Could not write " + target.getFullPathName());
 
-    return juce::Result::ok();
+    return file.commit();
 }
 
 juce::Result SamplerModule::stopRecording()

@@ -1,6 +1,7 @@
 #include "ui/main/AudioDeviceSettings.h"
 
 #include "app/AudioSettingsDialog.h"
+#include "project/XmlWellFormedness.h"
 
 AudioDeviceSettings::AudioDeviceSettings (juce::AudioDeviceManager& manager, DeviceStateFile stateFile,
                                           std::function<void()> onRestart, std::function<void (double)> onSampleRate)
@@ -30,12 +31,12 @@ bool AudioDeviceSettings::scheduleRestore (int delayMs)
 void AudioDeviceSettings::restore (const juce::String& stateXml)
 {
     restorePending = false;
-    const auto state = juce::parseXML (stateXml);
+    const auto state = wirebank::readXml (stateXml);
 
-    if (state == nullptr)
+    if (state.result.failed())
         return;
 
-    if (const auto error = deviceManager.initialise (2, 2, state.get(), true); error.isNotEmpty())
+    if (const auto error = deviceManager.initialise (2, 2, state.xml.get(), true); error.isNotEmpty())
         juce::Logger::writeToLog ("Saved audio device state not applied: " + error);
 
     deviceManager.restartLastAudioDevice();

@@ -1,6 +1,8 @@
 #include "ui/main/DeviceStateFile.h"
 
+#include "project/AtomicFileWriter.h"
 #include "project/UserFolder.h"
+#include "project/XmlWellFormedness.h"
 
 DeviceStateFile::DeviceStateFile (juce::File fileToUse)
     : file (std::move (fileToUse))
@@ -17,12 +19,15 @@ std::optional<juce::String> DeviceStateFile::read() const
     if (! file.existsAsFile())
         return std::nullopt;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto read = wirebank::readXmlFile (file);
 
-    if (xml == nullptr)
+    if (read.result.failed())
+    {
+        juce::Logger::writeToLog ("Audio device state ignored, " + read.result.getErrorMessage() + ": " + file.getFullPathName());
         return std::nullopt;
+    }
 
-    return xml->toString();
+    return read.xml->toString();
 }
 
 bool DeviceStateFile::write (const juce::XmlElement& state) const
@@ -30,10 +35,12 @@ bool DeviceStateFile::write (const juce::XmlElement& state) const
     juce::XmlElement::TextFormat format;
     format.customEncoding = "UTF-8";
 
-    // XmlElement::writeTo goes through a temporary file and a rename.
-    if (file.getParentDirectory().createDirectory() && state.writeTo (file, format))
+    const auto folder = file.getParentDirectory().createDirectory();
+    const auto written = folder.wasOk() ? wirebank::AtomicFileWriter::writeXml (file, state, format) : folder;
+
+    if (written.wasOk())
         return true;
 
-    juce::Logger::writeToLog ("Could not write the audio device state to " + file.getFullPathName());
+    juce::Logger::writeToLog ("Could not write the audio device state: " + written.getErrorMessage());
     return false;
 }

@@ -92,13 +92,10 @@ bool FolderMenus::isInstrumentModule (const juce::File& file)
 
     const auto text = file.loadFileAsString();
 
-    if (wirebank::checkWellFormedXml (text, AddTrackAction::maxModuleFileDepth).failed())
+    const auto read = wirebank::readXml (text, AddTrackAction::maxModuleFileDepth);
+
+    if (read.result.failed())
         return false;
 
-    const auto xml = juce::parseXML (text);
-
-    if (xml == nullptr)
-        return false;
-
-    return juce::ValueTree::fromXml (*xml).getProperty ("isInstrument").toString().getIntValue() > 0;
+    return juce::ValueTree::fromXml (*read.xml).getProperty ("isInstrument").toString().getIntValue() > 0;
 }

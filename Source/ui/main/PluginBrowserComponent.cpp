@@ -1,5 +1,6 @@
 #include "ui/main/PluginBrowserComponent.h"
 
+#include "project/XmlWellFormedness.h"
 #include "ui/main/PluginBrowserItems.h"
 
 #include <algorithm>
@@ -83,10 +84,10 @@ void PluginBrowserComponent::loadDescriptions (const juce::File& folder)
     {
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
         {
-            const auto xml = juce::parseXML (file);
+            const auto read = wirebank::readXmlFile (file);
             juce::PluginDescription description;
 
-            if (xml != nullptr && description.loadFromXml (*xml) && description.name.isNotEmpty())
+            if (read.xml != nullptr && description.loadFromXml (*read.xml) && description.name.isNotEmpty())
                 descriptions.push_back (description);
         }
     }

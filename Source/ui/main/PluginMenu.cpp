@@ -1,6 +1,7 @@
 #include "ui/main/PluginMenu.h"
 
 #include "engine/PluginDescriptionFolder.h"
+#include "project/XmlWellFormedness.h"
 #include "ui/patch/UserModulesMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,13 +30,13 @@ PluginMenu PluginMenu::build (const juce::File& folder)
 
     for (const auto& file : files)
     {
-        const auto xml = juce::parseXML (file);
+        const auto read = wirebank::readXmlFile (file);
 
-        if (xml == nullptr)
+        if (read.xml == nullptr)
             continue;
 
         juce::PluginDescription description;
-        description.loadFromXml (*xml);
+        description.loadFromXml (*read.xml);
         descriptions.add (description);
     }
 

@@ -4,6 +4,7 @@
 #include "graph/AlignHorizontalAction.h"
 #include "graph/AlignVerticalAction.h"
 #include "graph/Module.h"
+#include "project/AtomicFileWriter.h"
 #include "project/Project.h"
 #include "ui/patch/SynthEditor.h"
 
@@ -196,23 +197,20 @@ juce::Result EditorCommands::saveImageCommand (SynthEditor& editor)
     if (file == juce::File())
         return juce::Result::fail ("The save was cancelled.");
 
-    juce::TemporaryFile temporary (file);
-    bool written = false;
+    wirebank::AtomicFileWriter writer (file);
+    auto result = writer.getOpenResult();
 
+    if (result.wasOk())
     {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
+        auto stream = writer.createStream();
         juce::JPEGImageFormat jpeg;
-        written = stream.openedOk() && jpeg.writeImageToStream (image, stream);
-        stream.flush();
-        written = written && stream.getStatus().wasOk();
+        const bool encoded = jpeg.writeImageToStream (image, *stream);
+        stream.reset();
+        result = encoded ? writer.commit() : juce::Result::fail ("Could not write " + file.getFullPathName());
     }
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
-    {
-        const auto failure = juce::Result::fail ("Could not write " + file.getFullPathName());
-        juce::Logger::writeToLog (failure.getErrorMessage());
-        return failure;
-    }
+    if (result.failed())
+        juce::Logger::writeToLog (result.getErrorMessage());
 
-    return juce::Result::ok();
+    return result;
 }

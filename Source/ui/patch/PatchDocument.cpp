@@ -9,6 +9,7 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "modules/control/ImageModule.h"
+#include "project/AtomicFileWriter.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
@@ -24,13 +25,9 @@ juce::Result PatchDocument::writeXml (const juce::ValueTree& tree, const juce::F
     if (xml == nullptr)
         return juce::Result::fail ("The patch could not be written as XML.");
 
-    juce::TemporaryFile temporary (file);
-
-    if (! temporary.getFile().replaceWithText (xml->toString(), false, false, "\n")
-        || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not write " + file.getFullPathName());
-
-    return juce::Result::ok();
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\n";
+    return wirebank::AtomicFileWriter::writeXml (file, *xml, format);
 }
 
 juce::Result PatchDocument::saveFile (SynthEditor& editor, const juce::File& file)

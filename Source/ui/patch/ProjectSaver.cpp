@@ -6,6 +6,7 @@
 #include "engine/MixerPanel.h"
 #include "graph/Module.h"
 #include "graph/PrefabFactory.h"
+#include "project/AtomicFileWriter.h"
 #include "project/Project.h"
 #include "project/ProjectSnapshot.h"
 #include "ui/patch/PatchDocument.h"
@@ -53,12 +54,12 @@ juce::Result ProjectSaver::writeEditFile (const juce::AudioBuffer<float>& buffer
     const auto failure = juce::Result::fail ("Edit-Persist: konnte WAV nicht schreiben: " + target.getFullPathName());
     const auto channels = juce::jmax (1, juce::jmin (2, buffer.getNumChannels()));
 
-    juce::TemporaryFile temporary (target);
+    wirebank::AtomicFileWriter file (target);
 
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), 32768);
+        auto stream = file.createStream();
 
-        if (! stream->openedOk())
+        if (stream == nullptr)
             return failure;
 
         juce::WavAudioFormat wav;
@@ -73,8 +74,8 @@ juce::Result ProjectSaver::writeEditFile (const juce::AudioBuffer<float>& buffer
             return failure;
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return failure;
+    if (const auto committed = file.commit(); committed.failed())
+        return juce::Result::fail (failure.getErrorMessage() + " (" + committed.getErrorMessage() + ")");
 
     written = target;
     return juce::Result::ok();
@@ -294,5 +295,13 @@ juce::Result ProjectSaver::saveProject (SynthEditor& editor)
             return juce::Result::fail ("The project's file is gone: " + target.getFullPathName());
     }
 
-    return save (editor, target);
+    const auto result = save (editor, target);
+
+    // A failed write (a full disk, a lost drive) is told, not only logged:
+    // the user must not take the project for saved.
+    if (result.failed() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Could not save project",
+                                                result.getErrorMessage());
+
+    return result;
 }

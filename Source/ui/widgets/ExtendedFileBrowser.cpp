@@ -1,6 +1,7 @@
 #include "ui/widgets/ExtendedFileBrowser.h"
 
 #include "modules/sound/dsp/Sampler.h"
+#include "project/AtomicFileWriter.h"
 #include "project/Project.h"
 #include "project/UserFolder.h"
 #include "project/XmlWellFormedness.h"
@@ -124,11 +125,14 @@ bool ExtendedFileBrowser::saveState() const
 
     const auto target = getStateFile();
 
-    // Written to a temporary file and renamed over the old one.
-    if (auto xml = state.createXml(); xml != nullptr && xml->writeTo (target))
+    const auto xml = state.createXml();
+    const auto written = xml != nullptr ? wirebank::AtomicFileWriter::writeXml (target, *xml)
+                                        : juce::Result::fail ("The browser state could not be written as XML.");
+
+    if (written.wasOk())
         return true;
 
-    juce::Logger::writeToLog ("Could not write the browser state to " + target.getFullPathName());
+    juce::Logger::writeToLog ("Could not write the browser state: " + written.getErrorMessage());
     return false;
 }
 
@@ -139,20 +143,19 @@ void ExtendedFileBrowser::restoreState()
     if (! file.existsAsFile())
         return;
 
-    const auto text = file.loadFileAsString();
+    const auto read = wirebank::readXmlFile (file, 64);
 
-    if (wirebank::checkWellFormedXml (text, 64).failed())
+    if (read.result.failed())
     {
-        juce::Logger::writeToLog ("Browser state ignored (not well-formed): " + file.getFullPathName());
+        juce::Logger::writeToLog ("Browser state ignored, " + read.result.getErrorMessage() + ": " + file.getFullPathName());
         return;
     }
 
-    const auto xml = juce::parseXML (text);
+    const auto* entry = read.xml->getFirstChildElement();
 
-    if (xml == nullptr || xml->getFirstChildElement() == nullptr)
+    if (entry == nullptr)
         return;
 
-    const auto* entry = xml->getFirstChildElement();
     auto folder = juce::File (juce::File::isAbsolutePath (entry->getStringAttribute ("lastDirectory"))
                                   ? entry->getStringAttribute ("lastDirectory")
                                   : juce::String());
