@@ -70,7 +70,7 @@ TEST_F (KitSafeXmlFiles, ReadsOnlyRegularFilesOfASaneSize)
         EXPECT_EQ (parsed.xml, nullptr) << file.getFileName();
         EXPECT_TRUE (parsed.error.isNotEmpty()) << file.getFileName();
     }
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20));
+    EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 20.0) << "seconds to refuse them";
 }
 
 TEST (KitPluginState, LimitsEveryParameterValueToItsRangeAndNonFiniteOnesToTheDefault)

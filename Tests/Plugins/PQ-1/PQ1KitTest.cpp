@@ -195,7 +195,7 @@ TEST_F (PQ1Kit, AStateWhosePadsNameAFifoOrADeviceLoadsPromptlyWithThosePadsEmpty
     const HostileFiles::FifoReleaser releaser ({ fifo }, bound);
     const auto started = std::chrono::steady_clock::now();
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_LT (std::chrono::steady_clock::now() - started, bound);
+    EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), (double) bound.count()) << "seconds to load";
 
     for (int index = 0; index < 3; ++index)
     {
