@@ -22,6 +22,7 @@
 #include "ui/main/TransportActions.h"
 #include "ui/main/AudioDeviceSettings.h"
 #include "ui/main/MainMenuBarFactory.h"
+#include "ui/main/MainMenuBarModel.h"
 #include "ui/main/MixerDockContent.h"
 #include "ui/main/NewProject.h"
 #include "ui/main/StatusBarComponent.h"
@@ -672,6 +673,27 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 void MainComponent::processModule (Module* module)
 {
     engine.processModule (module);
+}
+
+//==============================================================================
+// The commands live with the menus' view of this window (MainMenuHost), where
+// tests drive them without a window.
+void MainComponent::importAudio()
+{
+    if (auto* menus = dynamic_cast<MainMenuBarModel*> (menuModel.get()))
+        menus->getHost().importAudio();
+}
+
+void MainComponent::importMidi()
+{
+    if (auto* menus = dynamic_cast<MainMenuBarModel*> (menuModel.get()))
+        menus->getHost().importMidi();
+}
+
+void MainComponent::showAutoArrangeDialog()
+{
+    if (auto* menus = dynamic_cast<MainMenuBarModel*> (menuModel.get()))
+        menus->getHost().showAutoArrangeDialog();
 }
 
 //==============================================================================

@@ -87,6 +87,14 @@ public:
                       double fileRate = 0.0, int bitDepth = 16, bool useMarkerRange = false);
     BounceThread* getBounceThread() const noexcept;
 
+    // ---- import and auto-arrange (the menu host's commands) --------------------
+    /** Asks for an audio file and adds it to the selected track. */
+    void importAudio();
+    /** Asks for a standard MIDI file and imports it onto the selected MIDI or instrument track. */
+    void importMidi();
+    /** Opens the auto-arrange dialog for the loop range. */
+    void showAutoArrangeDialog();
+
     // ---- panels and views ------------------------------------------------------
     /** Shows the arrangement in the tab "Navigator" (added again when it was closed) and focuses it. */
     void openTrackView();

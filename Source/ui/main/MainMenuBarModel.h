@@ -43,6 +43,8 @@ public:
     const MenuItemList<juce::File>& getTestFiles() const noexcept { return testFiles; }
     const MenuItemList<juce::File>& getModuleTrackFiles() const noexcept { return moduleTrackFiles; }
     const PluginMenu& getPluginMenu() const noexcept { return pluginMenu; }
+    /** The window the menus act on. */
+    MainMenuHost& getHost() noexcept { return host; }
 
     static constexpr const char* resetDockLayoutText =
         "Das gespeicherte Dock-Layout wurde geloescht. Beim naechsten Start erscheinen die Panels wieder in der Default-Anordnung.";
