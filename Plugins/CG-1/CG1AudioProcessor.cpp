@@ -2,6 +2,7 @@
 
 #include "CG1AudioProcessorEditor.h"
 #include "CG1Parameters.h"
+#include "PluginState.h"
 
 namespace
 {
@@ -139,9 +140,9 @@ void CG1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 void CG1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Blobs of another plug-in, or no XML at all, leave the parameters alone.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (CG1::stateType))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto state = PluginState::readBlock (data, sizeInBytes, *this);
+    if (state.isValid() && state.getType().toString().equalsIgnoreCase (CG1::stateType))
+        apvts.replaceState (state);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

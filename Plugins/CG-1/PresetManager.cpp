@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "CG1Parameters.h"
+#include "PluginState.h"
 #include "PresetFiles.h"
 
 namespace CG1
@@ -154,12 +155,8 @@ namespace CG1
         if (! file.existsAsFile())
             return false;
 
-        const auto xml = juce::XmlDocument::parse (file);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
-            return false;
-
-        const auto state = juce::ValueTree::fromXml (*xml);
-        if (! state.isValid())
+        const auto state = PluginState::readFile (file, apvts.processor);
+        if (! state.isValid() || ! state.getType().toString().equalsIgnoreCase (stateType))
             return false;
 
         apvts.replaceState (state);

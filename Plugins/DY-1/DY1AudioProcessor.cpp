@@ -1,6 +1,7 @@
 #include "DY1AudioProcessor.h"
 
 #include "DY1AudioProcessorEditor.h"
+#include "PluginState.h"
 
 namespace
 {
@@ -182,13 +183,13 @@ void DY1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void DY1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto read = PluginState::readBlock (data, sizeInBytes, *this);
+    if (! read.isValid() || ! read.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     // Stored under the tree's own type, whatever letter case the blob used.
     juce::ValueTree state (apvts.state.getType());
-    state.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    state.copyPropertiesAndChildrenFrom (read, nullptr);
     apvts.replaceState (state);
 }
 

@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "PluginState.h"
 #include "PresetFiles.h"
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree)
@@ -100,12 +101,8 @@ void PresetManager::loadPreset (int index)
         return;
     }
 
-    const auto xml = juce::XmlDocument::parse (preset.file);
-    if (xml == nullptr)
-        return;
-
     // Only a DY-1 parameter state is installed; a file of another kind is left alone.
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = PluginState::readFile (preset.file, apvts.processor);
     if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 

@@ -1,6 +1,7 @@
 #include "EK1AudioProcessor.h"
 
 #include "EK1AudioProcessorEditor.h"
+#include "PluginState.h"
 #include "SyncDivisions.h"
 
 namespace
@@ -170,13 +171,13 @@ void EK1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 void EK1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A block that does not decode, or the state of another plug-in, changes nothing.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    auto state = PluginState::readBlock (data, sizeInBytes, *this);
+    if (! state.isValid() || ! state.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    const auto presetName = xml->getStringAttribute (presetAttribute, PresetManager::initPresetName);
-    xml->removeAttribute (presetAttribute);
-    presetManager->restoreState (juce::ValueTree::fromXml (*xml), presetName);
+    const auto presetName = state.getProperty (presetAttribute, PresetManager::initPresetName).toString();
+    state.removeProperty (presetAttribute, nullptr);
+    presetManager->restoreState (state, presetName);
 }
 
 bool EK1AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "MessageThreadHold.h"
+#include "PluginState.h"
 #include "PresetFiles.h"
 
 namespace
@@ -144,8 +145,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr || ! replaceParameters (juce::ValueTree::fromXml (*xml)))
+    if (! replaceParameters (PluginState::readFile (file, apvts.processor)))
         return false;
 
     setCurrent (name, false);

@@ -282,7 +282,7 @@ void HOL1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void HOL1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = ProcessorHelpers::stateTreeFromBlock (data, sizeInBytes, apvts.state.getType());
+    const auto state = ProcessorHelpers::stateTreeFromBlock (data, sizeInBytes, apvts.state.getType(), *this);
     if (! state.isValid())
         return;
 

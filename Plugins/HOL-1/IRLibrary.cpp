@@ -315,7 +315,10 @@ juce::AudioBuffer<float> IRLibrary::renderFactory (const Entry& entry, float siz
 
 juce::AudioBuffer<float> IRLibrary::readUserFile (const juce::File& file) const
 {
-    if (! file.existsAsFile())
+    // A FIFO or a device behind an audio name would block or never end; only a
+    // bounded part of a long file is read, so a larger one is no impulse response.
+    constexpr juce::int64 maximumFileBytes = 512 * 1024 * 1024;
+    if (! PresetFiles::isReadableRegularFile (file, maximumFileBytes))
         return {};
 
     juce::AudioFormatManager formats;

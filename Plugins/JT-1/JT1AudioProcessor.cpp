@@ -1,6 +1,7 @@
 #include "JT1AudioProcessor.h"
 
 #include "JT1AudioProcessorEditor.h"
+#include "SafeXml.h"
 
 namespace
 {
@@ -143,8 +144,8 @@ void JT1AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void JT1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A tree of another plug-in (another root) changes nothing.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        PresetManager::applyStateXml (apvts, *xml);
+    if (const auto parsed = SafeXml::parseBinary (data, sizeInBytes); parsed.xml != nullptr)
+        PresetManager::applyStateXml (apvts, *parsed.xml);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,5 +1,8 @@
 #include "PresetManager.h"
 
+#include "PluginState.h"
+#include "SafeXml.h"
+
 namespace
 {
     bool isJT1Tree (const juce::XmlElement& xml) { return xml.hasTagName ("JT1"); }
@@ -66,7 +69,7 @@ void PresetManager::rescan()
 
         for (const auto& file : files)
         {
-            auto xml = juce::XmlDocument::parse (file);
+            auto xml = SafeXml::parseFile (file).xml;
             if (xml == nullptr || ! isJT1Tree (*xml))
                 continue;
 
@@ -86,9 +89,10 @@ bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& tree, con
 {
     if (! isJT1Tree (xml))
         return false;
-    const auto state = juce::ValueTree::fromXml (xml);
+    auto state = juce::ValueTree::fromXml (xml);
     if (! state.isValid())
         return false;
+    PluginState::limitToParameters (state, tree.processor);
     tree.replaceState (state);
     return true;
 }

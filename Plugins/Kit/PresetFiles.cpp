@@ -1,5 +1,7 @@
 #include "PresetFiles.h"
 
+#include <sys/stat.h>
+
 namespace PresetFiles
 {
     juce::File userPresetFolderLocation (const juce::String& folderName)
@@ -19,18 +21,26 @@ namespace PresetFiles
 
     juce::String toPlainFileName (const juce::String& name)
     {
-        juce::String plain;
+        // Built in one pass into a buffer: a name read from a file may be megabytes long.
+        std::vector<juce::juce_wchar> plain;
+        size_t utf8Bytes = 0;
+        bool onlyDots = true;
         for (auto character : name)
         {
             const auto isSeparator = character == '/' || character == '\\';
-            plain << juce::String::charToString (isSeparator || character < 0x20 || character == 0x7f ? (juce::juce_wchar) '_'
-                                                                                                   : character);
+            const auto kept = isSeparator || character < 0x20 || character == 0x7f ? (juce::juce_wchar) '_' : character;
+            utf8Bytes += juce::CharPointer_UTF8::getBytesRequiredFor (kept);
+            if (utf8Bytes > (size_t) maxNameBytes)
+                break;
+            plain.push_back (kept);
+            onlyDots = onlyDots && kept == '.';
         }
 
-        if (plain.isNotEmpty() && plain.containsOnly ("."))
-            plain = juce::String::repeatedString ("_", plain.length());
+        if (onlyDots)
+            std::fill (plain.begin(), plain.end(), (juce::juce_wchar) '_');
 
-        return plain;
+        plain.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (plain.data()));
     }
 
     bool isPlainFileName (const juce::String& name)
@@ -51,6 +61,14 @@ namespace PresetFiles
         {
             return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
         });
+    }
+
+    bool isReadableRegularFile (const juce::File& file, juce::int64 maxBytes)
+    {
+        struct stat info {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+        return S_ISREG (info.st_mode) && (juce::int64) info.st_size <= maxBytes;
     }
 
     juce::Result writeXml (const juce::XmlElement& xml, const juce::File& target)

@@ -15,9 +15,14 @@ namespace PresetFiles
     /** The same folder, not created: for listing, which must write nothing. */
     juce::File userPresetFolderLocation (const juce::String& folderName);
 
+    /** Longest plain file name in UTF-8 bytes: room for an extension within
+        the 255 bytes a Linux file name may have. */
+    constexpr int maxNameBytes = 200;
+
     /** The name as a plain file name: path separators and control characters
         become underscores, and a name made only of dots becomes underscores,
-        so the name never reaches outside its folder. */
+        so the name never reaches outside its folder; cut after maxNameBytes
+        (a name read from a file may be of any length). Linear time. */
     juce::String toPlainFileName (const juce::String& name);
 
     /** True when the name is not empty and already a plain file name. */
@@ -29,6 +34,11 @@ namespace PresetFiles
     /** Sorts by full path, comparing letters without regard to case (the
         order the Finder shows); Linux file names themselves are case-sensitive. */
     void sortByPathIgnoringCase (juce::Array<juce::File>& files);
+
+    /** True for a regular file (after links) of at most maxBytes: a FIFO
+        would block whoever opens it, a device or a huge file whoever reads it.
+        Checked before a preset, kit, pattern or sample file is opened. */
+    bool isReadableRegularFile (const juce::File& file, juce::int64 maxBytes);
 
     /** Writes the XML in JUCE's default text format through a temporary file,
         creating the target's folder when missing; fails without touching an

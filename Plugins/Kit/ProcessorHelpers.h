@@ -2,9 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PluginState.h"
+
 /** Small pieces the plug-in processors share: a float parameter in one line,
     the mono-or-stereo effect layout and the host state reader that refuses
-    the blocks of other plug-ins. Any thread. */
+    the blocks of other plug-ins (its values limited to the parameters' ranges). Any thread. */
 namespace ProcessorHelpers
 {
     /** A float parameter with version hint 1 and JUCE's default texts. */
@@ -27,14 +29,15 @@ namespace ProcessorHelpers
 
     /** The tree in a host state block when its root is the given type (letter
         case aside), stored under that type; an invalid tree otherwise. */
-    inline juce::ValueTree stateTreeFromBlock (const void* data, int sizeInBytes, const juce::Identifier& type)
+    inline juce::ValueTree stateTreeFromBlock (const void* data, int sizeInBytes, const juce::Identifier& type,
+                                               const juce::AudioProcessor& processor)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type.toString()))
+        const auto read = PluginState::readBlock (data, sizeInBytes, processor);
+        if (! read.isValid() || ! read.getType().toString().equalsIgnoreCase (type.toString()))
             return {};
 
         juce::ValueTree state (type);
-        state.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+        state.copyPropertiesAndChildrenFrom (read, nullptr);
         return state;
     }
 }

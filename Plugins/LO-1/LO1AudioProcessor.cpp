@@ -3,6 +3,7 @@
 #include "LO1AudioProcessorEditor.h"
 #include "LO1FactoryPresets.h"
 #include "LO1Parameters.h"
+#include "PluginState.h"
 
 LO1AudioProcessor::LO1AudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -163,12 +164,8 @@ void LO1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void LO1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
     // Another plug-in's tree is refused, so a later save never keeps a foreign root.
-    presetManager.restoreFromHostState (juce::ValueTree::fromXml (*xml));
+    presetManager.restoreFromHostState (PluginState::readBlock (data, sizeInBytes, *this));
 }
 
 bool LO1AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -136,7 +136,7 @@ void MZ1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void MZ1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = ProcessorHelpers::stateTreeFromBlock (data, sizeInBytes, apvts.state.getType());
+    const auto state = ProcessorHelpers::stateTreeFromBlock (data, sizeInBytes, apvts.state.getType(), *this);
     if (! state.isValid())
         return;
 

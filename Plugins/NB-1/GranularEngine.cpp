@@ -1,4 +1,6 @@
 #include "GranularEngine.h"
+
+#include "FiniteValues.h"
 #include "SineRecurrence.h"
 
 #include <cmath>
@@ -160,9 +162,12 @@ void GranularEngine::spawnGrain (Grain& grain, int voiceIndex, float lfo, const 
     const auto r1 = random.nextFloat(), r2 = random.nextFloat(), r3 = random.nextFloat(), r4 = random.nextFloat(), r5 = random.nextFloat();
     const auto& voice = voices[(size_t) voiceIndex];
 
-    const auto start = juce::jlimit (0.0f, 0.999f, position + 0.45f * movement * lfo + 0.45f * spray * (2.0f * r1 - 1.0f));
-    const auto cents = (2.0f * r2 - 1.0f) * pitchSpray * 1200.0f;
-    const auto ratio = voice.pitchRatio * std::exp2 (pitch / 12.0f) * std::exp2 (cents / 1200.0f);
+    // Start and ratio become read positions in the table and the length a
+    // count of samples: none may be NaN, infinite or out of range.
+    using FiniteValues::limited;
+    const auto start = limited (position + 0.45f * movement * lfo + 0.45f * spray * (2.0f * r1 - 1.0f), 0.0f, 0.999f, 0.0f);
+    const auto cents = (2.0f * r2 - 1.0f) * limited (pitchSpray, 0.0f, 1.0f, 0.0f) * 1200.0f;
+    const auto ratio = limited (voice.pitchRatio * std::exp2 (pitch / 12.0f) * std::exp2 (cents / 1200.0f), 1.0e-3f, 1.0e3f, 1.0f);
 
     grain.data = table.data();
     grain.dataLength = (int) table.size();
@@ -171,7 +176,7 @@ void GranularEngine::spawnGrain (Grain& grain, int voiceIndex, float lfo, const 
     grain.reversed = r3 < reverse;
     if (grain.reversed)
         grain.increment = -grain.increment;
-    grain.length = std::max ((int) (grainSize * 0.001 * sampleRate), 32);
+    grain.length = (int) limited (grainSize * 0.001 * sampleRate, 32.0, 10.0 * sampleRate, 32.0);
     grain.age = 0;
 
     const auto angle = (1.0f + (2.0f * r4 - 1.0f) * panSpread) * juce::MathConstants<float>::pi / 4.0f;
@@ -187,7 +192,7 @@ void GranularEngine::spawnGrain (Grain& grain, int voiceIndex, float lfo, const 
 void GranularEngine::scheduleGrains (int voiceIndex, int n, float lfo, const std::vector<float>& table) noexcept
 {
     auto& voice = voices[(size_t) voiceIndex];
-    voice.grainClock += juce::jlimit (1.0f, 200.0f, density) * n / sampleRate;
+    voice.grainClock += FiniteValues::limited (density, 1.0f, 200.0f, 30.0f) * n / sampleRate;
     while (voice.grainClock >= 1.0)
     {
         // A full pool drops the grain that is due.
@@ -207,6 +212,11 @@ void GranularEngine::renderGrains (float* left, float* right, int n) noexcept
     {
         if (! grain.active)
             continue;
+        if (grain.data == nullptr || grain.dataLength <= 0)
+        {
+            grain.active = false;
+            continue;
+        }
 
         const auto count = std::min (grain.length - grain.age, n);
         const auto* data = grain.data;
@@ -290,9 +300,8 @@ void GranularEngine::renderBlock (float* left, float* right, int n) noexcept
 {
     const auto& table = sources[(size_t) juce::jlimit (0, numSources - 1, source)];
 
-    lfoPhase += lfoRate / sampleRate * n;
-    if (lfoPhase >= 1.0)
-        lfoPhase -= 1.0;
+    lfoPhase += FiniteValues::limited (lfoRate, 0.0f, 20.0f, 0.3f) / sampleRate * n;
+    lfoPhase -= std::floor (lfoPhase);
     const auto lfo = std::sin ((float) (2.0 * juce::MathConstants<double>::pi * lfoPhase));
     const auto blockSeconds = (float) n / (float) sampleRate;
 

@@ -1,5 +1,7 @@
 #include "NB1AudioProcessor.h"
+
 #include "NB1AudioProcessorEditor.h"
+#include "PluginState.h"
 
 const juce::StringArray NB1AudioProcessor::parameterIds { "source", "position", "spray", "grainsize", "density", "pitch", "pitchspray",
                                                           "reverse", "panspread", "movement", "attack", "release", "tone", "drive",
@@ -156,11 +158,11 @@ void NB1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void NB1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto state = PluginState::readBlock (data, sizeInBytes, *this);
+    if (! state.isValid() || ! state.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    apvts.replaceState (state);
     parametersDirty.store (true);
 }
 

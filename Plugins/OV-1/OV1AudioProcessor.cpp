@@ -1,6 +1,7 @@
 #include "OV1AudioProcessor.h"
 
 #include "OV1AudioProcessorEditor.h"
+#include "PluginState.h"
 
 const juce::StringArray OV1AudioProcessor::parameterIds { "texture", "warmth", "brightness", "movement", "lushness", "space", "delay", "width",
                                                           "drive", "attack", "release", "volume", "octave", "character", "lforate" };
@@ -158,11 +159,11 @@ void OV1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void OV1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto state = PluginState::readBlock (data, sizeInBytes, *this);
+    if (! state.isValid() || ! state.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    apvts.replaceState (state);
     parametersChanged.store (true);
 }
 

@@ -1,4 +1,6 @@
 #include "PadEffects.h"
+
+#include "FiniteValues.h"
 #include "SineRecurrence.h"
 
 #include <algorithm>
@@ -57,10 +59,14 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
     if (length <= 0)
         return;
 
-    const auto step = rate / sampleRate;
+    // The settings become read positions: NaN, an infinity or a depth past
+    // the line would read outside it, so they are held to what the line holds
+    // (18 ms + 10 ms, times 1.1, within its 50 ms).
+    const auto step = FiniteValues::limited ((double) rate, 0.0, 20.0, 0.4) / sampleRate;
     const auto base = 0.018 * sampleRate;
-    const auto swing = depth * sampleRate;
-    const auto s = spread;
+    const auto swing = FiniteValues::limited ((double) depth, 0.0, 0.01, 0.004) * sampleRate;
+    const auto s = FiniteValues::limited (spread, 0.0f, 1.0f, 1.0f);
+    const auto wetMix = FiniteValues::limited (mix, 0.0f, 1.0f, 0.5f);
     const double factors[3] { 1.0, 1.07, 0.93 };
 
     // The three sweeps, restarted from their phases each block.
@@ -87,8 +93,8 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
 
         const auto wetLeft = 0.5f * (la * (1.0f - 0.5f * s) + rb * s + lc * (0.7f - 0.3f * s));
         const auto wetRight = 0.5f * (ra * (1.0f - 0.5f * s) + lb * s + rc * (0.7f - 0.3f * s));
-        left[i] = left[i] * (1.0f - mix) + wetLeft * mix;
-        right[i] = right[i] * (1.0f - mix) + wetRight * mix;
+        left[i] = left[i] * (1.0f - wetMix) + wetLeft * wetMix;
+        right[i] = right[i] * (1.0f - wetMix) + wetRight * wetMix;
 
         writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
         for (int p = 0; p < 3; ++p)

@@ -1,4 +1,6 @@
 #include "PQ1AudioProcessor.h"
+
+#include "PluginState.h"
 #include "PQ1AudioProcessorEditor.h"
 
 #include <algorithm>
@@ -212,10 +214,7 @@ void PQ1AudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void PQ1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = PluginState::readBlock (data, sizeInBytes, *this);
 
     // Samples are decoded here, on the host's thread, before this returns.
     if (! presetManager.applyState (tree))

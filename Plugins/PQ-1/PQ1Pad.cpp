@@ -1,5 +1,7 @@
 #include "PQ1Pad.h"
 
+#include "PresetFiles.h"
+
 namespace PQ1
 {
     namespace
@@ -26,7 +28,7 @@ namespace PQ1
 
     std::unique_ptr<PadSample> PadSample::load (const juce::File& file, juce::AudioFormatManager& formats)
     {
-        if (! juce::File::isAbsolutePath (file.getFullPathName()) || ! file.existsAsFile())
+        if (! juce::File::isAbsolutePath (file.getFullPathName()) || ! PresetFiles::isReadableRegularFile (file, maxFileBytes))
             return {};
 
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));

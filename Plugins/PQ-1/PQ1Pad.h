@@ -31,7 +31,12 @@ namespace PQ1
         double sampleRate = 44100.0;
         std::array<float, 256> overviewMin {}, overviewMax {};
 
-        /** Decodes an absolute path of a regular file, or returns nothing. */
+        /** Larger files are no drum samples (only the first ten seconds are read anyway). */
+        static constexpr juce::int64 maxFileBytes = 512 * 1024 * 1024;
+
+        /** Decodes an absolute path of a regular file of at most maxFileBytes,
+            or returns nothing: a FIFO or a device behind an audio name would
+            block or never end. */
         static std::unique_ptr<PadSample> load (const juce::File&, juce::AudioFormatManager&);
         /** Fills the overview from the sample. */
         void buildOverview();

@@ -1,7 +1,9 @@
 #include "PQ1PresetManager.h"
 
+#include "FiniteValues.h"
 #include "MessageThreadHold.h"
 #include "PresetFiles.h"
+#include "SafeXml.h"
 
 namespace PQ1
 {
@@ -85,7 +87,7 @@ namespace PQ1
         const auto file = fileForPresetName (name);
         if (! file.existsAsFile())
             return;
-        const auto xml = juce::XmlDocument::parse (file);
+        const auto xml = SafeXml::parseFile (file).xml;
         if (xml == nullptr)
             return;
         if (! applyState (juce::ValueTree::fromXml (*xml)))
@@ -218,7 +220,9 @@ namespace PQ1
         if (! kit.isValid() || ! kit.hasType ("PQ1Kit"))
             return false;
 
-        engine.masterGainDb.store ((float) (double) kit.getProperty ("masterGainDb", 0.0));
+        // Every number is limited to the range of its knob: a kit is a file anyone may send.
+        using FiniteValues::limited;
+        engine.masterGainDb.store (limited (kit.getProperty ("masterGainDb"), -24.0f, 12.0f, 0.0f));
 
         const auto padsNode = kit.getChildWithName ("Pads");
         for (const auto& node : padsNode)
@@ -229,23 +233,23 @@ namespace PQ1
 
             auto& pad = engine.pads[(size_t) index];
             engine.clearPadSample (index);
-            pad.gainDb = (float) (double) node.getProperty ("gainDb", 0.0);
-            pad.pan = (float) (double) node.getProperty ("pan", 0.0);
-            pad.pitchSemis = (float) (double) node.getProperty ("pitchSemis", 0.0);
-            pad.fineCents = (float) (double) node.getProperty ("fineCents", 0.0);
-            pad.attackMs = (float) (double) node.getProperty ("attackMs", 1.0);
-            pad.releaseMs = (float) (double) node.getProperty ("releaseMs", 200.0);
-            pad.startPos = (float) (double) node.getProperty ("startPos", 0.0);
+            pad.gainDb = limited (node.getProperty ("gainDb"), -60.0f, 12.0f, 0.0f);
+            pad.pan = limited (node.getProperty ("pan"), -1.0f, 1.0f, 0.0f);
+            pad.pitchSemis = limited (node.getProperty ("pitchSemis"), -24.0f, 24.0f, 0.0f);
+            pad.fineCents = limited (node.getProperty ("fineCents"), -100.0f, 100.0f, 0.0f);
+            pad.attackMs = limited (node.getProperty ("attackMs"), 0.0f, 500.0f, 1.0f);
+            pad.releaseMs = limited (node.getProperty ("releaseMs"), 5.0f, 4000.0f, 200.0f);
+            pad.startPos = limited (node.getProperty ("startPos"), 0.0f, 0.99f, 0.0f);
             pad.reverse = (bool) node.getProperty ("reverse", false);
-            pad.chokeGroup = (int) node.getProperty ("chokeGroup", 0);
-            pad.midiNote = (int) node.getProperty ("midiNote", -1);
+            pad.chokeGroup = FiniteValues::limitedInt (node.getProperty ("chokeGroup"), 0, 16, 0);
+            pad.midiNote = FiniteValues::limitedInt (node.getProperty ("midiNote"), -1, 127, -1);
 
             const auto path = node.getProperty ("filePath", juce::String()).toString();
             if (path.isEmpty())
                 continue;
 
             // Only an absolute path of a regular file is opened; anything else counts as missing.
-            const auto usable = juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+            const auto usable = juce::File::isAbsolutePath (path) && PresetFiles::isReadableRegularFile (juce::File (path), PadSample::maxFileBytes);
             if (usable)
             {
                 engine.loadPadSample (index, juce::File (path));   // a file that does not decode leaves the pad cleared
@@ -274,7 +278,7 @@ namespace PQ1
         sequencer.hold.store ((int) node.getProperty ("hold", 0));
         sequencer.rate.store (juce::jlimit (0, 5, (int) node.getProperty ("rate", 3)));
         sequencer.numSteps.store (juce::jlimit (1, 16, (int) node.getProperty ("numSteps", 16)));
-        sequencer.swing.store (juce::jlimit (0.0f, 0.7f, (float) (double) node.getProperty ("swing", 0.0)));
+        sequencer.swing.store (FiniteValues::limited (node.getProperty ("swing"), 0.0f, 0.7f, 0.0f));
 
         for (const auto& trackNode : node)
         {
@@ -295,7 +299,7 @@ namespace PQ1
                 if (tokens.size() > step)
                 {
                     auto text = tokens[step].getCharPointer();
-                    cell.velocity.store (juce::jlimit (0.05f, 1.0f, (float) juce::CharacterFunctions::readDoubleValue (text)));
+                    cell.velocity.store (FiniteValues::limited ((float) juce::CharacterFunctions::readDoubleValue (text), 0.05f, 1.0f, 0.8f));
                 }
             }
         }

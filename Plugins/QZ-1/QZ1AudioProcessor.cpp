@@ -1,5 +1,6 @@
 #include "QZ1AudioProcessor.h"
 
+#include "PluginState.h"
 #include "QZ1AudioProcessorEditor.h"
 
 #include <cmath>
@@ -318,8 +319,7 @@ void QZ1AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void QZ1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Unreadable data and trees of another plug-in change nothing.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        presetManager.restoreFromHostState (juce::ValueTree::fromXml (*xml));
+    presetManager.restoreFromHostState (PluginState::readBlock (data, sizeInBytes, *this));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

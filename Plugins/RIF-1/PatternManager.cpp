@@ -1,7 +1,9 @@
 #include "PatternManager.h"
 
+#include "FiniteValues.h"
 #include "LibraryFolder.h"
 #include "PresetFiles.h"
+#include "SafeXml.h"
 
 namespace RIF1
 {
@@ -106,7 +108,7 @@ namespace RIF1
         for (int i = 0; i < maxSteps; ++i)
         {
             auto& step = engine.steps[(size_t) i];
-            const auto velocity = i < vels.size() ? juce::jlimit (0.05f, 1.0f, vels[i].getFloatValue()) : 0.8f;
+            const auto velocity = i < vels.size() ? FiniteValues::limited (vels[i].getFloatValue(), 0.05f, 1.0f, 0.8f) : 0.8f;
             const auto ratchetCount = i < ratchets.size() ? juce::jlimit (1, 4, ratchets[i].getIntValue()) : 1;
             step.set (i < on.length() && on[i] == '1', velocity, ratchetCount);
         }
@@ -129,7 +131,7 @@ namespace RIF1
         if (! file.existsAsFile())
             return false;
 
-        const auto xml = juce::parseXML (file);
+        const auto xml = SafeXml::parseFile (file).xml;
         if (xml == nullptr)
             return false;
 

@@ -1,14 +1,16 @@
 #include "PresetManager.h"
 
+#include "FiniteValues.h"
 #include "LibraryFolder.h"
 #include "PresetFiles.h"
+#include "SafeXml.h"
 
 namespace RIF1
 {
     namespace
     {
-        float clampGate (double value) noexcept  { return (float) std::max (0.05, std::min (1.0, value)); }
-        float clampSwing (double value) noexcept { const auto limited = std::min (0.7, value); return limited < 0.0 ? 0.0f : (float) limited; }
+        float clampGate (double value) noexcept  { return (float) FiniteValues::limited (value, 0.05, 1.0, 0.7); }
+        float clampSwing (double value) noexcept { return (float) FiniteValues::limited (value, 0.0, 0.7, 0.0); }
     }
 
     PresetManager::PresetManager (ArpEngine& engineToEdit, PatternManager& patterns)
@@ -180,7 +182,7 @@ namespace RIF1
         if (! file.existsAsFile())
             return;
 
-        const auto xml = juce::parseXML (file);
+        const auto xml = SafeXml::parseFile (file).xml;
         if (xml == nullptr)
             return;
 

@@ -1,5 +1,6 @@
 #include "RIF1AudioProcessor.h"
 
+#include "PluginState.h"
 #include "RIF1AudioProcessorEditor.h"
 
 RIF1AudioProcessor::RIF1AudioProcessor()
@@ -108,11 +109,7 @@ void RIF1AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void RIF1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = PluginState::readBlock (data, sizeInBytes, *this);
     if (! tree.isValid())
         return;
 

@@ -1,5 +1,8 @@
 #include "PresetManager.h"
 
+#include "PluginState.h"
+#include "SafeXml.h"
+
 namespace
 {
     const juce::String fileExtension (".swpreset");
@@ -73,6 +76,7 @@ bool PresetManager::applyStateXml (juce::AudioProcessorValueTreeState& tree, con
         renamed.copyPropertiesAndChildrenFrom (restored, nullptr);
         restored = renamed;
     }
+    PluginState::limitToParameters (restored, tree.processor);
     tree.replaceState (restored);
     return true;
 }
@@ -136,7 +140,7 @@ void PresetManager::loadByIndex (int index)
         return;
 
     const auto& file = userFiles.getReference (index - factoryCount);
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = SafeXml::parseFile (file).xml;
 
     // A file that is not an SW-1 preset neither changes the sound nor becomes current.
     if (! applyXml (xml.get()))

@@ -1,7 +1,8 @@
 #include "SW1AudioProcessor.h"
 
-#include "SW1AudioProcessorEditor.h"
 #include "PresetManager.h"
+#include "SafeXml.h"
+#include "SW1AudioProcessorEditor.h"
 
 namespace
 {
@@ -146,8 +147,8 @@ void SW1AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void SW1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Short, unreadable or foreign data changes nothing.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        PresetManager::applyStateXml (apvts, *xml);
+    if (const auto parsed = SafeXml::parseBinary (data, sizeInBytes); parsed.xml != nullptr)
+        PresetManager::applyStateXml (apvts, *parsed.xml);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,5 +1,6 @@
 #include "TN1AudioProcessor.h"
 
+#include "PluginState.h"
 #include "TN1AudioProcessorEditor.h"
 
 namespace
@@ -155,12 +156,13 @@ void TN1AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void TN1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Short, unreadable data or another root leaves every parameter as it was.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto read = PluginState::readBlock (data, sizeInBytes, *this);
+    if (! read.isValid() || ! read.getType().toString().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    xml->setTagName (apvts.state.getType().toString());
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    juce::ValueTree state (apvts.state.getType());
+    state.copyPropertiesAndChildrenFrom (read, nullptr);
+    apvts.replaceState (state);
     parametersChanged.store (true, std::memory_order_release);
 }
 

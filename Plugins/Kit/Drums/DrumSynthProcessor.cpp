@@ -1,5 +1,7 @@
 #include "DrumSynthProcessor.h"
 
+#include "PluginState.h"
+
 DrumSynthProcessor::DrumSynthProcessor (Identity processorIdentity, juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, processorIdentity.stateType, std::move (layout)),
@@ -118,12 +120,8 @@ void DrumSynthProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void DrumSynthProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
     // A tree of another plug-in's type changes nothing, the preset name included.
-    presetManager.restoreFromHostState (juce::ValueTree::fromXml (*xml));
+    presetManager.restoreFromHostState (PluginState::readBlock (data, sizeInBytes, *this));
 }
 
 bool DrumSynthProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -1,6 +1,7 @@
 #include "TablePresets/PresetManager.h"
 
 #include "MessageThreadHold.h"
+#include "PluginState.h"
 #include "PresetFiles.h"
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree, Format presetFormat)
@@ -64,7 +65,7 @@ void PresetManager::loadPreset (const juce::String& name)
 
         for (const auto& [parameterId, value] : preset.values)
             if (auto* parameter = apvts.getParameter (parameterId))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (PluginState::limitedValue (*parameter, value)));
 
         setCurrentPresetName (name);
         notifyCurrentPresetChanged();
@@ -75,12 +76,8 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return;
 
-    const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr)
-        return;
-
     // A file made by another plug-in is not installed into this parameter tree.
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = PluginState::readFile (file, apvts.processor);
     if (! isOwnStateType (tree))
         return;
 

@@ -1,6 +1,8 @@
 #include "XmlPresets/PresetManager.h"
 
+#include "PluginState.h"
 #include "PresetFiles.h"
+#include "SafeXml.h"
 
 #include <clocale>
 #include <cwctype>
@@ -44,7 +46,7 @@ void PresetManager::rescanUserPresets()
 
     for (const auto& file : files)
     {
-        const auto xml = juce::XmlDocument::parse (file);
+        const auto xml = SafeXml::parseFile (file).xml;
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (format.rootTag))
             continue;
 
@@ -58,7 +60,7 @@ void PresetManager::rescanUserPresets()
         {
             const auto attributeName = xml->getAttributeName (i);
             if (attributeName != "name" && ! (format.withIRName && attributeName == irAttribute))
-                preset.values[attributeName] = (float) xml->getAttributeValue (i).getDoubleValue();
+                preset.values[attributeName] = xml->getAttributeValue (i).getDoubleValue();
         }
 
         userPresets.push_back (std::move (preset));
@@ -78,8 +80,7 @@ void PresetManager::applyPreset (const Preset& preset)
         if (parameter == nullptr)
             continue;
 
-        const auto range = apvts.getParameterRange (parameterId);
-        const auto normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (value));
+        const auto normalised = parameter->convertTo0to1 (PluginState::limitedValue (*parameter, value));
 
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (normalised);

@@ -22,7 +22,7 @@ public:
     {
         juce::String name;
         bool isFactory = false;
-        std::map<juce::String, float> values;   ///< parameter ID -> value in the parameter's own units
+        std::map<juce::String, double> values;   ///< parameter ID -> value in the parameter's own units, as read
         juce::String irName;                     ///< the impulse response it selects; empty keeps the current one
     };
 

@@ -18,6 +18,19 @@ TEST (KitPresetFiles, NamesBecomePlainFileNames)
     EXPECT_FALSE (PresetFiles::isPlainFileName (""));
 }
 
+TEST (KitPresetFiles, LongNamesAreCutToAFileNameWithRoomForAnExtension)
+{
+    // A megabyte-long name read from a state; multi-byte letters are never split.
+    for (const auto* unit : { "a", "\xc3\xa4", "/" })
+    {
+        const auto name = juce::String::repeatedString (juce::String::fromUTF8 (unit), 1 << 20);
+        const auto plain = PresetFiles::toPlainFileName (name);
+        EXPECT_LE ((int) plain.getNumBytesAsUTF8(), PresetFiles::maxNameBytes) << unit;
+        EXPECT_GT ((int) plain.getNumBytesAsUTF8(), PresetFiles::maxNameBytes - 4) << unit;
+        EXPECT_TRUE (name.replaceCharacter ('/', '_').startsWith (plain)) << unit;
+    }
+}
+
 TEST (KitPresetFiles, FilesStayDirectChildrenOfTheirFolder)
 {
     const juce::File folder ("/tmp/presets");

@@ -237,3 +237,36 @@ TEST_F (NB1Sound, SixteenHeldNotesSoundAsTheReferenceRender)
     const auto audio = render (processor, 44100.0, 66150, events);
     EXPECT_TRUE (SoundReference::matches (audio, juce::File (NB1_REFERENCES_DIR).getChildFile ("sixteen-notes-44k.f32"), 16, 2.0e-5f));
 }
+
+TEST_F (NB1Sound, SettingsThatAreNotFiniteOrFarOutOfRangeNeverBecomeReadPositionsOrLengths)
+{
+    // The settings that place, pitch, size and time the grains, straight into the engine.
+    GranularEngine engine;
+    engine.random.setSeed (7);
+    engine.tableRandom.setSeed (11);
+    engine.prepare (44100.0);
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    for (const auto value : { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, 1.0e30f, -1.0e30f, 65536.0f })
+    {
+        SCOPED_TRACE (value);
+        engine.reset();
+        for (auto* setting : { &engine.position, &engine.spray, &engine.pitchSpray, &engine.pitch, &engine.grainSize,
+                               &engine.density, &engine.lfoRate, &engine.movement })
+            *setting = value;
+        engine.density = std::isfinite (value) ? 200.0f : value;   // many grains, unless density itself is the fault
+        engine.handleMidi (juce::MidiMessage::noteOn (1, 60, 1.0f));
+
+        std::vector<float> left (512), right (512);
+        int nonFinite = 0;
+        for (int block = 0; block < 100; ++block)
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            engine.renderBlock (left.data(), right.data(), 512);
+            for (size_t i = 0; i < left.size(); ++i)
+                nonFinite += (std::isfinite (left[i]) ? 0 : 1) + (std::isfinite (right[i]) ? 0 : 1);
+        }
+        EXPECT_EQ (nonFinite, 0);
+    }
+}

@@ -368,3 +368,31 @@ TEST_F (OV1Sound, SixteenHeldNotesSoundAsTheReferenceRender)
     const auto audio = render (processor, 44100.0, 66150, events);
     EXPECT_TRUE (SoundReference::matches (audio, juce::File (OV1_REFERENCES_DIR).getChildFile ("sixteen-notes-44k.f32"), 16, 2.0e-5f));
 }
+
+TEST_F (OV1Sound, TheChorusKeepsReadingInsideItsLinesWhateverItsSettings)
+{
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    for (const auto value : { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, 1.0e30f, -1.0e30f, 65536.0f })
+    {
+        SCOPED_TRACE (value);
+        Chorus chorus;
+        chorus.prepare (48000.0);
+        chorus.rate = chorus.depth = chorus.mix = chorus.spread = value;
+
+        juce::Random noise (1);
+        std::vector<float> left (480), right (480);
+        int nonFinite = 0;
+        for (int block = 0; block < 100; ++block)
+        {
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = noise.nextFloat() - 0.5f;
+                right[i] = noise.nextFloat() - 0.5f;
+            }
+            chorus.process (left.data(), right.data(), (int) left.size());
+            for (size_t i = 0; i < left.size(); ++i)
+                nonFinite += (std::isfinite (left[i]) ? 0 : 1) + (std::isfinite (right[i]) ? 0 : 1);
+        }
+        EXPECT_EQ (nonFinite, 0);
+    }
+}

@@ -1,5 +1,9 @@
 #include "PQ1Fixture.h"
 
+#include "Plugins/Kit/HostileFiles.h"
+
+#include <chrono>
+
 namespace
 {
     juce::String singleLine (const juce::ValueTree& tree)
@@ -168,6 +172,74 @@ TEST_F (PQ1Kit, HostileKitsLoadQuicklyWithTheirBadPadsEmpty)
     EXPECT_TRUE (engine.pads[4].hasSample());
     for (int index = 5; index < 16; ++index)
         EXPECT_FALSE (engine.pads[(size_t) index].hasSample());
+}
+
+TEST_F (PQ1Kit, AStateWhosePadsNameAFifoOrADeviceLoadsPromptlyWithThosePadsEmpty)
+{
+    const auto fifo = home().getChildFile ("fifo.wav");
+    ASSERT_TRUE (HostileFiles::makeFifo (fifo));
+    const auto zero = home().getChildFile ("zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto large = home().getChildFile ("large.wav");
+    ASSERT_TRUE (HostileFiles::makeLargeFile (large, (juce::int64) 600 * 1024 * 1024));
+    const auto good = constantWav (0.3f, 500);
+
+    juce::String kit ("<PQ1Kit><Pads>");
+    for (const auto& [index, file] : { std::pair { 0, fifo }, { 1, zero }, { 2, large }, { 3, good } })
+        kit << "<Pad index=\"" << index << "\" filePath=\"" << file.getFullPathName() << "\"/>";
+    kit << "</Pads></PQ1Kit>";
+    const auto state = HostileFiles::stateBlock (kit);
+
+    // Well under a second; a read stuck on the FIFO is let go at the bound and fails it.
+    constexpr auto bound = std::chrono::seconds (20);
+    const HostileFiles::FifoReleaser releaser ({ fifo }, bound);
+    const auto started = std::chrono::steady_clock::now();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), (double) bound.count()) << "seconds to load";
+
+    for (int index = 0; index < 3; ++index)
+    {
+        EXPECT_FALSE (processor.engine.pads[(size_t) index].hasSample()) << index;
+        EXPECT_TRUE (processor.engine.pads[(size_t) index].displayName.endsWith ("(missing)")) << index;
+    }
+    EXPECT_TRUE (processor.engine.pads[3].hasSample());
+}
+
+TEST_F (PQ1Kit, NonFiniteAndHugeSettingsAreHeldToTheKnobsRanges)
+{
+    const auto good = constantWav (0.5f, 44100);
+    struct SettingCase { const char* stored; float gainDb, pan, pitch, start, master; };
+    const SettingCase cases[] {
+        { "nan", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },       { "inf", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "-inf", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },      { "1e308", 12.0f, 1.0f, 24.0f, 0.99f, 12.0f },
+        { "-1e308", -60.0f, -1.0f, -24.0f, 0.0f, -24.0f }, { "65536", 12.0f, 1.0f, 24.0f, 0.99f, 12.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String kit;
+        kit << "<PQ1Kit masterGainDb=\"" << c.stored << "\"><Pads><Pad index=\"0\" filePath=\"" << good.getFullPathName() << "\"";
+        for (const auto* setting : { "gainDb", "pan", "pitchSemis", "fineCents", "attackMs", "releaseMs", "startPos", "chokeGroup", "midiNote" })
+            kit << " " << setting << "=\"" << c.stored << "\"";
+        kit << "/></Pads><Sequencer swing=\"" << c.stored << "\"/></PQ1Kit>";
+        const auto state = HostileFiles::stateBlock (kit);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto& pad = processor.engine.pads[0];
+        EXPECT_FLOAT_EQ (pad.gainDb.load(), c.gainDb) << c.stored;
+        EXPECT_FLOAT_EQ (pad.pan.load(), c.pan) << c.stored;
+        EXPECT_FLOAT_EQ (pad.pitchSemis.load(), c.pitch) << c.stored;
+        EXPECT_FLOAT_EQ (pad.startPos.load(), c.start) << c.stored;
+        EXPECT_FLOAT_EQ (processor.engine.masterGainDb.load(), c.master) << c.stored;
+        EXPECT_TRUE (std::isfinite (pad.attackMs.load()) && std::isfinite (pad.releaseMs.load())) << c.stored;
+        EXPECT_TRUE (pad.midiNote.load() >= -1 && pad.midiNote.load() <= 127) << c.stored;
+
+        processor.prepareToPlay (44100.0, 512);
+        const auto played = play (512, noteOn (processor.engine.padForMidiNote (36) == 0 ? 36 : juce::jmax (0, pad.midiNote.load()), 127));
+        for (int channel = 0; channel < played.getNumChannels(); ++channel)
+            for (int i = 0; i < played.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (played.getSample (channel, i))) << c.stored;
+    }
 }
 
 TEST_F (PQ1Kit, AnotherPluginsTreeChangesNothing)

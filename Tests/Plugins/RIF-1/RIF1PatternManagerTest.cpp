@@ -69,6 +69,7 @@ TEST_F (RIF1Patterns, ReadsFilesWithClampsAndDefaults)
         { "short vels",           "vels=\"0.5\"", 8, "", { 0.5f }, {} },
         { "vels out of range",    "vels=\"2,0,,0.333\"", 8, "", { 1.0f, 0.05f, 0.05f, 0.333f }, {} },
         { "ratchets clamped",     "ratchets=\"9,0,x,3\"", 8, "", {}, { 4, 1, 1, 3 } },
+        { "vels not finite",      "vels=\"nan,inf,-inf,1e308,-1e308\"", 8, "", { 0.8f, 0.8f, 0.8f, 1.0f, 0.05f }, {} },
         { "ratchets with blanks", "ratchets=\" 2,-3,4x\"", 8, "", {}, { 2, 1, 4 } },
     };
 

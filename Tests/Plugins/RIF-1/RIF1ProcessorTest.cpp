@@ -1,6 +1,8 @@
 #include "RIF1AudioProcessor.h"
 #include "RIF1TestFolders.h"
 
+#include "PresetFiles.h"
+
 #include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
 
@@ -214,4 +216,38 @@ TEST_F (RIF1Processor, PrepareWithoutASampleRateRunsAt44100)
     RIF1AudioProcessor processor;
     processor.prepareToPlay (0.0, 512);
     EXPECT_EQ (processor.engine.sampleRate, 44100.0);
+}
+
+TEST_F (RIF1Processor, AMegabytePatternNameInAStateIsCutToAFileName)
+{
+    RIF1AudioProcessor processor;
+    auto xml = xmlOf (stateOf (processor));
+    ASSERT_NE (xml, nullptr);
+    const auto longName = juce::String::repeatedString ("p", 1 << 20);
+    xml->setAttribute ("patternName", longName);
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto current = processor.patternManager.currentPattern;
+    EXPECT_LE ((int) current.getNumBytesAsUTF8(), PresetFiles::maxNameBytes);
+    EXPECT_GT (current.length(), 100);
+    EXPECT_TRUE (longName.startsWith (current));
+    EXPECT_TRUE (processor.patternManager.fileFor (current).existsAsFile()) << "the pattern is kept under the cut name";
+}
+
+TEST_F (RIF1Processor, NonFiniteSettingsInAStateTakeTheirDefaults)
+{
+    RIF1AudioProcessor processor;
+    const auto state = blobWithXml ("<RIF1Preset rate=\"nan\" octaves=\"1e308\" direction=\"-inf\" gate=\"nan\" swing=\"inf\">"
+                                    "<RIF1Pattern numSteps=\"nan\" vels=\"nan,inf\"/></RIF1Preset>");
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_FLOAT_EQ (processor.engine.gate.load(), 0.7f);
+    EXPECT_FLOAT_EQ (processor.engine.swing.load(), 0.0f);
+    EXPECT_TRUE (juce::isPositiveAndBelow (processor.engine.rate.load(), 64));
+    EXPECT_TRUE (processor.engine.octaves.load() >= 1 && processor.engine.octaves.load() <= 4);
+    EXPECT_FLOAT_EQ (processor.engine.steps[0].velocity(), 0.8f);
+    EXPECT_FLOAT_EQ (processor.engine.steps[1].velocity(), 0.8f);
 }
