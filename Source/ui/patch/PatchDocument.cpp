@@ -11,6 +11,7 @@
 #include "modules/control/ImageModule.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/ProjectOpener.h"
 #include "ui/patch/ProjectSaver.h"
 #include "ui/patch/RootLevelControls.h"
@@ -158,6 +159,10 @@ void PatchDocument::cleanUp (SynthEditor& editor)
 
     if (auto* manager = Project::getInstance() != nullptr ? Project::getInstance()->getUndoManager() : nullptr)
         manager->clearUndoHistory();
+
+    // The arrangement goes with the patch whose TrackIn modules play it.
+    if (editor.navigator != nullptr)
+        editor.navigator->clearTracks();
 
     if (editor.tabs != nullptr)
     {
