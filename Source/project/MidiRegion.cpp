@@ -5,6 +5,7 @@
 #include "project/ResizeConstrainer.h"
 #include "project/Track.h"
 #include "scripting/FastBus.h"
+#include "ui/midi/MidiEditorPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -535,10 +536,9 @@ void MidiRegion::followTempo (float newTempo)
 //==============================================================================
 void MidiRegion::rebuildThumbnail()
 {
-    thumbnail->removeAllMessages();
-
-    for (const auto& m : messages)
-        thumbnail->addMessage ((int) m.getTimeStamp(), m);
+    // One repaint for the whole list: a posted repaint per event would flood
+    // the message queue for a region of many events.
+    thumbnail->setMessages (messages);
 }
 
 void MidiRegion::updateThumb()
@@ -681,7 +681,7 @@ void MidiRegion::componentMovedOrResized (juce::Component&, bool wasMoved, bool 
 
 void MidiRegion::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // The piano roll opens here once the arrangement offers it.
+    MidiEditorPanels::openPianoRoll (*this);
 }
 
 void MidiRegion::paint (juce::Graphics& g)

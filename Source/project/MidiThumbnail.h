@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 /** The drawing copy of a MIDI region's events at their stored times. Never
     shown by itself: the region keeps its bounds on the region's geometry and
     draws note bars from a copy of its events. Message thread; the buffer is
@@ -15,6 +17,8 @@ public:
 
     void addMessage (int samplePosition, const juce::MidiMessage& message);
     void removeAllMessages();
+    /** Replaces every event with messages at their time stamps (as ints), with one repaint. */
+    void setMessages (const std::vector<juce::MidiMessage>& messages);
 
     /** A copy of the events, taken under the lock. */
     juce::MidiBuffer copyEvents() const;

@@ -1,5 +1,6 @@
 #include "project/SmartSample.h"
 
+#include "project/AudioFileCheck.h"
 #include "project/AudioManager.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -45,6 +46,11 @@ void SmartSample::MemoryAudioSource::getNextAudioBlock (const juce::AudioSourceC
 
 void SmartSample::loadFromFile (const juce::File& file, double requestedSampleRate)
 {
+    // The format readers allocate what a header's chunks claim before a
+    // sample is read, so claims beyond the file are refused first.
+    if (const auto chunks = AudioFileCheck::checkChunks (file); chunks.failed())
+        throw std::runtime_error (("Invalid sample format: " + chunks.getErrorMessage()).toStdString());
+
     auto* formats = AudioManager::getInstance()->getFormatManager();
     std::unique_ptr<juce::AudioFormatReader> reader (formats != nullptr ? formats->createReaderFor (file) : nullptr);
 
@@ -55,10 +61,14 @@ void SmartSample::loadFromFile (const juce::File& file, double requestedSampleRa
     channelCount = (int) reader->numChannels;
     filePath = file.getFullPathName();
 
-    // A header may claim anything: lengths that do not fit an int are refused here.
+    // A header may claim anything: lengths that do not fit an int, before or
+    // after the rate conversion, are refused here, and so are rates too low
+    // to be audio (converted up, a few bytes would become gigabytes).
     if (reader->lengthInSamples <= 0 || reader->numChannels == 0
         || reader->lengthInSamples > std::numeric_limits<int>::max()
-        || ! (fileSampleRate > 0.0))
+        || ! (fileSampleRate >= minFileSampleRate)
+        || (double) reader->lengthInSamples * (requestedSampleRate / fileSampleRate) > std::numeric_limits<int>::max()
+        || AudioFileCheck::checkClaims (*reader, file.getSize()).failed())
         throw std::runtime_error (("Invalid sample format: " + file.getFileName()).toStdString());
 
     const int fileLength = (int) reader->lengthInSamples;

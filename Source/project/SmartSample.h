@@ -35,6 +35,9 @@ public:
         file: <path>"; the object then holds no complete audio. */
     void loadFromFile (const juce::File& file, double sampleRate);
 
+    /** Files at lower rates are refused as damaged. */
+    static constexpr double minFileSampleRate = 1000.0;
+
     const juce::AudioBuffer<float>& getAudio() const noexcept { return audio; }
     juce::AudioBuffer<float>& getAudio() noexcept { return audio; }
     double getFileSampleRate() const noexcept { return fileSampleRate; }

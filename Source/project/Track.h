@@ -264,6 +264,7 @@ public:
 
     // Fields ------------------------------------------------------------------
     int gridDivision = 2;   // one beat
+    bool snap = true;       // drops snap to the lane's grid
     float zoom = 30.0f;
     juce::String name;
     std::atomic<float> volume { 1.0f };

@@ -1,5 +1,7 @@
 #include "project/TrackUtil.h"
 
+#include "project/AddTrackAction.h"
+
 #include "engine/AuxOut.h"
 #include "engine/AudioOut.h"
 #include "engine/MasterChannelPanel.h"
@@ -178,4 +180,21 @@ void TrackUtil::deleteCables (const std::vector<Connection*>& cables, const std:
 
         delete cable;
     }
+}
+
+Track* TrackUtil::createAudioTrack (SynthEditor* editor, TrackNavigator* navigator, Module* parent)
+{
+    if (editor == nullptr || navigator == nullptr || parent == nullptr || editor->root.get() != parent)
+        return nullptr;
+
+    // Performed outside the undo history: once performed, the lane belongs
+    // to the arrangement and its modules to the patch, not to the action.
+    AddTrackAction add (editor, navigator, AddTrackAction::Audio, {}, {});
+
+    if (! add.perform() || add.getTrack() == nullptr)
+        return nullptr;
+
+    auto* track = add.getTrack();
+    track->setName ("Audio " + juce::String (navigator->getNumTracks() + 1));
+    return track;
 }

@@ -42,6 +42,12 @@ public:
     /** Every strip bound to track forgets it, so no strip keeps a track that may be deleted. */
     static void releaseStrips (SynthEditor* editor, const Track* track);
 
+    /** A new audio lane with its patch: two device inputs on the next free
+        pair, a TrackIn bridge and an output bound to a mixer strip, wired.
+        Named "Audio " and the lane count plus one. Null when the bridge
+        cannot be made or an argument is missing. Message thread. */
+    static Track* createAudioTrack (SynthEditor* editor, TrackNavigator* navigator, Module* parent);
+
     /** The Mixer lists the track again / no longer. */
     static void registerWithMixer (Track* track);
     static void unregisterFromMixer (Track* track);

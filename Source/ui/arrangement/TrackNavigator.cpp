@@ -8,7 +8,11 @@
 #include "project/Project.h"
 #include "project/Session.h"
 #include "project/TrackUtil.h"
+#include "ui/arrangement/ArrangementZoom.h"
+#include "ui/arrangement/LaneLayout.h"
+#include "ui/arrangement/TrackControl.h"
 #include "ui/patch/SynthEditor.h"
+#include "ui/widgets/PropertyView.h"
 
 namespace
 {
@@ -33,6 +37,11 @@ TrackNavigator::TrackNavigator()
 TrackNavigator::~TrackNavigator()
 {
     stopTimer();
+
+    if (watchedViewport != nullptr)
+        watchedViewport->removeComponentListener (this);
+
+    trackControls.clear();   // the headers point at the tracks
 
     if (auto* project = Project::getInstance())
         project->removeChangeListener (this);
@@ -228,16 +237,26 @@ Track* TrackNavigator::addTrack (std::unique_ptr<Track> track)
     auto* added = track.get();
     added->navigator = this;
     added->dragger = &dragger;
+    // Presses on the lane and its regions reach the navigator too (selection, rubber band, position).
+    added->addMouseListener (this, true);
+
+    for (auto& other : tracks)
+    {
+        if (other->selected)
+        {
+            other->selected = false;
+            other->sendChangeMessage();
+            other->repaint();
+        }
+    }
 
     {
         const juce::ScopedLock engine (engineLock());
         tracks.push_back (std::move (track));
     }
 
-    for (auto& other : tracks)
-        other->selected = other.get() == added;
-
     currentTrack = added;
+    added->setTopLeftPosition (LaneLayout::headerWidth, added->getY());
     addAndMakeVisible (added);
     added->addChangeListener (this);
 
@@ -252,6 +271,12 @@ Track* TrackNavigator::addTrack (std::unique_ptr<Track> track)
         mixer->addTrack (added, added);
         mixer->sendChangeMessage();
     }
+
+    added->selected = true;
+    added->sendChangeMessage();
+
+    if (auto* project = Project::getInstance(); project != nullptr && project->propertyView != nullptr)
+        project->propertyView->selectionChanged (added);
 
     restack();
     return added;
@@ -344,6 +369,16 @@ void TrackNavigator::clearTracks()
 
     std::vector<std::unique_ptr<Track>> gone;
 
+    // Headers first, last one first: they point at the tracks about to go.
+    while (! trackControls.empty())
+    {
+        removeChildComponent (trackControls.back().get());
+        trackControls.pop_back();
+    }
+
+    // The MIDI editors show regions of these tracks.
+    closeEditorPanels();
+
     {
         const juce::ScopedLock engine (engineLock());
 
@@ -367,6 +402,7 @@ void TrackNavigator::clearTracks()
     for (auto& track : gone)
     {
         track->removeChangeListener (this);
+        track->removeMouseListener (this);
         removeChildComponent (track.get());
     }
 
@@ -387,12 +423,55 @@ void TrackNavigator::restack()
 
     for (auto& track : tracks)
     {
-        track->setBounds (track->getX(), y, juce::jmax (track->getWidth(), (int) (track->trackLength * zoom)), track->getHeight());
+        track->setBounds (LaneLayout::headerWidth, y, LaneLayout::pixelsFor (track->trackLength, zoom), track->getHeight());
         y += track->getHeight();
     }
 
+    syncTrackControls();
     adjustHeight();
     repaint();
+}
+
+double TrackNavigator::longestTrackSeconds() const
+{
+    double longest = 0.0;
+
+    for (const auto& track : tracks)
+        if (std::isfinite (track->trackLength))
+            longest = juce::jmax (longest, track->trackLength);
+
+    return longest;
+}
+
+void TrackNavigator::syncTrackControls()
+{
+    trackControls.erase (std::remove_if (trackControls.begin(), trackControls.end(), [this] (const std::unique_ptr<TrackControl>& header)
+    {
+        if (header->getTrack() != nullptr && indexOfTrack (header->getTrack()) >= 0)
+            return false;
+
+        removeChildComponent (header.get());
+        return true;
+    }), trackControls.end());
+
+    for (auto& track : tracks)
+    {
+        const bool hasHeader = std::any_of (trackControls.begin(), trackControls.end(),
+                                            [&track] (const std::unique_ptr<TrackControl>& header) { return header->getTrack() == track.get(); });
+
+        if (! hasHeader)
+        {
+            trackControls.push_back (std::make_unique<TrackControl> (track.get()));
+            addAndMakeVisible (*trackControls.back());
+        }
+    }
+
+    for (auto& header : trackControls)
+    {
+        auto* track = header->getTrack();
+        header->setBounds (LaneLayout::headerX (getX()), track->getY(), LaneLayout::headerWidth, track->getHeight());
+        header->refresh();
+    }
 }
 
 void TrackNavigator::setAllLaneHeights (int height)
@@ -406,20 +485,23 @@ void TrackNavigator::setAllLaneHeights (int height)
 
 void TrackNavigator::adjustHeight()
 {
-    int height = headerOffset;
+    std::vector<int> heights;
 
     for (auto& track : tracks)
-        height += track->getHeight();
+        heights.push_back (track->getHeight());
 
-    setSize (getWidth(), height);
+    const auto minimum = LaneLayout::minimumSizeFor (*this);
+    setSize (juce::jmax (LaneLayout::contentWidth (longestTrackSeconds(), zoom), minimum.x),
+             juce::jmax (LaneLayout::contentHeight (heights, headerOffset), minimum.y));
+    repaint();
 }
 
 void TrackNavigator::setZoom (float pixelsPerSecond)
 {
     zoom = pixelsPerSecond;
 
-    if (auto* project = Project::getInstance(); project != nullptr && project->tempo.load() > 0.0f)
-        dragger.grid = (int) (zoom * 60.0 / project->tempo.load());
+    if (auto* project = Project::getInstance())
+        dragger.grid = ArrangementZoom::draggerGrid (Region::currentDeviceRate(), project->tempo.load(), zoom);
 
     for (auto& track : tracks)
         track->setZoom (zoom);
@@ -518,22 +600,6 @@ void TrackNavigator::pasteRegions()
         currentTrack->pasteRegions (getSamplePosition());
 }
 
-bool TrackNavigator::keyPressed (const juce::KeyPress& key)
-{
-    if (! key.getModifiers().isCommandDown())
-        return false;
-
-    switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()))
-    {
-        case 'c': copySelectedRegions(); return true;
-        case 'x': cutSelectedRegions(); return true;
-        case 'd': duplicateSelectedRegions(); return true;
-        case 't': splitSelectedRegions(); return true;
-        case 'v': pasteRegions(); return true;
-        default:  return false;
-    }
-}
-
 void TrackNavigator::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff202020));
@@ -541,4 +607,5 @@ void TrackNavigator::paint (juce::Graphics& g)
 
 void TrackNavigator::resized()
 {
+    syncTrackControls();
 }

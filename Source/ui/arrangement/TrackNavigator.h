@@ -3,6 +3,9 @@
 #include "graph/EventListener.h"
 #include "project/MultiComponentDragger.h"
 #include "project/Track.h"
+#include "ui/arrangement/ArrangementDrop.h"
+#include "ui/arrangement/ArrangementKeys.h"
+#include "ui/arrangement/SelectionBand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,6 +15,7 @@
 
 class MixerPanel;
 class SynthEditor;
+class TrackControl;
 
 /** The arrangement: its tracks in lane order, the transport (playing and
     recording flags, play position, loop range) and the per-block step that
@@ -30,6 +34,10 @@ class TrackNavigator : public juce::Component,
                        public juce::ChangeBroadcaster,
                        public EventListener,
                        public juce::ChangeListener,
+                       public juce::KeyListener,
+                       public juce::DragAndDropTarget,
+                       public juce::FileDragAndDropTarget,
+                       private juce::ComponentListener,
                        private juce::Timer
 {
 public:
@@ -126,14 +134,102 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Lanes and headers (message thread) ----------------------------------------
+    /** One header per lane, each at its lane's y in the column at the viewport's left edge, refreshed. */
+    void syncTrackControls();
+    const std::vector<std::unique_ptr<TrackControl>>& getTrackControls() const noexcept { return trackControls; }
+    /** Adds audio tracks with their patch modules until there are two tracks,
+        then clears the undo history, so the defaults cannot be undone. Needs the patch editor. */
+    void ensureDefaultAudioTracks (int unused = 0);
+    /** The longest lane in seconds (0 without lanes). */
+    double longestTrackSeconds() const;
+
+    // Interaction (message thread; TrackNavigatorInteraction.cpp) ---------------
+    /** The arrangement's keys (see ArrangementKeys), as the focused component
+        (keyPressed above) and as a key listener of the top-level window: a
+        key it acts on is reported as used, so no other handler acts on it again. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void moved() override;
+    void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Shows where a drop of the file at path at (x, y) would put its region. */
+    void updateDragPreview (const juce::String& path, int x, int y);
+    void hideDragPreview();
+    /** A new audio lane for a drop: with its patch modules when the patch editor is there. */
+    Track* createAudioTrackForDrop();
+    /** With the setting on, arms the given lane alone. */
+    void applyAutoArm (Track* track);
+    /** The play position moves to x (navigator coordinates) and every lane is told. */
+    void movePositionTo (int x);
+    /** A zoom step by the keys: direction > 0 zooms in. */
+    void zoomByKey (int direction);
+    /** Runs a command of the arrangement's key table; false for none. */
+    bool perform (ArrangementKeys::Action action);
+
+    /** The MIDI editors' panels: closed first when open, then docked in the
+        main window (beside the mixer when it is docked). */
+    void openPianoRoll (MidiRegion* region);
+    void openEventEditor (MidiRegion* region);
+    /** Space from the arrangement or an editor: starts, or stops (recording too). */
+    void togglePlaybackFromEditor();
+
     SynthEditor* patchEditor = nullptr;        // not owned
     MultiComponentDragger dragger;
-    int headerOffset = 0;                      // y of the first lane
+    int headerOffset = 25;                     // y of the first lane: the ruler's height
+
+    bool dropPreviewVisible = false;
+    juce::Rectangle<int> dropPreviewBounds;
+    juce::int64 dropPreviewSample = 0;
+    ArrangementDrop::LengthCache dropLengths;  // the last dragged file's length
+    SelectionBand rubberBand;
+    bool panning = false;
+    juce::Point<int> panStart, panStartView;
 
 private:
+    /** Middle-button panning from anywhere in the arrangement, its lanes and headers included. */
+    struct PanMouseForwarder : public juce::MouseListener
+    {
+        explicit PanMouseForwarder (TrackNavigator& owner) : navigator (owner) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        TrackNavigator& navigator;
+    };
+
     void timerCallback() override;
     void restack();
     bool anyTrackSoloed() const noexcept;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    void selectOnly (Track* track);
+    void selectRegionsIn (juce::Rectangle<int> area);
+    std::vector<ArrangementDrop::Lane> dropLanes() const;
+    Track* placeDroppedFile (Track* lane, const juce::File& file, juce::int64 start);
+    void zoomLaneHeights (const juce::MouseEvent& e, float deltaY);
+    void zoomHorizontally (const juce::MouseEvent& e, float deltaY);
+    juce::Viewport* findViewport() const;
+    void closeEditorPanels();
+    void selectMidiOutputOf (const Track& track);
+
+    std::vector<std::unique_ptr<TrackControl>> trackControls;   // one per lane, lane order
+    PanMouseForwarder panForwarder { *this };
+    juce::Component::SafePointer<juce::Viewport> watchedViewport;
 
     std::vector<std::unique_ptr<Track>> tracks;   // lane order; changed under the engine lock
     Track* currentTrack = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/main/ArrangementMenuActions.h"
 
+#include "project/AudioFileTable.h"
 #include "project/AudioRegion.h"
 #include "project/FadeRegionAction.h"
 #include "project/NormalizeRegionAction.h"
@@ -216,8 +217,12 @@ void ArrangementMenuActions::importStemsFromFolder (MainMenuHost& host)
             continue;
 
         track->setName (name);
-        track->addRegion (stem, name, 0);
-        project->audioFiles.emplace (name, stem.getFullPathName());
+
+        // A name that another file holds already gets a free id (see AudioFileTable).
+        const auto id = AudioFileTable::idFor (project->audioFiles, stem);
+
+        if (track->addRegion (stem, id, 0) != nullptr)
+            project->audioFiles.emplace (id, stem.getFullPathName());
     }
 
     view->adjustHeight();

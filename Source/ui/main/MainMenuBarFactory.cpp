@@ -4,10 +4,12 @@
 #include "project/Project.h"
 #include "scripting/ClaudeApiKeyDialog.h"
 #include "scripting/ShellConsoleComponent.h"
+#include "ui/arrangement/TrackNavigator.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/MainMenuBarModel.h"
 #include "ui/main/MainMenuHost.h"
 #include "ui/main/ShellCommandTable.h"
+#include "ui/midi/MidiEditorPanels.h"
 #include "ui/widgets/ElegantDarkLookAndFeel.h"
 
 namespace
@@ -48,7 +50,26 @@ public:
     void showOrCreateJavaScriptPanel() override { main.showOrCreateJavaScriptPanel(); }
     void resetDockLayout() override { main.resetDockLayout(); }
     void restoreNavigatorAfterOpen() override { main.restoreNavigatorAfterOpen(); }
+
+    void openPianoRoll (MidiRegion& region) override
+    {
+        if (auto* arrangement = main.getTrackNavigator())
+            arrangement->openPianoRoll (&region);
+    }
+
+    void openEventEditor (MidiRegion& region) override
+    {
+        if (auto* arrangement = main.getTrackNavigator())
+            arrangement->openEventEditor (&region);
+    }
     void requestQuit() override { WirebankApplication::requestQuit(); }
+
+    void openPianoRoll (MidiRegion& region) override
+    {
+        MidiEditorPanels::openPianoRoll (main.getDockManager(), main.getTrackNavigator(), region);
+    }
+
+    void openEventEditor (MidiRegion& region) override { MidiEditorPanels::openEventEditor (main.getDockManager(), region); }
 
     std::unique_ptr<juce::Component> createShellConsole() override
     {

@@ -59,14 +59,24 @@ public:
     /** The application's quit request: asks first when there are unsaved changes. */
     virtual void requestQuit() = 0;
 
-    // ---- parts that come with later work -----------------------------------------
+    // ---- import and auto-arrange (the window's own forms by default) --------------
+    /** Asks for a file and adds it to the selected track (importAudio (file)); silent without a track. */
     virtual void importAudio();
+    /** Checks the selected track, asks for a MIDI file and imports it (importMidi (file)). */
     virtual void importMidi();
+    /** The steps of the import after the chooser, on the arrangement view at getSampleRate(). */
+    void importAudio (const juce::File& file);
+    void importMidi (const juce::File& file);
+    /** Builds a song from the loop range: opens the auto-arrange dialog, or says that a loop range is needed. */
     virtual void showAutoArrangeDialog();
+    static constexpr const char* noLoopText =
+        "Bitte zuerst einen Loop-Bereich auf der Timeline setzen \xe2\x80\x94 daraus wird die Songstruktur gebaut.";
+
+    // ---- parts that come with later work -----------------------------------------
     virtual void openPianoRoll (MidiRegion& region);
     virtual void openEventEditor (MidiRegion& region);
     virtual void bounceSelectedRegionsInPlace (TrackNavigator& view);
-    /** The tempo of the audio in beats per minute, or nothing when it cannot be told. */
+    /** The tempo of the audio in beats per minute (0 when it cannot be told). */
     virtual std::optional<double> detectTempo (const juce::AudioBuffer<float>& audio, double sampleRate);
     /** A new shell console for the tools panel, or null while there is no shell. */
     virtual std::unique_ptr<juce::Component> createShellConsole();
@@ -78,5 +88,11 @@ public:
     virtual void chooseInstrumentPlugin (std::function<void (juce::String)> onChosen);
     /** Asks for a folder; none when cancelled. */
     virtual juce::File chooseFolder (const juce::String& title);
+    /** Shows content in a dialog window that owns it (the window closes it by exitModalState). */
+    virtual void launchDialog (std::unique_ptr<juce::Component> content, const juce::String& title);
+    /** Asks for a file to open (patterns like "*.mid;*.midi", empty for all); none when cancelled. */
+    virtual juce::File chooseFile (const juce::String& title, const juce::File& startLocation, const juce::String& patterns);
+    /** The rate of the open audio device, or the project's without one. */
+    virtual double getSampleRate();
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text);
 };

@@ -1,6 +1,6 @@
 #include "ui/main/NewProject.h"
 
-#include "project/AddTrackAction.h"
+#include "project/TrackUtil.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
@@ -38,14 +38,8 @@ void NewProject::ensureDefaultAudioTracks (SynthEditor& editor, TrackNavigator& 
         return;
 
     while (arrangement.getNumTracks() < defaultTrackCount)
-    {
-        // Performed outside the undo manager: once performed, the track and its
-        // modules belong to the arrangement and the patch, not to the action.
-        AddTrackAction add (&editor, &arrangement, AddTrackAction::Audio, {}, {});
-
-        if (! add.perform() || add.getTrack() == nullptr)
+        if (TrackUtil::createAudioTrack (&editor, &arrangement, editor.root.get()) == nullptr)
             break;
-    }
 
     if (auto* project = Project::getInstance())
         if (auto* undo = project->getUndoManager())

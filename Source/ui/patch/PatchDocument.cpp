@@ -160,7 +160,7 @@ void PatchDocument::cleanUp (SynthEditor& editor)
     if (auto* manager = Project::getInstance() != nullptr ? Project::getInstance()->getUndoManager() : nullptr)
         manager->clearUndoHistory();
 
-    // The arrangement goes with the patch whose TrackIn modules play it.
+    // The old project's lanes go with its patch (every New and Open comes through here).
     if (editor.navigator != nullptr)
         editor.navigator->clearTracks();
 

@@ -17,6 +17,7 @@
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
 #include "graph/RemoveSelectedAction.h"
+#include "project/AddTrackAction.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "scripting/FastBus.h"
@@ -933,7 +934,14 @@ void SynthEditor::removeEditorListener (EditorListener* listener)
 
 void SynthEditor::addVirtualInstrumentTrack (juce::String pluginName)
 {
-    // Tracks are added through the arrangement view, which this editor does
-    // not have yet.
-    juce::ignoreUnused (pluginName);
+    auto* project = Project::getInstance();
+
+    if (pluginName.isEmpty() || navigator == nullptr || project == nullptr || project->getUndoManager() == nullptr)
+        return;
+
+    // One undoable step: the lane with its gate, bridge, plug-in and output.
+    auto* undo = project->getUndoManager();
+    undo->beginNewTransaction();
+    undo->perform (new AddTrackAction (this, navigator, AddTrackAction::PluginInstrument, pluginName, {}));
+    repaint();
 }

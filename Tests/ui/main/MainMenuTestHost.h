@@ -65,6 +65,18 @@ public:
         messages.add (title + ": " + text);
     }
 
+    juce::File chooseFile (const juce::String& title, const juce::File&, const juce::String& patterns) override
+    {
+        calls.add ("chooseFile: " + title + " " + patterns);
+        return fileChoice;
+    }
+
+    void launchDialog (std::unique_ptr<juce::Component> content, const juce::String& title) override
+    {
+        calls.add ("launchDialog: " + title);
+        dialog = std::move (content);
+    }
+
     SynthEditor* editor = nullptr;
     TrackNavigator* navigator = nullptr;
     bool viewOpen = true;
@@ -78,6 +90,8 @@ public:
     std::vector<std::pair<juce::String, juce::String>> examples;
     juce::String instrumentChoice;
     juce::File folderChoice;
+    juce::File fileChoice;
+    std::unique_ptr<juce::Component> dialog;
 };
 
 /** The editor, arrangement and mixer of the track actions' fixture, with the
