@@ -188,14 +188,14 @@ public:
     std::vector<ChainSlot> getChainSlots() const;
 
     /** Renders a MIDI region offline through the track's instrument plug-in
-        and its inserts, in blocks of blockSize at rate, compensating the
+        and its inserts, in blocks of renderBlockSize at rate, compensating the
         chain's latency: two channels of exactly the region's length. The
         live instances are used, each module's processing lock held and the
         instances non-realtime for the render. Null when the region is no
         MIDI region, the track has no instrument plug-in, the region is empty
         or too long to hold in memory, or the rate is not positive
         (TrackBounce.cpp). */
-    std::unique_ptr<juce::AudioBuffer<float>> bounceRegionToBuffer (Region* region, double rate, int blockSize);
+    std::unique_ptr<juce::AudioBuffer<float>> bounceRegionToBuffer (Region* region, double rate, int renderBlockSize);
 
     /** The chain's plug-ins in render order: the instrument, then the inserts. */
     std::vector<ChainSlot> getBounceChain() const;

@@ -24,7 +24,7 @@ std::vector<Track::ChainSlot> Track::getBounceChain() const
     return chain;
 }
 
-std::unique_ptr<juce::AudioBuffer<float>> Track::bounceRegionToBuffer (Region* region, double rate, int blockSize)
+std::unique_ptr<juce::AudioBuffer<float>> Track::bounceRegionToBuffer (Region* region, double rate, int renderBlockSize)
 {
     auto* midiRegion = dynamic_cast<MidiRegion*> (region);
     const auto chain = getBounceChain();
@@ -37,7 +37,7 @@ std::unique_ptr<juce::AudioBuffer<float>> Track::bounceRegionToBuffer (Region* r
     if (n <= 0 || n > maxBounceSamples)
         return nullptr;
 
-    const int block = juce::jmax (64, blockSize);
+    const int block = juce::jmax (64, renderBlockSize);
     juce::int64 latency = 0;
     int channels = 2;
 

@@ -11,32 +11,12 @@
 #include "graph/GraphRegistration.h"
 #include "graph/Module.h"
 #include "graph/Pin.h"
-#include "project/AddTrackAction.h"
-#include "project/Project.h"
 #include "project/Track.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
 
 #include <algorithm>
 #include <set>
-
-Track* TrackUtil::createAudioTrack (SynthEditor* editor, TrackNavigator* navigator, Module* parent)
-{
-    auto* project = Project::getInstance();
-
-    if (editor == nullptr || navigator == nullptr || parent == nullptr || editor->root.get() != parent || project == nullptr)
-        return nullptr;
-
-    auto action = std::make_unique<AddTrackAction> (editor, navigator, AddTrackAction::Audio, juce::String(), juce::File());
-    auto* added = action.get();
-    auto* undo = project->getUndoManager();
-    undo->beginNewTransaction();
-
-    if (! undo->perform (action.release()))
-        return nullptr;
-
-    return added->getTrack();
-}
 
 int TrackUtil::getNextFreeMidiChannel (TrackNavigator* navigator)
 {

@@ -23,11 +23,6 @@ public:
         Pin* linked = nullptr;
     };
 
-    /** Adds an audio track with its patch modules (input pair, TrackIn,
-        output) and mixer strip, as one step of its own on the undo history;
-        null when it could not be made. */
-    static Track* createAudioTrack (SynthEditor* editor, TrackNavigator* navigator, Module* parent);
-
     /** The smallest channel 1..16 that no MIDI or instrument track uses; 1 when all are taken. */
     static int getNextFreeMidiChannel (TrackNavigator* navigator);
 

@@ -14,6 +14,7 @@ namespace
         {
             case Track::AUDIO:      return "audio";
             case Track::INSTRUMENT: return "instrument";
+            case Track::MIDI:
             default:                return "midi";
         }
     }
