@@ -51,17 +51,6 @@ public:
     void resetDockLayout() override { main.resetDockLayout(); }
     void restoreNavigatorAfterOpen() override { main.restoreNavigatorAfterOpen(); }
 
-    void openPianoRoll (MidiRegion& region) override
-    {
-        if (auto* arrangement = main.getTrackNavigator())
-            arrangement->openPianoRoll (&region);
-    }
-
-    void openEventEditor (MidiRegion& region) override
-    {
-        if (auto* arrangement = main.getTrackNavigator())
-            arrangement->openEventEditor (&region);
-    }
     void requestQuit() override { WirebankApplication::requestQuit(); }
 
     void openPianoRoll (MidiRegion& region) override
