@@ -110,6 +110,11 @@ public:
     void paint (juce::Graphics& g) override;
 
     int getSidechainChannels() const noexcept { return sideChainChannels; }
+
+    /** Held by a block while it runs the plug-in; the audio thread only tries
+        it, so code that drives the instance directly (an offline bounce)
+        holds it to keep the live path off the plug-in. */
+    juce::CriticalSection& getProcessingLock() noexcept { return processingLock; }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 

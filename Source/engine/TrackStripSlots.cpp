@@ -9,6 +9,7 @@
 #include "ui/patch/SynthEditor.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace
@@ -79,6 +80,14 @@ namespace
 
             if (chain.sourceLeft == &bridge || chain.sourceRight == &bridge)
                 return strip;
+
+            // A chain without plug-ins records no source: the output's own
+            // cables from the TrackIn tell the same.
+            if (auto* output = dynamic_cast<Module*> (strip->getModule()); output != nullptr && output->pins.size() >= 2)
+                for (size_t k = 0; k < 2; ++k)
+                    for (auto* linked : output->pins[k]->connections)
+                        if (std::find (bridge.pins.begin(), bridge.pins.end(), linked) != bridge.pins.end())
+                            return strip;
 
             if (track.instrument != nullptr)
                 for (int k = 0; k < numSlots; ++k)
@@ -213,8 +222,23 @@ juce::Result TrackStripSlots::bindStrips (MixerPanel& panel, Module& root, const
     if (root.modules == nullptr)
         return juce::Result::ok();
 
+    // The i-th "Track" element belongs to the i-th root-level TrackIn.
+    std::map<const TrackIn*, int> position;
+
+    for (auto* module : *root.modules)
+        if (auto* bridge = dynamic_cast<TrackIn*> (module))
+            position.emplace (bridge, (int) position.size());
+
+    return bindStrips (panel, root, [&] (const TrackIn& bridge) { return tracksTree.getChild (position[&bridge]); });
+}
+
+juce::Result TrackStripSlots::bindStrips (MixerPanel& panel, Module& root,
+                                          const std::function<juce::ValueTree (const TrackIn&)>& elementFor)
+{
+    if (root.modules == nullptr)
+        return juce::Result::ok();
+
     juce::StringArray problems;
-    int bridgeNumber = 0;
 
     for (auto* module : *root.modules)
     {
@@ -223,7 +247,6 @@ juce::Result TrackStripSlots::bindStrips (MixerPanel& panel, Module& root, const
         if (bridge == nullptr)
             continue;
 
-        const auto element = tracksTree.getChild (bridgeNumber++);
         auto* track = bridge->getTrack();
 
         if (track == nullptr)
@@ -235,7 +258,7 @@ juce::Result TrackStripSlots::bindStrips (MixerPanel& panel, Module& root, const
             continue;
 
         strip->setTrack (track);
-        const auto fxSlots = element.getChildWithName ("FXSlots");
+        const auto fxSlots = elementFor (*bridge).getChildWithName ("FXSlots");
 
         if (! fxSlots.isValid())
             continue;

@@ -2,12 +2,14 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <vector>
 
 class MasterChannelPanel;
 class MixerPanel;
 class Module;
 class Track;
+class TrackIn;
 
 /** The mixer's side of the tracks file: which strip plays each track and
     which of the patch's plug-in modules sit in that strip's insert slots.
@@ -42,6 +44,11 @@ public:
         Every entry that cannot be used leaves its slot empty and is named in
         the failure returned; everything else is applied. */
     static juce::Result bindStrips (MixerPanel& panel, Module& root, const juce::ValueTree& tracksTree);
+
+    /** The same with the "Track" element of each TrackIn given by elementFor
+        (an invalid tree: the TrackIn has none). */
+    static juce::Result bindStrips (MixerPanel& panel, Module& root,
+                                    const std::function<juce::ValueTree (const TrackIn&)>& elementFor);
 
     /** Empties the strip's four slots and fills them from the "Slot" children
         of fxSlots with root-level plug-in modules, then, for a track whose

@@ -1,5 +1,7 @@
 #include "project/AutomationModel.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace wirebank::automation
@@ -124,7 +126,9 @@ Lane Lane::fromValueTree (const juce::ValueTree& tree)
     {
         Point point;
         point.sampleTime = child.hasProperty ("t") ? (juce::int64) child.getProperty ("t") : 0;
-        point.value = child.hasProperty ("v") ? (float) (double) child.getProperty ("v") : 0.0f;
+        // A value that is no finite number counts as missing.
+        const auto value = child.hasProperty ("v") ? (double) child.getProperty ("v") : 0.0;
+        point.value = std::isfinite (value) ? (float) value : 0.0f;
         point.curve = curveFromName (child.getProperty ("c").toString());
         lane.points.push_back (point);
     }

@@ -224,6 +224,38 @@ void Track::attachRegion (Region* region)
     publishLayout();
 }
 
+void Track::adoptRegions (std::vector<std::unique_ptr<Region>> added)
+{
+    if (added.empty())
+        return;
+
+    if (regions.empty())
+        setName (added.front()->name);
+
+    deselectAllRegions();
+    regions.reserve (regions.size() + added.size());
+
+    for (auto& owned : added)
+    {
+        auto* region = owned.release();
+        region->addChangeListener (this);
+        region->dragger = dragger;
+
+        // Laid out before it reports changes, so the whole set is published once.
+        if (zoom > 0.0f)
+            region->setZoom (zoom);
+
+        region->onPlaybackChanged = [this] (Region& changed) { regionChanged (changed); };
+        addAndMakeVisible (region);
+        regions.emplace_back (region);
+    }
+
+    currentRegion = regions.back().get();
+    currentRegion->selected = true;
+    publishLayout();
+    repaint();
+}
+
 void Track::detachRegion (Region* region)
 {
     const auto it = std::find_if (regions.begin(), regions.end(), [region] (const auto& r) { return r.get() == region; });

@@ -132,6 +132,10 @@ public:
     /** An empty MIDI region at start (logged), placed as above. */
     MidiRegion* addMidiRegion (double rate, juce::int64 start, juce::int64 length);
     void attachRegion (Region* region);
+    /** Places many regions at once, as adding them one by one would (the last
+        becomes the current and selected one), publishing once: opening a
+        project takes time in proportion to its regions. */
+    void adoptRegions (std::vector<std::unique_ptr<Region>> added);
     /** Takes a region off the track without deleting it; the track forgets it everywhere. */
     void detachRegion (Region* region);
     /** Deletes a region of the track. */
@@ -182,6 +186,22 @@ public:
 
     /** The slots of the track's occupied inserts, in order. */
     std::vector<ChainSlot> getChainSlots() const;
+
+    /** Renders a MIDI region offline through the track's instrument plug-in
+        and its inserts, in blocks of renderBlockSize at rate, compensating the
+        chain's latency: two channels of exactly the region's length. The
+        live instances are used, each module's processing lock held and the
+        instances non-realtime for the render. Null when the region is no
+        MIDI region, the track has no instrument plug-in, the region is empty
+        or too long to hold in memory, or the rate is not positive
+        (TrackBounce.cpp). */
+    std::unique_ptr<juce::AudioBuffer<float>> bounceRegionToBuffer (Region* region, double rate, int renderBlockSize);
+
+    /** The chain's plug-ins in render order: the instrument, then the inserts. */
+    std::vector<ChainSlot> getBounceChain() const;
+
+    /** Samples of a bounce result (per channel) that may be held in memory. */
+    static constexpr juce::int64 maxBounceSamples = (juce::int64) 1 << 28;
     Region* getCurrentRegion() const { return getRegionAt (playPosition.load()); }
     const std::vector<std::unique_ptr<Region>>& getRegions() const noexcept { return regions; }
 

@@ -7,32 +7,17 @@
 #include "graph/ModuleUtils.h"
 #include "graph/PrefabFactory.h"
 
+#include "FuzzerSetup.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-extern "C" int LLVMFuzzerInitialize (int*, char***);
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
-
-namespace
-{
-    struct SilentLog : public juce::Logger
-    {
-        void logMessage (const juce::String&) override {}
-    };
-}
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Kept for the whole run and never destroyed: the fuzzer leaves through
-    // exit(), after which JUCE's shutdown must not run a second time.
-    // (Held by a static pointer, so the leak checker sees it as reachable.)
-    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInitialiser);
-    static SilentLog log;
-    juce::Logger::setCurrentLogger (&log);
+    wirebank::fuzz::initialise();
     return 0;
 }
 

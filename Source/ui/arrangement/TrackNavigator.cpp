@@ -178,6 +178,8 @@ void TrackNavigator::setRecording (bool shouldRecord)
 
     if (shouldRecord)
     {
+        recordStartSample = juce::jmax ((juce::int64) 0, position);
+
         for (auto& track : tracks)
         {
             if (! track->recording.load())
@@ -219,7 +221,13 @@ void TrackNavigator::setRecording (bool shouldRecord)
     {
         if (track->getType() == Track::AUDIO)
         {
+            // The track stops the take's writer before the take becomes the region's audio.
+            auto* region = dynamic_cast<AudioRegion*> (track->recordingRegion);
+            const bool hadTake = track->getRecordingTake() != nullptr;
             track->stopRecording();
+
+            if (region != nullptr && hadTake)
+                persistTake (*track, *region, recordStartSample);
         }
         else if (auto* region = dynamic_cast<MidiRegion*> (track->recordingRegion))
         {

@@ -157,6 +157,20 @@ public:
     /** With Ctrl: C copies, X cuts, D duplicates, T splits and V pastes. */
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The tracks file's content: every lane with its regions, events,
+        automation and sends, and the markers (TrackNavigatorFiles.cpp). */
+    juce::ValueTree getConfiguration() const;
+
+    /** Renders every selected MIDI region through its track's plug-ins into a
+        WAV file in the project's "bounces" folder and places it as an audio
+        region on a new track right below the source track. */
+    void bounceSelectedRegionsInPlace();
+
+    /** Writes a finished audio take into the project's "recordings" folder
+        and gives the region the file's clip id; a take that cannot be
+        written stays as edited audio for the next save and is reported. */
+    void persistTake (Track& track, AudioRegion& region, juce::int64 startSample);
+
     /** The 50 ms hand-over of pending plug-in automation values. */
     void sendPendingAutomation();
 
@@ -277,6 +291,7 @@ private:
     TransportStep transport;   // the loop range (seconds) and the block step
     float zoom = 30.0f;
     float lastKnownTempo = 0.0f;
+    juce::int64 recordStartSample = 0;   // where the running takes began
 
     juce::AudioDeviceManager* deviceManager = nullptr;      // not owned
     PropertyView* propertyView = nullptr;                   // not owned

@@ -385,9 +385,7 @@ bool TrackNavigator::perform (ArrangementKeys::Action action)
         case Action::paste:           pasteRegions(); break;
         case Action::cut:             cutSelectedRegions(); break;
 
-        case Action::bounce:
-            juce::Logger::writeToLog ("Bounce in Place is not available in this version yet.");
-            break;
+        case Action::bounce:          bounceSelectedRegionsInPlace(); break;
 
         case Action::openPianoRoll:
         case Action::openEventEditor:

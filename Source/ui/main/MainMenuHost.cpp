@@ -117,7 +117,7 @@ void MainMenuHost::showAutoArrangeDialog()
 }
 void MainMenuHost::openPianoRoll (MidiRegion&)                      { notAvailableYet ("The piano roll"); }
 void MainMenuHost::openEventEditor (MidiRegion&)                    { notAvailableYet ("The message editor"); }
-void MainMenuHost::bounceSelectedRegionsInPlace (TrackNavigator&)   { notAvailableYet ("Bounce in Place"); }
+void MainMenuHost::bounceSelectedRegionsInPlace (TrackNavigator& view) { view.bounceSelectedRegionsInPlace(); }
 
 std::optional<double> MainMenuHost::detectTempo (const juce::AudioBuffer<float>& audio, double sampleRate)
 {

@@ -8,6 +8,7 @@
 #include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "ui/patch/ArrangementRestore.h"
 #include "ui/patch/PatchDocument.h"
 #include "ui/patch/ProjectLoadProgressDialog.h"
 #include "ui/patch/ProjectSaver.h"
@@ -166,11 +167,15 @@ juce::Result ProjectOpener::openConfirmed (SynthEditor& editor, const juce::File
 
         restoreFXChains (editor, tree);
         PatchDocument::applyViewState (editor, tree);
-        readAudioSideFile (file);
-        editor.updateProject (file);
+        const auto restored = ArrangementRestore::openTracks (editor, file);
+
+        // A side file that exists but could not be used still holds the
+        // arrangement: the project is left without a file, so a save asks
+        // where to go instead of replacing it.
+        editor.updateProject (restored.wasOk() ? file : juce::File());
 
         if (auto* project = Project::getInstance())
-            project->untitled = false;
+            project->untitled = restored.failed();
 
         if (dialog != nullptr)
             dialog->show (1.0);
@@ -211,31 +216,4 @@ void ProjectOpener::restoreFXChains (SynthEditor& editor, const juce::ValueTree&
 
     if (busChains.isValid())
         panel->applyBusFXChains (busChains);
-}
-
-void ProjectOpener::readAudioSideFile (const juce::File& patchFile)
-{
-    const auto sideFile = ProjectSaver::audioSideFileFor (patchFile);
-    auto* project = Project::getInstance();
-
-    if (project == nullptr || ! sideFile.existsAsFile())
-        return;
-
-    juce::ValueTree side;
-
-    if (ModuleUtils::parsePatch (sideFile.loadFileAsString(), side).failed() || ! side.hasType ("Project"))
-        return;
-
-    if (side.hasProperty ("tempo"))
-        project->setTempoAndPublish ((float) (double) side.getProperty ("tempo"));
-
-    const auto files = side.getChild (0);
-
-    for (const auto& entry : files)
-    {
-        const auto refId = entry.getProperty ("refId").toString();
-
-        if (refId.isNotEmpty() && project->audioFiles.count (refId) == 0)
-            project->audioFiles[refId] = entry.getProperty ("path").toString();
-    }
 }

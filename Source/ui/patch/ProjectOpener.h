@@ -7,8 +7,8 @@ class SynthEditor;
 /** The full open of a project into the patch editor: refuses a file that
     does not parse before anything is cleared, then replaces the project,
     loads the patch with a progress window, repairs duplicate indices, binds
-    the mixer strips, restores layer and lock, reads the audio side file's
-    tempo and audio file table, and binds the project to the file. Anything
+    the mixer strips, restores layer and lock, restores the arrangement from
+    the side files, and binds the project to the file. Anything
     thrown on the way ends in an empty project and a report. Message thread;
     the AudioManager engine lock is held for the whole rebuild. */
 class ProjectOpener
@@ -19,10 +19,6 @@ public:
         nothing. After the unsaved-changes box the open itself runs from a
         later round of the event loop, and the result only says it began. */
     static juce::Result open (SynthEditor& editor, const juce::File& file);
-
-    /** Reads "<base>_audio.xml" when present and well formed: the tempo and
-        the audio file table (entries are only added). */
-    static void readAudioSideFile (const juce::File& patchFile);
 
     /** Rebuilds every strip's chain from the cables of the loaded patch, then
         applies its saved "MasterFXChain" and "BusFXChains". Called with the

@@ -6,8 +6,12 @@
 #include "engine/MixerPanel.h"
 #include "graph/Module.h"
 #include "graph/PrefabFactory.h"
-#include "project/AtomicFileWriter.h"
+#include "engine/TrackStripSlots.h"
+#include "project/AudioFileNames.h"
+#include "project/AudioRegion.h"
 #include "project/Project.h"
+#include "project/Track.h"
+#include "ui/arrangement/TrackNavigator.h"
 #include "project/ProjectSnapshot.h"
 #include "ui/patch/PatchDocument.h"
 #include "ui/patch/SynthEditor.h"
@@ -21,6 +25,11 @@ juce::File ProjectSaver::audioSideFileFor (const juce::File& patchFile)
     return patchFile.getSiblingFile (patchFile.getFileNameWithoutExtension() + "_audio.xml");
 }
 
+juce::File ProjectSaver::tracksSideFileFor (const juce::File& patchFile)
+{
+    return patchFile.getSiblingFile (patchFile.getFileNameWithoutExtension() + "_tracks.xml");
+}
+
 juce::File ProjectSaver::editsFolderFor (const juce::File& patchFile)
 {
     if (patchFile == juce::File() || patchFile.getParentDirectory() == juce::File())
@@ -32,53 +41,56 @@ juce::File ProjectSaver::editsFolderFor (const juce::File& patchFile)
 
 juce::String ProjectSaver::editFileName (const juce::String& trackName, juce::int64 startSample, double sampleRate)
 {
-    static const juce::String replaced (" /\\:*?\"<>|\t\n\r");
-    juce::String safeName;
-
-    for (auto character : trackName)
-        safeName << (replaced.containsChar (character) ? juce::juce_wchar ('_') : character);
-
-    const auto ms = sampleRate > 0.0 ? (int) std::llround ((double) startSample / sampleRate * 1000.0) : 0;
-    return safeName + "_edit_"
-         + juce::String::formatted ("%02dm%02ds%03d", ms / 60000, (ms / 1000) % 60, ms % 1000) + ".wav";
+    return AudioFileNames::fileName (trackName, "_edit_", startSample, sampleRate);
 }
 
 juce::Result ProjectSaver::writeEditFile (const juce::AudioBuffer<float>& buffer, double sampleRate,
                                           const juce::File& folder, const juce::String& fileName,
                                           juce::File& written)
 {
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-        return juce::Result::fail ("Edit-Persist: konnte WAV nicht schreiben: " + folder.getChildFile (fileName).getFullPathName());
+    const auto result = AudioFileNames::writeWav (buffer, sampleRate, buffer.getNumChannels(), folder, fileName, written);
+    return result.wasOk() ? result : juce::Result::fail ("Edit-Persist: konnte WAV nicht schreiben: " + result.getErrorMessage());
+}
 
-    const auto target = folder.getChildFile (fileName).getNonexistentSibling (true);
-    const auto failure = juce::Result::fail ("Edit-Persist: konnte WAV nicht schreiben: " + target.getFullPathName());
-    const auto channels = juce::jmax (1, juce::jmin (2, buffer.getNumChannels()));
+juce::Result ProjectSaver::persistEditedAudio (SynthEditor& editor, const juce::File& target)
+{
+    auto* navigator = editor.navigator;
 
-    wirebank::AtomicFileWriter file (target);
+    if (navigator == nullptr)
+        return juce::Result::ok();
 
+    const auto rate = Region::currentDeviceRate();   // the project's rate without a device
+    const auto folder = editsFolderFor (target);
+    juce::StringArray failures;
+
+    for (auto* track : navigator->getTracks())
     {
-        auto stream = file.createStream();
+        for (const auto& owned : track->getRegions())
+        {
+            auto* region = dynamic_cast<AudioRegion*> (owned.get());
 
-        if (stream == nullptr)
-            return failure;
+            if (region == nullptr || ! region->audioEdited || region->getAudio() == nullptr || region->getAudioLength() < 1)
+                continue;
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels,
-                                                                               16, {}, 0));
-        if (writer == nullptr)
-            return failure;
+            juce::File written;
+            const auto result = writeEditFile (*region->getAudio(), rate, folder,
+                                               editFileName (track->name, region->getStartPosition(), rate), written);
 
-        stream.release();  // the writer owns it now
+            if (result.failed())
+            {
+                juce::Logger::writeToLog (result.getErrorMessage());
+                failures.add (result.getErrorMessage());
+                continue;
+            }
 
-        if (buffer.getNumChannels() > 0 && ! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-            return failure;
+            const auto id = AudioFileNames::registerFile (written);
+            region->clipReference = id;
+            region->audioEdited = false;
+            juce::Logger::writeToLog ("Edit-Persist: " + written.getFullPathName() + " (refId=" + id + ")");
+        }
     }
 
-    if (const auto committed = file.commit(); committed.failed())
-        return juce::Result::fail (failure.getErrorMessage() + " (" + committed.getErrorMessage() + ")");
-
-    written = target;
-    return juce::Result::ok();
+    return failures.isEmpty() ? juce::Result::ok() : juce::Result::fail (failures.joinIntoString ("\n"));
 }
 
 juce::ValueTree ProjectSaver::createAudioSideTree()
@@ -170,7 +182,20 @@ juce::Result ProjectSaver::save (SynthEditor& editor, const juce::File& target)
         project->sendChangeMessage();
     }
 
+    // Edited audio first: the tracks file names the files written here.
+    const auto edits = persistEditedAudio (editor, target);
     auto result = PatchDocument::saveFile (editor, target);
+
+    if (result.wasOk() && editor.navigator != nullptr)
+    {
+        auto tracks = editor.navigator->getConfiguration();
+
+        if (editor.mixerPanel != nullptr && editor.root != nullptr)
+            TrackStripSlots::appendFXSlots (*editor.mixerPanel, tracks, editor.navigator->getTracks(),
+                                            (int) editor.root->modules->size());
+
+        result = PatchDocument::writeXml (tracks, tracksSideFileFor (target));
+    }
 
     if (result.wasOk())
         result = PatchDocument::writeXml (createAudioSideTree(), sideFile);
@@ -178,13 +203,11 @@ juce::Result ProjectSaver::save (SynthEditor& editor, const juce::File& target)
     if (result.failed())
     {
         // The patch writer marks a written patch clean; the project is only
-        // saved when its side file is too.
+        // saved when its side files are too.
         editor.setDirty (true);
         juce::Logger::writeToLog (result.getErrorMessage());
         return result;
     }
-
-    editor.setDirty (false);
 
     // A saved project is one the user will want to open again.
     if (auto* project = Project::getInstance())
@@ -196,6 +219,17 @@ juce::Result ProjectSaver::save (SynthEditor& editor, const juce::File& target)
     }
 
     editor.updateProject (target);
+
+    // Audio that could not be written is not saved: the project stays dirty
+    // and the user is told, and the regions keep their audio for the next save.
+    if (edits.failed())
+    {
+        editor.setDirty (true);
+        AudioFileNames::showWriteFailure (edits.getErrorMessage());
+        return edits;
+    }
+
+    editor.setDirty (false);
     return juce::Result::ok();
 }
 
@@ -235,7 +269,13 @@ void ProjectSaver::newFile (SynthEditor& editor)
     editor.selection.selectedModules.clear();
 
     if (auto* project = Project::getInstance())
+    {
         project->root = editor.root.get();
+
+        // A new or opened project starts without the last one's audio files:
+        // take names repeat, and an old entry would win over a new file.
+        project->audioFiles.clear();
+    }
 
     editor.locked = true;
     updateProject (editor, juce::File());

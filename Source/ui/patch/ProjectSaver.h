@@ -11,14 +11,24 @@ class SynthEditor;
     in the project's "edits" folder. Every file goes through a temporary file
     and a rename; a failed write is reported, never shown as saved.
 
-    The tracks side file "<base>_tracks.xml" is not written while the
-    arrangement has no configuration of its own to save: an existing one is
-    left untouched. Message thread. */
+    With an arrangement view the tracks side file "<base>_tracks.xml" is
+    written too, each track with its strip's insert slots; without one an
+    existing tracks file is left untouched. Message thread. */
 class ProjectSaver
 {
 public:
     /** "<base>_audio.xml" beside the patch file. */
     static juce::File audioSideFileFor (const juce::File& patchFile);
+
+    /** "<base>_tracks.xml" beside the patch file. */
+    static juce::File tracksSideFileFor (const juce::File& patchFile);
+
+    /** Writes every edited audio region of the arrangement into the edits
+        folder beside target, enters it into the audio file table and gives
+        the region its clip id. Without a device the project's rate is used.
+        A region whose file fails keeps its audio and its edited mark; the
+        failures are returned (and logged). */
+    static juce::Result persistEditedAudio (SynthEditor& editor, const juce::File& target);
 
     /** The folder edited audio goes into: "edits" beside the patch file, or
         ~/Documents/Wirebank/edits for a patch without a folder. */
