@@ -147,6 +147,15 @@ void TimeLine::removeMarkerAt (double seconds)
         markersChanged();
 }
 
+bool TimeLine::eraseMarker (int index)
+{
+    if (! markerList.erase (index))
+        return false;
+
+    markersChanged();
+    return true;
+}
+
 void TimeLine::applyEmptyMenuResult (double time, int result)
 {
     if (result != 1 && result != 2)

@@ -54,6 +54,8 @@ public:
     void clearMarkers();
     /** Removes the first marker within 1e-6 s of seconds. */
     void removeMarkerAt (double seconds);
+    /** Removes the marker at index; false for a stale index. */
+    bool eraseMarker (int index);
 
     void renameMarker (int index);
     void setLoopRepeats (int index);

@@ -2,6 +2,7 @@
 // bounces written as WAV files. Message thread.
 
 #include "ui/arrangement/TrackNavigator.h"
+#include "ui/arrangement/TimeLine.h"
 
 #include "engine/TrackIn.h"
 #include "graph/Module.h"
@@ -40,7 +41,15 @@ juce::ValueTree TrackNavigator::getConfiguration() const
             if (auto* bridge = dynamic_cast<TrackIn*> (module); bridge != nullptr && bridge->getTrack() != nullptr)
                 trackInIndex.emplace (bridge->getTrack(), bridge->index);   // the first TrackIn of a track plays it
 
-    return TracksFileWriter::build (getTracks(), nullptr, deviceRateOrZero(), [&trackInIndex] (const Track& track)
+    // The ruler's markers as the file stores them; none without a ruler.
+    std::vector<TracksFileWriter::Marker> markers;
+
+    if (timeLine != nullptr)
+        for (const auto& marker : timeLine->getMarkers())
+            markers.push_back ({ marker.position, marker.name, marker.type == TimelineMarker::Loop, marker.loopRepeats });
+
+    return TracksFileWriter::build (getTracks(), timeLine != nullptr ? &markers : nullptr, deviceRateOrZero(),
+                                    [&trackInIndex] (const Track& track)
     {
         const auto found = trackInIndex.find (&track);
         return found != trackInIndex.end() ? std::optional<juce::int64> (found->second) : std::nullopt;

@@ -14,6 +14,7 @@ public:
     static bool isAvailable (TrackNavigator& view);
     /** Adds a normal marker (one loop repeat); false when it could not be added. */
     static bool add (TrackNavigator& view, const juce::String& name, double seconds);
-    /** Removes the first marker of that name within 1e-6 s of seconds; false when there is none. */
+    /** Removes the first plain marker (one repeat) of that name within 1e-6 s
+        of seconds, as add() places them; false when there is none. */
     static bool remove (TrackNavigator& view, const juce::String& name, double seconds);
 };

@@ -1,5 +1,7 @@
 #include "ui/patch/ArrangementRestore.h"
 
+#include "ui/arrangement/TimeLine.h"
+
 #include "graph/Module.h"
 #include "graph/ModuleUtils.h"
 #include "project/Project.h"
@@ -105,6 +107,17 @@ juce::Result ArrangementRestore::openTracks (SynthEditor& editor, const juce::Fi
     editor.setRunning (false);
     TracksFileReader reader (*navigator, *editor.root, editor.mixerPanel.get(), Region::currentDeviceRate());
     reader.restore (tracks);
+
+    // The ruler's markers: those the file holds replace the ones on screen.
+    if (auto* ruler = navigator->getTimeLine())
+    {
+        ruler->clearMarkers();
+
+        for (const auto& marker : TracksFileReader::readMarkers (tracks.getChildWithName ("Markers")))
+            navigator->addMarker (TimelineMarker::at (marker.position, marker.name,
+                                                      marker.loop ? TimelineMarker::Loop : TimelineMarker::Normal,
+                                                      marker.loopRepeats));
+    }
 
     editor.setRunning (true);
     return juce::Result::ok();

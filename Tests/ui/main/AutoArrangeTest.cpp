@@ -5,6 +5,7 @@
 #include "project/MidiRegion.h"
 #include "ui/main/AutoArrangeAction.h"
 #include "ui/main/AutoArrangeDialog.h"
+#include "ui/arrangement/TimeLine.h"
 
 namespace
 {
@@ -96,6 +97,40 @@ TEST_F (AutoArrange, CopiesTheLoopRangeOncePerBlockAndUndoesAndRedoesAsOneStep)
     ASSERT_TRUE (undoManager().redo());
     EXPECT_EQ (startsOf (*drums), drumStarts);
     EXPECT_EQ (startsOf (*bass), bassStarts);
+}
+
+TEST_F (AutoArrange, MarksEachSectionAndUndoRemovesOnlyItsOwnMarkers)
+{
+    auto* ruler = navigator.getTimeLine();
+    ASSERT_NE (ruler, nullptr);
+    ruler->clearMarkers();
+    ASSERT_TRUE (navigator.addMarker (TimelineMarker::at (12.0, "Mine")));   // where "Verse" will go
+    ASSERT_TRUE (navigator.addMarker (TimelineMarker::at (12.0, "Verse", TimelineMarker::Loop, 3)));
+
+    const auto names = [ruler]
+    {
+        juce::StringArray list;
+        for (const auto& marker : ruler->getMarkers())
+            list.add (marker.name + "@" + juce::String (marker.position, 3));
+        return list.joinIntoString (" ");
+    };
+
+    ASSERT_NE (arrange ({ { "Intro", 1 }, { "Verse", 2 }, { "Outro", 1 } }), nullptr);
+    // Sections start at 4, 12 and 28 s.
+    for (const auto* expected : { "Intro@4.000", "Verse@12.000", "Outro@28.000", "Mine@12.000" })
+        EXPECT_TRUE (names().contains (expected)) << names();
+    EXPECT_EQ (ruler->getMarkers().size(), 5u) << names();
+
+    ASSERT_TRUE (undoManager().undo());
+    EXPECT_EQ (ruler->getMarkers().size(), 2u) << names();
+    EXPECT_TRUE (names().contains ("Mine@12.000")) << names();
+    EXPECT_TRUE (names().contains ("Verse@12.000")) << "the user's own marker of the same name and place stays";
+    for (const auto& marker : ruler->getMarkers())
+        if (marker.name == "Verse")
+            EXPECT_EQ (marker.type, TimelineMarker::Loop) << "the user's loop marker, not the placed one";
+
+    ASSERT_TRUE (undoManager().redo());
+    EXPECT_EQ (ruler->getMarkers().size(), 5u) << names();
 }
 
 TEST_F (AutoArrange, UndoSkipsWhatWasDeletedInBetween)
