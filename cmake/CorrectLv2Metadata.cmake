@@ -9,9 +9,10 @@
 #   doap:Project: the plug-in is typed doap:Project as well. Its
 #   maintainer has an empty foaf:mbox <>, which resolves to dsp.ttl
 #   itself, so hosts showed that file as the author's e-mail: it goes;
-# - parameters carry lv2:portProperty (enumeration, toggled), which applies
-#   to ports only: those lines go. Parameters keep their scale points, which
-#   is how hosts learn a parameter's named values;
+# - parameters carry lv2:portProperty (enumeration, toggled), which the
+#   vocabulary gives to ports only; they stay, because hosts built on JUCE
+#   (the application among them) read them there to tell choices and
+#   switches from continuous values;
 # - the presets' state names the property <plug-in>:Program, which nothing
 #   defines: manifest.ttl declares it (an xsd:int with a label);
 # - the UI lists ui:noUserResize as extension data (it is a feature, and the
@@ -38,10 +39,6 @@ set(dsp "${BUNDLE}/dsp.ttl")
 if(EXISTS "${dsp}")
     file(READ "${dsp}" text)
     string(REGEX REPLACE "\n\ta (lv2:[A-Za-z]*Plugin) ;" "\n\ta \\1 , doap:Project ;" text "${text}")
-    # One tab deep are the file's top-level subjects: the plug-in, its
-    # parameters and port groups, none of them a port. Ports are blank nodes
-    # one level deeper.
-    string(REGEX REPLACE "\n\tlv2:portProperty [^\n]* ;\n" "\n" text "${text}")
     string(REPLACE "\n\t\tfoaf:mbox <> ;" "" text "${text}")
     wirebank_replace_file_text("${dsp}" "${text}")
 endif()

@@ -17,8 +17,9 @@ juce::Result AudioFileCheck::checkChunks (const juce::File& file)
 {
     juce::FileInputStream in (file);
 
+    // A file that cannot be opened has no claims: the reader reports it.
     if (in.failedToOpen())
-        return refused (file, "cannot be opened");
+        return juce::Result::ok();
 
     const auto fileSize = in.getTotalLength();
     char id[4] = {};
@@ -83,8 +84,11 @@ juce::Result AudioFileCheck::checkClaims (const juce::AudioFormatReader& reader,
         if (frames > fileSize / channels / bytesPerSample)
             return juce::Result::fail ("the header claims more samples than the file holds");
     }
-    else if (frames / channels > fileSize * maxFramesPerByte)
+    else if (name.containsIgnoreCase ("MP3") && frames / channels > fileSize * maxFramesPerByte)
     {
+        // An MP3 frame of 1152 samples takes tens of bytes at the lowest
+        // rate; compressed formats whose silence packs tighter (FLAC, Ogg)
+        // are left to their readers.
         return juce::Result::fail ("the header claims more audio than the file can hold");
     }
 

@@ -15,10 +15,11 @@ public:
 
     /** The reader's length and channels against the file's size: for the
         uncompressed formats (WAV, AIFF) the sample data must be in the file,
-        for the others no more than maxFramesPerByte frames per byte of file. */
+        for MP3 no more than maxFramesPerByte frames per byte of file; other
+        formats pass. */
     static juce::Result checkClaims (const juce::AudioFormatReader& reader, juce::int64 fileSize);
 
-    /** More than any codec we read packs into a byte (MP3 at its lowest rate
-        gives fewer than 50 frames per byte). */
+    /** More than MP3 packs into a byte (at its lowest rate it gives fewer
+        than 50 frames per byte). */
     static constexpr juce::int64 maxFramesPerByte = 64;
 };

@@ -75,7 +75,7 @@ protected:
 
         recorder = std::make_unique<JackRecorder> (server->getServerName());
         ASSERT_TRUE (recorder->isOpen());
-        ASSERT_TRUE (recorder->connectFrom ("JUCEJack"));
+        ASSERT_TRUE (recorder->connectFrom ("Wirebank"));
         juce::Thread::sleep (200);  // let the connections settle
     }
 

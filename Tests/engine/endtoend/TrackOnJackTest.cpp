@@ -60,7 +60,7 @@ TEST_F (TrackOnJack, AnAudioRegionPlaysThroughTheTrackBridgeOnceTheTransportRuns
 
     JackRecorder recorder (server.getServerName());
     ASSERT_TRUE (recorder.isOpen());
-    ASSERT_TRUE (recorder.connectFrom ("JUCEJack"));
+    ASSERT_TRUE (recorder.connectFrom ("Wirebank"));
     juce::Thread::sleep (200);
 
     EXPECT_EQ (peakOf (recorder.record (300)), 0.0f);   // stopped: the track is silent

@@ -61,7 +61,7 @@ namespace
 
             recorder = std::make_unique<JackRecorder> (server.getServerName());
             ASSERT_TRUE (recorder->isOpen());
-            ASSERT_TRUE (recorder->connectFrom ("JUCEJack"));
+            ASSERT_TRUE (recorder->connectFrom ("Wirebank"));
 
             // The strips' faders settle on the message thread; then the test owns the channels.
             wirebank::test::runMessageLoopFor (200);
