@@ -1,3 +1,4 @@
+#include "ui/GuiTestSupport.h"
 #include "Support/TemporaryHome.h"
 #include "Support/TestArtifacts.h"
 
@@ -454,12 +455,7 @@ TEST_F (ArrangementTest, PreviewAndBandPicture)
     navigator.mouseDown (event (navigator, { 500, 60 }, plainLeft, { 500, 60 }));
     navigator.mouseDrag (event (navigator, { 700, 180 }, plainLeft, { 500, 60 }));
 
-    auto image = navigator.createComponentSnapshot (navigator.getLocalBounds(), true, 1.0f);
-    const auto folder = getTestArtifactsFolder();
-    folder.createDirectory();
-    folder.getChildFile ("arrangement-drop-and-band.png").deleteFile();
-    juce::FileOutputStream out (folder.getChildFile ("arrangement-drop-and-band.png"));
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    const auto image = saveSnapshot (navigator, "arrangement-drop-and-band");
 
     // The preview: its insertion line opaque aqua, its body tinted.
     const auto box = navigator.dropPreviewBounds;

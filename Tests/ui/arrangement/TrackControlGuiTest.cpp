@@ -1,5 +1,5 @@
 #include "Support/FakePluginInstance.h"
-#include "Support/TestArtifacts.h"
+#include "ui/GuiTestSupport.h"
 #include "project/tracks/TrackActionFixture.h"
 
 #include "engine/BusOut.h"
@@ -21,20 +21,6 @@ protected:
         throw std::runtime_error ("no header");
     }
 
-    static juce::Image snapshot (juce::Component& component, const juce::String& name)
-    {
-        auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-        const auto folder = getTestArtifactsFolder();
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-
-        if (out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, out);
-
-        return image;
-    }
 
     static juce::MouseEvent clickOn (juce::Component& component, int clicks)
     {
@@ -216,7 +202,7 @@ TEST_F (TrackControlTest, HeaderPicture)
     navigator.syncTrackControls();
     auto& header = headerOf (track);
 
-    const auto image = snapshot (header, "track-header.png");
+    const auto image = saveSnapshot (header, "track-header");
     const auto colour = track.getTrackColour();
     EXPECT_EQ (image.getPixelAt (1, 60), colour);                                                     // the stripe
     EXPECT_EQ (image.getPixelAt (6, 60), colour.withMultipliedSaturation (0.45f).withMultipliedBrightness (0.3f));
