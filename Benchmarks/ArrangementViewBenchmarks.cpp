@@ -70,6 +70,13 @@ void scrollZoomAndPaint (benchmark::State& state)
         juce::Image frame (juce::Image::ARGB, 1280, 720, true);
         int step = 0;
 
+        // The first text drawn in a process scans the system's fonts (several
+        // hundred ms): a cost of starting the program, not of a frame.
+        {
+            juce::Graphics g (frame);
+            viewport.paintEntireComponent (g, false);
+        }
+
         for (auto _ : state)
         {
             ++step;

@@ -289,7 +289,7 @@ private:
     std::atomic<int> samplePosition { 0 };
     std::atomic<double> positionSeconds { 0.0 };
     TransportStep transport;   // the loop range (seconds) and the block step
-    float zoom = 30.0f;
+    float zoom = 40.0f;                        // pixels per second
     float lastKnownTempo = 0.0f;
     juce::int64 recordStartSample = 0;   // where the running takes began
 

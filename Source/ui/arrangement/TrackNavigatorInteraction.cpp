@@ -54,6 +54,11 @@ void TrackNavigator::mouseDown (const juce::MouseEvent& e)
     const auto at = e.getEventRelativeTo (this).getPosition();
     rubberBand.press (at, isOnRegion (e.eventComponent), e.mods);
 
+    // Any press while playing silences what the patch holds: the gesture may
+    // move the position or the regions under the notes that sound.
+    if (playing.load())
+        allNotesOff();
+
     if (e.mods.isRightButtonDown() && ! e.mods.isCtrlDown())
         movePositionTo (at.x);
 

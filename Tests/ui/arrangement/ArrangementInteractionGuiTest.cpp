@@ -2,12 +2,14 @@
 #include "Support/TemporaryHome.h"
 #include "Support/TestArtifacts.h"
 
+#include "modules/control/MidiGate.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "ui/arrangement/ArrangementDrop.h"
 #include "ui/arrangement/ArrangementKeys.h"
 #include "ui/arrangement/ArrangementZoom.h"
 #include "ui/arrangement/SelectionBand.h"
+#include "ui/arrangement/TimeLine.h"
 #include "ui/arrangement/TrackControl.h"
 #include "ui/arrangement/TrackNavigator.h"
 
@@ -239,6 +241,48 @@ TEST_F (ArrangementTest, ARightClickInTheHeaderColumnMovesThePositionToTheStart)
 
     navigator.mouseDown (event (navigator, { 100, 300 }, right, { 100, 300 }));
     EXPECT_EQ (navigator.getSamplePosition(), 0);
+}
+
+TEST_F (ArrangementTest, OpensAtFortyPixelsPerSecondOnEveryPart)
+{
+    TrackNavigator fresh;
+    auto* track = fresh.addTrack (Track::AUDIO, 44100.0);
+    EXPECT_FLOAT_EQ (fresh.getZoom(), 40.0f);
+    EXPECT_FLOAT_EQ (track->zoom, 40.0f);
+    EXPECT_FLOAT_EQ (fresh.getTimeLine()->getPixelsPerSecond(), 40.0f);
+}
+
+TEST_F (ArrangementTest, AnyPressWhilePlayingReleasesTheNotesThePatchHolds)
+{
+    Module root ("Root");
+    auto* gate = new MidiGate();
+    root.modules->push_back (gate);
+    auto* previousRoot = std::exchange (Project::getInstance()->root, &root);
+    navigator.addTrack (Track::AUDIO, 44100.0);
+
+    struct Case { const char* what; bool playing; juce::ModifierKeys mods; bool released; };
+    const Case cases[] = {
+        { "left press while playing", true, juce::ModifierKeys::leftButtonModifier, true },
+        { "middle press while playing", true, juce::ModifierKeys::middleButtonModifier, true },
+        { "left press while stopped", false, juce::ModifierKeys::leftButtonModifier, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gate->liveNoteOn (60, 100);
+        ASSERT_TRUE (gate->isOpen());
+        navigator.setPlaying (c.playing);
+
+        navigator.mouseDown (event (navigator, { 400, 60 }, c.mods, { 400, 60 }));
+        navigator.mouseUp (event (navigator, { 400, 60 }, c.mods, { 400, 60 }));
+        EXPECT_EQ (gate->isOpen(), ! c.released);
+
+        navigator.setPlaying (false);
+        gate->liveNoteOff (60);
+    }
+
+    Project::getInstance()->root = previousRoot;
 }
 
 TEST_F (ArrangementTest, TheRubberBandSelectsWhatItTouchesAndShiftAddsToTheSelection)

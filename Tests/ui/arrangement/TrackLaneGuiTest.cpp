@@ -34,6 +34,7 @@ protected:
 TEST_F (TrackLaneTest, DrawsEveryOtherBeatLineAtZoom30AndTheBarLineWide)
 {
     TrackNavigator navigator;
+    navigator.setZoom (30.0f);
     navigator.addTrack (Track::AUDIO, 44100.0);
     auto* track = navigator.addTrack (Track::AUDIO, 44100.0);   // index 1
     track->setSize (400, 40);

@@ -45,7 +45,17 @@ namespace
     class MainWindowTest : public TemporaryHomeTest
     {
     public:
-        MainWindowTest() { QuickstartComponent::setShowOnStartup (false); }
+        MainWindowTest()
+        {
+            QuickstartComponent::setShowOnStartup (false);
+
+            // A project an earlier test opened lies in that test's home, which is gone.
+            if (auto* project = Project::getInstance())
+            {
+                project->untitled = true;
+                project->file = juce::File();
+            }
+        }
 
         ~MainWindowTest() override
         {
