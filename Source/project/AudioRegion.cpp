@@ -52,7 +52,7 @@ AudioRegion::AudioRegion (const juce::File& file, const juce::String& clipRef, j
     SmartSample sample;
     sample.loadFromFile (file, rate);  // throws: no region is made from an unreadable file
 
-    buildCommon (formats, 5);
+    buildCommon (formats);
     auto loaded = std::make_shared<juce::AudioBuffer<float>> (sample.getAudio().getNumChannels(), sample.getLength());
     loaded->makeCopyOf (sample.getAudio(), true);
     audio = std::move (loaded);
@@ -78,7 +78,7 @@ AudioRegion::AudioRegion (AudioRegion* source, juce::AudioFormatManager& formats
     jassert (source != nullptr);
     sampleRate = rate;
     zoom = source->zoom;
-    buildCommon (formats, 1);
+    buildCommon (formats);
     audio = twoChannelCopy (source->audio.get(), (int) offset, (int) numFrames);
     fillThumbnail (rate);
 
@@ -102,7 +102,7 @@ AudioRegion::AudioRegion (const juce::AudioBuffer<float>* buffer, juce::AudioFor
 {
     sampleRate = rate;
     zoom = (float) (projectTempo() * 0.125);
-    buildCommon (formats, 1);
+    buildCommon (formats);
     audio = twoChannelCopy (buffer, 0, (int) numFrames);
     fillThumbnail (rate);
 
@@ -126,13 +126,12 @@ AudioRegion::~AudioRegion()
     removeComponentListener (this);
 }
 
-void AudioRegion::buildCommon (juce::AudioFormatManager& formats, int cacheSize)
+void AudioRegion::buildCommon (juce::AudioFormatManager& formats)
 {
     constrainer = std::make_unique<ResizeConstrainer> (1000);
     rightEdge = std::make_unique<juce::ResizableEdgeComponent> (this, constrainer.get(), juce::ResizableEdgeComponent::rightEdge);
     leftEdge = std::make_unique<juce::ResizableEdgeComponent> (this, constrainer.get(), juce::ResizableEdgeComponent::leftEdge);
 
-    thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (cacheSize);
     thumbnail = std::make_unique<juce::AudioThumbnail> (512, formats, *thumbnailCache);
     thumbnail->addChangeListener (this);
 

@@ -97,7 +97,7 @@ public:
     std::unique_ptr<juce::Value> pitchValue, referenceTempoValue, followTempoValue, gainValue;
 
 private:
-    void buildCommon (juce::AudioFormatManager& formats, int cacheSize);
+    void buildCommon (juce::AudioFormatManager& formats);
     void fillThumbnail (double rate);
     void snapMove();
     void snapLeftEdge();
@@ -106,7 +106,15 @@ private:
     void recordResize();
 
     Audio audio;
-    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
+    /** One cache (and its thread) for every region's thumbnail: regions fill
+        their thumbnails from memory, so a cache of their own, each with a
+        thread, would only cost a thread per region. */
+    struct SharedThumbnailCache : juce::AudioThumbnailCache
+    {
+        SharedThumbnailCache() : juce::AudioThumbnailCache (8) {}
+    };
+
+    juce::SharedResourcePointer<SharedThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> thumbnail;
     std::unique_ptr<ResizeConstrainer> constrainer;
     std::unique_ptr<juce::Rectangle<int>> thumbnailBounds;

@@ -5,6 +5,7 @@
 #include "engine/MixerPanel.h"
 #include "engine/TrackIn.h"
 #include "graph/Pin.h"
+#include "project/MidiRegion.h"
 #include "project/Track.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
@@ -59,9 +60,62 @@ public:
 
     int next = 0;
 };
+
+/** The device callback on a thread of its own, 256-frame blocks at about four
+    times real time (the take's storage stays ahead as it would on a device). */
+class CallbackThread
+{
+public:
+    explicit CallbackThread (AudioEngine& engineToRun) : engine (engineToRun), thread ([this] { run(); }) {}
+    ~CallbackThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int getFramesRendered() const noexcept { return frames.load(); }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> block (2, 256);
+
+        while (running.load())
+        {
+            block.clear();
+            engine.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 256));
+            frames += 256;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    AudioEngine& engine;
+    std::atomic<bool> running { true };
+    std::atomic<int> frames { 0 };
+    std::thread thread;
+};
 }
 
-using TrackStress = TemporaryHomeTest;
+/** A patch and an arrangement played by the engine, as the application wires them. */
+class TrackStress : public TemporaryHomeTest
+{
+protected:
+    TrackStress()
+    {
+        engine.patchEditor = &editor;
+        engine.arrangement = &navigator;
+        engine.engineRunning = true;
+        engine.mixerPanel = std::make_shared<MixerPanel>();
+    }
+
+    SynthEditor editor { 44100.0, 256 };
+    TrackNavigator navigator;
+    AudioEngine engine;
+};
 
 // The callback plays and records on its own thread while this (message) thread
 // moves, adds and removes regions, edits lanes and the plug-in cache, and
@@ -69,13 +123,6 @@ using TrackStress = TemporaryHomeTest;
 // in any build a torn read shows as a frame no region holds.
 TEST_F (TrackStress, PlaybackAndRecordingStayWholeWhileTheArrangementIsEdited)
 {
-    SynthEditor editor (44100.0, 256);
-    TrackNavigator navigator;
-    AudioEngine engine;
-    engine.patchEditor = &editor;
-    engine.arrangement = &navigator;
-    engine.engineRunning = true;
-    engine.mixerPanel = std::make_shared<MixerPanel>();
 
     auto* player = navigator.addTrack (Track::AUDIO, 44100.0);
     auto* recorder = navigator.addTrack (Track::AUDIO, 44100.0);
@@ -114,22 +161,7 @@ TEST_F (TrackStress, PlaybackAndRecordingStayWholeWhileTheArrangementIsEdited)
     // Recording runs the transport: unarmed tracks play, the armed one records.
     navigator.setRecording (true);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> framesRendered { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (2, 256);
-
-        while (running.load())
-        {
-            block.clear();
-            engine.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 256));
-            framesRendered += 256;
-
-            // About four times real time: the take's storage stays ahead as it would on a device.
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+    CallbackThread audio (engine);
 
     juce::Random random (42);
     auto* lane = player->automation.findOrCreate ("bus:1:send");
@@ -158,8 +190,7 @@ TEST_F (TrackStress, PlaybackAndRecordingStayWholeWhileTheArrangementIsEdited)
         std::this_thread::yield();
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     ASSERT_NE (recorder->getRecordingTake(), nullptr);
     EXPECT_EQ (recorder->getRecordingTake()->getLostFrames(), 0);
     navigator.setRecording (false);
@@ -172,8 +203,8 @@ TEST_F (TrackStress, PlaybackAndRecordingStayWholeWhileTheArrangementIsEdited)
     ASSERT_NE (take, nullptr);
     ASSERT_NE (take->getAudio(), nullptr);
     const auto& audioTaken = *take->getAudio();
-    ASSERT_GT (framesRendered.load(), 1000);
-    ASSERT_EQ (audioTaken.getNumSamples(), framesRendered.load());
+    ASSERT_GT (audio.getFramesRendered(), 1000);
+    ASSERT_EQ (audioTaken.getNumSamples(), audio.getFramesRendered());
 
     int mismatches = 0;
 
@@ -182,4 +213,67 @@ TEST_F (TrackStress, PlaybackAndRecordingStayWholeWhileTheArrangementIsEdited)
             ++mismatches;
 
     EXPECT_EQ (mismatches, 0);
+}
+
+// The message thread adds and removes lanes, puts markers on the ruler and
+// builds the tracks file's content while the callback plays and records on
+// its own thread: what a save during playback does. Run it under
+// ThreadSanitizer; in any build the take must stay whole and the content
+// must hold every lane and marker of the moment.
+TEST_F (TrackStress, LanesMarkersAndTheTracksFileChangeWhileTheTransportPlays)
+{
+    navigator.patchEditor = &editor;
+
+    auto* recorder = navigator.addTrack (Track::AUDIO, 44100.0);
+    recorder->recording = true;
+    auto* counter = new Counter();
+    auto* recordBridge = new TrackIn (0, &navigator, 44100.0, 256);
+    recordBridge->configurePins();
+    editor.root->modules->insert (editor.root->modules->end(), { counter, recordBridge });
+    recordBridge->bindTrack (recorder);
+    recordBridge->pins[0]->connections.push_back (counter->pins.front());
+    recorder->addRegion (nullptr, 44100.0, 0, 1000);
+
+    navigator.setPlaying (true);
+    navigator.setRecording (true);
+
+    CallbackThread audio (engine);
+
+    juce::Random random (7);
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    juce::ValueTree content;
+    int markers = 0;
+
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        auto* lane = navigator.addTrack (Track::MIDI, 44100.0);
+        lane->addMidiRegion (44100.0, random.nextInt (100000), 44100)
+            ->addMessageRaw (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), random.nextInt (44100));
+
+        if (navigator.getNumTracks() > 5)
+        {
+            int index = 0;
+            auto removed = navigator.detachTrack (navigator.getTrack (1), index);
+            EXPECT_NE (removed, nullptr);
+        }
+
+        if (navigator.addMarker (TimelineMarker::at (random.nextDouble() * 4.0, "m",
+                                                     random.nextBool() ? TimelineMarker::Loop : TimelineMarker::Normal, 2)))
+            ++markers;
+
+        content = navigator.getConfiguration();
+        ASSERT_EQ (content.getNumChildren() - (content.getChildWithName ("Markers").isValid() ? 1 : 0),
+                   navigator.getNumTracks());
+        recorder->serviceRecording();
+        std::this_thread::yield();
+    }
+
+    audio.stop();
+    ASSERT_NE (recorder->getRecordingTake(), nullptr);
+    EXPECT_EQ (recorder->getRecordingTake()->getLostFrames(), 0);
+    navigator.setRecording (false);
+    navigator.setPlaying (false);
+
+    EXPECT_GT (markers, 0);
+    EXPECT_EQ (content.getChildWithName ("Markers").getNumChildren(), markers);
 }
