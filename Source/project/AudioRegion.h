@@ -17,7 +17,8 @@ class ValueCallback;
     Message thread. The audio is an immutable buffer held by shared pointer:
     every change replaces it whole, and the track hands the new one to the
     audio thread in its next snapshot, so playback never sees a buffer that is
-    being replaced or freed. */
+    being replaced or freed. Copies share their source's samples for the same
+    reason: nothing ever writes into a region's buffer. */
 class AudioRegion : public Region
 {
 public:
@@ -98,7 +99,13 @@ public:
 
 private:
     void buildCommon (juce::AudioFormatManager& formats);
-    void fillThumbnail (double rate);
+    /** Marks the waveform for measuring from the present audio when next needed
+        (numChannels 0: the audio's own channel count). */
+    void fillThumbnail (double rate, int numChannels = 0);
+    /** The waveform, measured first when the audio changed since. */
+    juce::AudioThumbnail& getThumbnail();
+    /** The waveform's length in seconds, without measuring it. */
+    double getThumbnailSeconds();
     void snapMove();
     void snapLeftEdge();
     void snapRightEdge();
@@ -106,16 +113,12 @@ private:
     void recordResize();
 
     Audio audio;
-    /** One cache (and its thread) for every region's thumbnail: regions fill
-        their thumbnails from memory, so a cache of their own, each with a
-        thread, would only cost a thread per region. */
-    struct SharedThumbnailCache : juce::AudioThumbnailCache
-    {
-        SharedThumbnailCache() : juce::AudioThumbnailCache (8) {}
-    };
-
-    juce::SharedResourcePointer<SharedThumbnailCache> thumbnailCache;
+    juce::AudioFormatManager* thumbnailFormats = nullptr;
+    std::shared_ptr<juce::AudioThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> thumbnail;
+    double thumbnailRate = 44100.0;
+    int thumbnailChannels = 2;
+    bool thumbnailStale = false;
     std::unique_ptr<ResizeConstrainer> constrainer;
     std::unique_ptr<juce::Rectangle<int>> thumbnailBounds;
 
