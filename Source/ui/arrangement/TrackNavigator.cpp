@@ -471,7 +471,8 @@ void TrackNavigator::allNotesOff (Module* root)
         if (module == nullptr)
             continue;
 
-        for (int channel = 0; channel < 16; ++channel)
+        // Gates count their channels from 1: all sixteen are released, the last one too.
+        for (int channel = 1; channel <= 16; ++channel)
         {
             MidiProcessor::sendMidiStopMessage (module);
 

@@ -285,6 +285,28 @@ TEST_F (ArrangementTest, AnyPressWhilePlayingReleasesTheNotesThePatchHolds)
     Project::getInstance()->root = previousRoot;
 }
 
+TEST_F (ArrangementTest, StoppingReleasesTheNotesOfEveryChannel)
+{
+    Module root ("Root");
+    auto* previousRoot = std::exchange (Project::getInstance()->root, &root);
+
+    for (int channel : { 1, 2, 16 })
+    {
+        SCOPED_TRACE (channel);
+        auto* gate = new MidiGate();
+        root.modules->push_back (gate);
+        gate->setChannel (channel);
+        gate->liveNoteOn (64, 100);
+
+        navigator.setPlaying (true);
+        navigator.setPlaying (false);
+        EXPECT_FALSE (gate->isOpen());
+        EXPECT_TRUE (gate->getHeldNotes().empty());
+    }
+
+    Project::getInstance()->root = previousRoot;
+}
+
 TEST_F (ArrangementTest, TheRubberBandSelectsWhatItTouchesAndShiftAddsToTheSelection)
 {
     auto* track = navigator.addTrack (Track::AUDIO, 44100.0);
