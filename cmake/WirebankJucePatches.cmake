@@ -143,3 +143,30 @@ if(NOT "${WIREBANK_JUCE_PATCH_DIR}/juce_audio_processors.cpp" IN_LIST processors
     message(FATAL_ERROR "Could not patch JUCE's LV2 host: juce_audio_processors lists no ${juce_processors_dir}/juce_audio_processors.cpp")
 endif()
 set_property(TARGET juce_audio_processors PROPERTY INTERFACE_SOURCES ${processors_sources})
+
+# The X11 embedding of a hosted plug-in's window (juce_linux_XEmbedComponent.cpp),
+# which the LV2 and VST3 hosts use for editors: when the embedded window of a
+# fixed-size view was configured, it posted a call back to itself that ran even
+# after the host closed the editor and deleted the component, and crashed. The
+# call now finds the component gone and does nothing.
+set(juce_gui_extra_dir "${JUCE_MODULES_DIR}/juce_gui_extra")
+file(READ "${juce_gui_extra_dir}/native/juce_linux_XEmbedComponent.cpp" xembed)
+wirebank_juce_patch(xembed "JUCE's X11 embedding (${juce_gui_extra_dir}/native/juce_linux_XEmbedComponent.cpp)"
+    "MessageManager::callAsync ([this] {componentMovedOrResized (owner, true, true);});"
+    "MessageManager::callAsync ([this, alive = Component::SafePointer<Component> (&owner)] { if (alive != nullptr) componentMovedOrResized (owner, true, true); });")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_linux_XEmbedComponent.cpp" "${xembed}")
+
+file(READ "${juce_gui_extra_dir}/juce_gui_extra.cpp" gui_extra)
+string(REGEX REPLACE "#include \"([^\"]+)\"" "#include \"${juce_gui_extra_dir}/\\1\"" gui_extra "${gui_extra}")
+wirebank_juce_patch(gui_extra "JUCE's juce_gui_extra.cpp"
+    "#include \"${juce_gui_extra_dir}/native/juce_linux_XEmbedComponent.cpp\""
+    "#include \"juce_linux_XEmbedComponent.cpp\"")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_gui_extra.cpp" "${gui_extra}")
+
+get_target_property(gui_extra_sources juce_gui_extra INTERFACE_SOURCES)
+list(TRANSFORM gui_extra_sources REPLACE "^${juce_gui_extra_dir}/juce_gui_extra\\.cpp$"
+    "${WIREBANK_JUCE_PATCH_DIR}/juce_gui_extra.cpp")
+if(NOT "${WIREBANK_JUCE_PATCH_DIR}/juce_gui_extra.cpp" IN_LIST gui_extra_sources)
+    message(FATAL_ERROR "Could not patch JUCE's X11 embedding: juce_gui_extra lists no ${juce_gui_extra_dir}/juce_gui_extra.cpp")
+endif()
+set_property(TARGET juce_gui_extra PROPERTY INTERFACE_SOURCES ${gui_extra_sources})

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <tuple>
@@ -115,7 +116,8 @@ namespace
                         if (! std::isfinite (buffer.getSample (channel, i)))
                             ++nonFinite;
                 ++blocks;
-                std::this_thread::yield();
+                // About twice real time, as a device would call it, not a busy loop that starves the editor.
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
         }
 
