@@ -38,6 +38,20 @@ function(wirebank_write_juce_copy path text)
     configure_file("${path}.patched" "${path}" COPYONLY)
 endfunction()
 
+# wirebank_use_juce_module_copy(<module>)
+# Compiles the JUCE module from its patched <module>.cpp in the patch folder
+# in place of the installed one.
+function(wirebank_use_juce_module_copy module)
+    set(original "${JUCE_MODULES_DIR}/${module}/${module}.cpp")
+    set(copy "${WIREBANK_JUCE_PATCH_DIR}/${module}.cpp")
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${original}$" "${copy}")
+    if(NOT "${copy}" IN_LIST sources)
+        message(FATAL_ERROR "Could not patch JUCE: ${module} lists no ${original}")
+    endif()
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES ${sources})
+endfunction()
+
 set(juce_client_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 file(READ "${juce_client_source}" client)
 set(what "JUCE's LV2 plug-in wrapper (${juce_client_source})")
@@ -136,10 +150,25 @@ wirebank_juce_patch(processors "JUCE's juce_audio_processors.cpp"
     "#include \"juce_LV2PluginFormat.cpp\"")
 wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_audio_processors.cpp" "${processors}")
 
-get_target_property(processors_sources juce_audio_processors INTERFACE_SOURCES)
-list(TRANSFORM processors_sources REPLACE "^${juce_processors_dir}/juce_audio_processors\\.cpp$"
-    "${WIREBANK_JUCE_PATCH_DIR}/juce_audio_processors.cpp")
-if(NOT "${WIREBANK_JUCE_PATCH_DIR}/juce_audio_processors.cpp" IN_LIST processors_sources)
-    message(FATAL_ERROR "Could not patch JUCE's LV2 host: juce_audio_processors lists no ${juce_processors_dir}/juce_audio_processors.cpp")
-endif()
-set_property(TARGET juce_audio_processors PROPERTY INTERFACE_SOURCES ${processors_sources})
+wirebank_use_juce_module_copy(juce_audio_processors)
+
+# The X11 embedding of a hosted plug-in's window (juce_linux_XEmbedComponent.cpp),
+# which the LV2 and VST3 hosts use for editors: when the embedded window of a
+# fixed-size view was configured, it posted a call back to itself that ran even
+# after the host closed the editor and deleted the component, and crashed. The
+# call now finds the component gone and does nothing.
+set(juce_gui_extra_dir "${JUCE_MODULES_DIR}/juce_gui_extra")
+file(READ "${juce_gui_extra_dir}/native/juce_linux_XEmbedComponent.cpp" xembed)
+wirebank_juce_patch(xembed "JUCE's X11 embedding (${juce_gui_extra_dir}/native/juce_linux_XEmbedComponent.cpp)"
+    "MessageManager::callAsync ([this] {componentMovedOrResized (owner, true, true);});"
+    "MessageManager::callAsync ([this, alive = Component::SafePointer<Component> (&owner)] { if (alive != nullptr) componentMovedOrResized (owner, true, true); });")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_linux_XEmbedComponent.cpp" "${xembed}")
+
+file(READ "${juce_gui_extra_dir}/juce_gui_extra.cpp" gui_extra)
+string(REGEX REPLACE "#include \"([^\"]+)\"" "#include \"${juce_gui_extra_dir}/\\1\"" gui_extra "${gui_extra}")
+wirebank_juce_patch(gui_extra "JUCE's juce_gui_extra.cpp"
+    "#include \"${juce_gui_extra_dir}/native/juce_linux_XEmbedComponent.cpp\""
+    "#include \"juce_linux_XEmbedComponent.cpp\"")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_gui_extra.cpp" "${gui_extra}")
+
+wirebank_use_juce_module_copy(juce_gui_extra)

@@ -44,7 +44,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout BX1AudioProcessor::createPar
 }
 
 BX1AudioProcessor::BX1AudioProcessor()
-    : DrumSynthProcessor ({ "BX-1", "BX1State", { "BX-1", ".bx1preset" } }, createParameterLayout())
+    : DrumVoiceProcessor ({ "BX-1", "BX1State", { "BX-1", ".bx1preset" } }, createParameterLayout())
 {
     const auto add = [this] (const char* name, std::initializer_list<float> values)
     {
@@ -65,10 +65,7 @@ BX1AudioProcessor::BX1AudioProcessor()
     add ("Acid Pump",     { 70, 26, 20, 300, 0.5f, 0.5f, 3200, 0.25f, 0.5f, 0.6f, 0.3f, 1.5f });
     add ("Soft Round",    { 46, 30, 55, 720, 0, 0.2f, 1300, 0.5f, 0.05f, 0.15f, -0.05f, 0 });
     add ("Fat Drumkit",   { 55, 28, 28, 450, 0.1f, 0.4f, 2500, 0.4f, 0.3f, 0.4f, 0, 0.5f });
-    finishPresetSetup();
-
-    for (size_t index = 0; index < rawParams.size(); ++index)
-        rawParams[index] = apvts.getRawParameterValue (parameterIds()[(int) index]);
+    finishSetup (parameterIds());
 }
 
 BX1AudioProcessor::~BX1AudioProcessor() = default;
@@ -81,33 +78,14 @@ juce::AudioProcessorEditor* BX1AudioProcessor::createEditor()
 KickVoice::Params BX1AudioProcessor::buildParamsSnapshot() const
 {
     KickVoice::Params p;
-    float* fields[] { &p.tune, &p.pitchAmt, &p.pitchTime, &p.bodyDecay, &p.bodyShape, &p.clickLevel,
-                      &p.clickTone, &p.subLevel, &p.drive, &p.punch, &p.tone };
-    for (size_t index = 0; index < std::size (fields); ++index)
-        *fields[index] = readParameter (rawParams[index], *fields[index]);
-    p.gain = rawParams[11] != nullptr ? decibelsToGain (readParameter (rawParams[11], 0.0f)) : 1.0f;
+    p.gain = readParameters ({ &p.tune, &p.pitchAmt, &p.pitchTime, &p.bodyDecay, &p.bodyShape, &p.clickLevel,
+                               &p.clickTone, &p.subLevel, &p.drive, &p.punch, &p.tone });
     return p;
-}
-
-void BX1AudioProcessor::startVoice (float velocity) noexcept
-{
-    voice.trigger (buildParamsSnapshot(), velocity);
 }
 
 void BX1AudioProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
 {
     renderMonoVoice (voice, buffer, start, count);
-}
-
-void BX1AudioProcessor::prepareVoice (double sampleRate) noexcept
-{
-    voice.sampleRate = sampleRate;
-    voice.reset();
-}
-
-void BX1AudioProcessor::resetVoice() noexcept
-{
-    voice.reset();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

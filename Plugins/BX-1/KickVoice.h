@@ -27,6 +27,8 @@ public:
     float renderSample() noexcept;
     /** Silences the voice; coefficients, settings and the noise generator stay. */
     void reset() noexcept;
+    /** Takes the host's sample rate and silences the voice. */
+    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; reset(); }
     /** A whole hit from the start at the current sample rate. */
     void renderShot (float* out, int numSamples, const Params&, float newVelocity) noexcept;
 

@@ -52,8 +52,7 @@ NB1AudioProcessorEditor::NB1AudioProcessorEditor (NB1AudioProcessor& owner)
     keyboard.setLowestVisibleKey (36);
     keyboard.setKeyWidth (16.0f);
 
-    audioProcessor.presetManager.addChangeListener (this);
-    rebuildPresetCombo();
+    presetFollower.start();
 
     setResizable (false, false);
     setSize (editorWidth, editorHeight);
@@ -61,13 +60,7 @@ NB1AudioProcessorEditor::NB1AudioProcessorEditor (NB1AudioProcessor& owner)
 
 NB1AudioProcessorEditor::~NB1AudioProcessorEditor()
 {
-    audioProcessor.presetManager.removeChangeListener (this);
     setLookAndFeel (nullptr);
-}
-
-void NB1AudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    rebuildPresetCombo();
 }
 
 SynthEditorParts::PresetRow NB1AudioProcessorEditor::presetRow()
@@ -77,7 +70,7 @@ SynthEditorParts::PresetRow NB1AudioProcessorEditor::presetRow()
 
 void NB1AudioProcessorEditor::rebuildPresetCombo()
 {
-    fillPresetCombo (presetCombo, audioProcessor.presetManager);
+    presetFollower.refill();
 }
 
 void NB1AudioProcessorEditor::resized()

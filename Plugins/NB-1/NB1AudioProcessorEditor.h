@@ -3,6 +3,7 @@
 #include "ElegantDarkLookAndFeel.h"
 #include "GrainVisualizer.h"
 #include "NB1AudioProcessor.h"
+#include "XmlPresets/PresetComboFollower.h"
 #include "XmlPresets/PresetDialogs.h"
 #include "XmlPresets/SynthEditorParts.h"
 
@@ -16,7 +17,7 @@
     Presets are the processor's presetManager's; the editor lists, steps,
     saves, deletes and reveals them. Message thread only; its dialogs are
     asynchronous and do nothing once the editor is gone. */
-class NB1AudioProcessorEditor : public juce::AudioProcessorEditor, public juce::ChangeListener
+class NB1AudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit NB1AudioProcessorEditor (NB1AudioProcessor&);
@@ -24,7 +25,6 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     using Knob = SynthEditorParts::Knob;
 
@@ -53,6 +53,7 @@ public:
     std::array<Knob, numKnobs> knobs;
     juce::MidiKeyboardComponent keyboard;
     PresetDialogs presetDialogs;
+    PresetComboFollower presetFollower { presetCombo, audioProcessor.presetManager };
 
 private:
     SynthEditorParts::PresetRow presetRow();

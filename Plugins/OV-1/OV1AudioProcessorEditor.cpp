@@ -48,8 +48,7 @@ OV1AudioProcessorEditor::OV1AudioProcessorEditor (OV1AudioProcessor& owner)
     keyboard.setLowestVisibleKey (36);
     keyboard.setKeyWidth (16.0f);
 
-    audioProcessor.presetManager.addChangeListener (this);
-    rebuildPresetCombo();
+    presetFollower.start();
 
     setResizable (false, false);
     setSize (1100, 760);
@@ -57,13 +56,7 @@ OV1AudioProcessorEditor::OV1AudioProcessorEditor (OV1AudioProcessor& owner)
 
 OV1AudioProcessorEditor::~OV1AudioProcessorEditor()
 {
-    audioProcessor.presetManager.removeChangeListener (this);
     setLookAndFeel (nullptr);
-}
-
-void OV1AudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    rebuildPresetCombo();
 }
 
 SynthEditorParts::PresetRow OV1AudioProcessorEditor::presetRow()
@@ -73,7 +66,7 @@ SynthEditorParts::PresetRow OV1AudioProcessorEditor::presetRow()
 
 void OV1AudioProcessorEditor::rebuildPresetCombo()
 {
-    fillPresetCombo (presetBox, audioProcessor.presetManager);
+    presetFollower.refill();
 }
 
 void OV1AudioProcessorEditor::resized()

@@ -3,6 +3,7 @@
 #include "ElegantDarkLookAndFeel.h"
 #include "OV1AudioProcessor.h"
 #include "PadVisualizer.h"
+#include "XmlPresets/PresetComboFollower.h"
 #include "XmlPresets/PresetDialogs.h"
 #include "XmlPresets/SynthEditorParts.h"
 
@@ -14,7 +15,7 @@
     presetManager's; the editor lists, steps, saves, deletes and reveals them.
     Message thread only; its dialogs are asynchronous and do nothing once the
     editor is gone. */
-class OV1AudioProcessorEditor : public juce::AudioProcessorEditor, public juce::ChangeListener
+class OV1AudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit OV1AudioProcessorEditor (OV1AudioProcessor&);
@@ -22,7 +23,6 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     using Knob = SynthEditorParts::Knob;
 
@@ -44,6 +44,7 @@ public:
          movementKnob, lfoRateKnob, lushnessKnob, delayKnob, spaceKnob, widthKnob, volumeKnob;
     juce::MidiKeyboardComponent keyboard;
     PresetDialogs presetDialogs;
+    PresetComboFollower presetFollower { presetBox, audioProcessor.presetManager };
 
 private:
     SynthEditorParts::PresetRow presetRow();

@@ -45,7 +45,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TK1AudioProcessor::createPar
 }
 
 TK1AudioProcessor::TK1AudioProcessor()
-    : DrumSynthProcessor ({ "TK-1", "TK1State", { "TK-1", ".tk1preset" } }, createParameterLayout())
+    : DrumVoiceProcessor ({ "TK-1", "TK1State", { "TK-1", ".tk1preset" } }, createParameterLayout())
 {
     const auto add = [this] (const char* name, std::initializer_list<float> values)
     {
@@ -67,10 +67,7 @@ TK1AudioProcessor::TK1AudioProcessor()
     add ("Pedal Chick",      { 900, 0.9f, 0.95f, 8500, 10500, 5, 35, 0, 0.3f, 9500, 0.2f, 0.2f, 0.2f, 0 });
     add ("Flanged Metal",    { 820, 0.95f, 1, 6500, 9200, 8, 160, 0.4f, 0.45f, 8000, 0.3f, 0.25f, 0.85f, 1 });
     add ("Disco Pump",       { 820, 0.85f, 0.95f, 6800, 9000, 4.5f, 90, 0, 0.55f, 7400, 0.4f, 0.05f, 0.55f, 1.5f });
-    finishPresetSetup();
-
-    for (size_t index = 0; index < rawParams.size(); ++index)
-        rawParams[index] = apvts.getRawParameterValue (parameterIds()[(int) index]);
+    finishSetup (parameterIds());
 }
 
 TK1AudioProcessor::~TK1AudioProcessor() = default;
@@ -83,26 +80,9 @@ juce::AudioProcessorEditor* TK1AudioProcessor::createEditor()
 HiHatVoice::Params TK1AudioProcessor::buildParamsSnapshot() const
 {
     HiHatVoice::Params p;
-    p.tune = readParameter (rawParams[0], p.tune);
-    p.metal = readParameter (rawParams[1], p.metal);
-    p.harmonics = readParameter (rawParams[2], p.harmonics);
-    p.hpCut = readParameter (rawParams[3], p.hpCut);
-    p.bpCut = readParameter (rawParams[4], p.bpCut);
-    p.shimmerQ = readParameter (rawParams[5], p.shimmerQ);
-    p.decay = readParameter (rawParams[6], p.decay);
-    p.hold = readParameter (rawParams[7], p.hold);
-    p.noise = readParameter (rawParams[8], p.noise);
-    p.color = readParameter (rawParams[9], p.color);
-    p.drive = readParameter (rawParams[10], p.drive);
-    p.tone = readParameter (rawParams[11], p.tone);
-    p.width = readParameter (rawParams[12], p.width);
-    p.outputGain = rawParams[13] != nullptr ? decibelsToGain (readParameter (rawParams[13], 0.0f)) : 1.0f;
+    p.outputGain = readParameters ({ &p.tune, &p.metal, &p.harmonics, &p.hpCut, &p.bpCut, &p.shimmerQ, &p.decay,
+                                     &p.hold, &p.noise, &p.color, &p.drive, &p.tone, &p.width });
     return p;
-}
-
-void TK1AudioProcessor::startVoice (float velocity) noexcept
-{
-    voice.trigger (buildParamsSnapshot(), velocity);
 }
 
 void TK1AudioProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
@@ -120,16 +100,6 @@ void TK1AudioProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start
         if (right != nullptr)
             right[i] = r;
     }
-}
-
-void TK1AudioProcessor::prepareVoice (double sampleRate) noexcept
-{
-    voice.prepare (sampleRate);
-}
-
-void TK1AudioProcessor::resetVoice() noexcept
-{
-    voice.reset();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "DrumSynthProcessor.h"
+#include "DrumVoiceProcessor.h"
 #include "HiHatVoice.h"
-
-#include <array>
 
 /** TK-1, the hi-hat synthesizer: fourteen parameters, sixteen factory
     presets and one HiHatVoice that every note-on or audition restarts.
     The audio callback and host state are DrumSynthProcessor's. */
-class TK1AudioProcessor : public DrumSynthProcessor
+class TK1AudioProcessor : public DrumVoiceProcessor<HiHatVoice, 14>
 {
 public:
     TK1AudioProcessor();
@@ -21,7 +19,7 @@ public:
     static const juce::StringArray& parameterIds();
 
     /** The current parameter values as a voice's settings; any thread. */
-    HiHatVoice::Params buildParamsSnapshot() const;
+    HiHatVoice::Params buildParamsSnapshot() const override;
 
     // The editor-facing names of the shared audition and hit feeds.
     std::atomic<int>& pendingAuditions = auditionRequests;
@@ -29,14 +27,8 @@ public:
     int& editorSeenTriggerCount = lastSeenTriggerCount;
 
 protected:
-    void startVoice (float velocity) noexcept override;
     void renderVoice (juce::AudioBuffer<float>&, int start, int count) noexcept override;
-    void prepareVoice (double sampleRate) noexcept override;
-    void resetVoice() noexcept override;
 
 private:
-    HiHatVoice voice;
-    std::array<std::atomic<float>*, 14> rawParams {};
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TK1AudioProcessor)
 };

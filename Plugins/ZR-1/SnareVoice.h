@@ -27,6 +27,8 @@ public:
     float renderSample() noexcept;
     /** Silences the voice; coefficients, settings and the noise generator stay. */
     void reset() noexcept;
+    /** Takes the host's sample rate and silences the voice. */
+    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; reset(); }
 
     bool isActive() const noexcept { return active; }
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }

@@ -33,7 +33,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZR1AudioProcessor::createPar
 }
 
 ZR1AudioProcessor::ZR1AudioProcessor()
-    : DrumSynthProcessor ({ "ZR-1", "ZR1State", { "ZR-1", ".zr1preset" } }, createParameterLayout())
+    : DrumVoiceProcessor ({ "ZR-1", "ZR1State", { "ZR-1", ".zr1preset" } }, createParameterLayout())
 {
     const auto add = [this] (const char* name, std::initializer_list<float> values)
     {
@@ -55,10 +55,7 @@ ZR1AudioProcessor::ZR1AudioProcessor()
     add ("Dub Crack",      { 190, 8, 12, 110, 0.55f, 0.8f, 4000, 600, 5, 0.5f, 0.25f, 0, 0.5f });
     add ("Ghost",          { 210, 4, 10, 60, 0.35f, 0.45f, 5000, 110, 1.6f, 0.25f, 0.1f, 0.05f, -3 });
     add ("Big Stadium",    { 170, 12, 18, 200, 0.8f, 0.85f, 3500, 420, 1.8f, 0.6f, 0.35f, 0.1f, 2 });
-    finishPresetSetup();
-
-    for (size_t index = 0; index < rawParams.size(); ++index)
-        rawParams[index] = apvts.getRawParameterValue (parameterIds()[(int) index]);
+    finishSetup (parameterIds());
 }
 
 ZR1AudioProcessor::~ZR1AudioProcessor() = default;
@@ -71,33 +68,14 @@ juce::AudioProcessorEditor* ZR1AudioProcessor::createEditor()
 SnareVoice::Params ZR1AudioProcessor::buildParamsSnapshot() const
 {
     SnareVoice::Params p;
-    float* fields[] { &p.tune, &p.pitchAmt, &p.pitchTime, &p.bodyDecay, &p.bodyLevel, &p.noiseLevel,
-                      &p.noiseColor, &p.noiseDecay, &p.buzzQ, &p.snapLevel, &p.drive, &p.tone };
-    for (size_t index = 0; index < std::size (fields); ++index)
-        *fields[index] = readParameter (rawParams[index], *fields[index]);
-    p.gain = rawParams[12] != nullptr ? decibelsToGain (readParameter (rawParams[12], 0.0f)) : 1.0f;
+    p.gain = readParameters ({ &p.tune, &p.pitchAmt, &p.pitchTime, &p.bodyDecay, &p.bodyLevel, &p.noiseLevel,
+                               &p.noiseColor, &p.noiseDecay, &p.buzzQ, &p.snapLevel, &p.drive, &p.tone });
     return p;
-}
-
-void ZR1AudioProcessor::startVoice (float velocity) noexcept
-{
-    voice.trigger (buildParamsSnapshot(), velocity);
 }
 
 void ZR1AudioProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
 {
     renderMonoVoice (voice, buffer, start, count);
-}
-
-void ZR1AudioProcessor::prepareVoice (double sampleRate) noexcept
-{
-    voice.sampleRate = sampleRate;
-    voice.reset();
-}
-
-void ZR1AudioProcessor::resetVoice() noexcept
-{
-    voice.reset();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "DrumSynthProcessor.h"
+#include "DrumVoiceProcessor.h"
 #include "SnareVoice.h"
-
-#include <array>
 
 /** ZR-1, the snare synthesizer: thirteen parameters, sixteen factory presets
     and one SnareVoice that every note-on or audition restarts; every output
     channel carries the same mono hit. The audio callback and host state are
-    DrumSynthProcessor's. */
-class ZR1AudioProcessor : public DrumSynthProcessor
+    DrumSynthProcessor's, the voice's upkeep DrumVoiceProcessor's. */
+class ZR1AudioProcessor : public DrumVoiceProcessor<SnareVoice, 13>
 {
 public:
     ZR1AudioProcessor();
@@ -21,17 +19,11 @@ public:
     static const juce::StringArray& parameterIds();
 
     /** The current parameter values as a voice's settings; any thread. */
-    SnareVoice::Params buildParamsSnapshot() const;
+    SnareVoice::Params buildParamsSnapshot() const override;
 
 protected:
-    void startVoice (float velocity) noexcept override;
     void renderVoice (juce::AudioBuffer<float>&, int start, int count) noexcept override;
-    void prepareVoice (double sampleRate) noexcept override;
-    void resetVoice() noexcept override;
 
 private:
-    SnareVoice voice;
-    std::array<std::atomic<float>*, 13> rawParams {};
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZR1AudioProcessor)
 };

@@ -41,14 +41,19 @@ namespace wirebank::test
         return nullptr;
     }
 
-    /** Writes a snapshot of the component as a PNG into the folder; false when it could not. */
-    inline bool writeSnapshot (juce::Component& component, const juce::File& file)
+    /** Writes the image as a PNG into the file; false when it could not. */
+    inline bool writeImage (const juce::Image& image, const juce::File& file)
     {
-        if (! file.getParentDirectory().createDirectory())
+        if (! image.isValid() || ! file.getParentDirectory().createDirectory())
             return false;
         file.deleteFile();
         juce::FileOutputStream stream (file);
-        return stream.openedOk()
-            && juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
+        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
+    /** Writes a snapshot of the component as a PNG into the folder; false when it could not. */
+    inline bool writeSnapshot (juce::Component& component, const juce::File& file)
+    {
+        return writeImage (component.createComponentSnapshot (component.getLocalBounds()), file);
     }
 }

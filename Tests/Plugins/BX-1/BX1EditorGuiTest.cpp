@@ -14,7 +14,7 @@ TEST_F (BX1Editor, LaysOutItsPanelsAndKnobsAndDrawsThem)
     auto* editor = dynamic_cast<BX1AudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
 
-    DrumEditorChecks::expectLayout (*editor, { 980, 620, { 862, 14, 102, 34 }, { 216, 8, 628, 46 }, { 12, 72, 956, 260 },
+    DrumEditorChecks::expectLayout (*editor, { { 862, 14, 102, 34 }, { 216, 8, 628, 46 }, { 12, 72, 956, 260 },
                                                { 12, 344, 382, 264 }, { 404, 344, 258, 264 }, { 672, 344, 296, 264 },
                                                { 71, 78, 68 }, { 28, 370, 63, 20 }, { 28, 390, 63, 200 } });
     editor->scope.notifyTriggered (1.0f);

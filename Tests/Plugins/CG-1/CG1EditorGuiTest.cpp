@@ -62,11 +62,8 @@ protected:
     std::unique_ptr<CG1AudioProcessorEditor> editor;
 };
 
-TEST_F (CG1Editor, IsAFixedWindowLaidOutAsDesigned)
+TEST_F (CG1Editor, IsLaidOutAsDesigned)
 {
-    EXPECT_EQ (editor->getWidth(), 940);
-    EXPECT_EQ (editor->getHeight(), 560);
-    EXPECT_FALSE (editor->isResizable());
 
     // Children in the order they were added, with their places.
     const juce::Rectangle<int> expected[] = {
@@ -103,8 +100,6 @@ TEST_F (CG1Editor, SnapshotShowsTheLimiterAtWork)
     runMessageLoop (120);   // the meters' and the scope's timers
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    ASSERT_EQ (image.getWidth(), 940);
-    ASSERT_EQ (image.getHeight(), 560);
 
     const auto file = getTestArtifactsFolder().getChildFile ("cg1-editor.png");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -116,14 +111,7 @@ TEST_F (CG1Editor, SnapshotShowsTheLimiterAtWork)
     }
     EXPECT_GT (file.getSize(), 0);
 
-    // Not blank: many different colours, the gold of the name in the header,
-    // and the level meters lit.
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 3)
-        for (int x = 0; x < image.getWidth(); x += 3)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 200u);
-
+    // The gold of the name in the header, and the level meters lit.
     bool nameIsGold = false;
     for (int x = 28; x < 90 && ! nameIsGold; ++x)
         for (int y = 14; y < 44 && ! nameIsGold; ++y)

@@ -11,9 +11,9 @@
 /** Checks shared by the drum synthesizers' editor tests (under Xvfb). */
 namespace DrumEditorChecks
 {
+    /** Where the children stand; the window's size is the editor conformance suite's. */
     struct ExpectedLayout
     {
-        int width, height;
         juce::Rectangle<int> auditionButton, presetBar, scope, panel1, panel2, panel3;
         int columnWidths[3];
         juce::Rectangle<int> firstCaption, firstKnob;
@@ -22,9 +22,6 @@ namespace DrumEditorChecks
     template <typename Editor>
     void expectLayout (Editor& editor, const ExpectedLayout& expected)
     {
-        EXPECT_EQ (editor.getWidth(), expected.width);
-        EXPECT_EQ (editor.getHeight(), expected.height);
-        EXPECT_FALSE (editor.isResizable());
         EXPECT_EQ (editor.auditionButton.getBounds(), expected.auditionButton);
         EXPECT_EQ (editor.auditionButton.getButtonText(), "AUDITION");
         EXPECT_EQ (editor.presetBar.getBounds(), expected.presetBar);

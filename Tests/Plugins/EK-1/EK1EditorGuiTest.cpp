@@ -51,11 +51,8 @@ protected:
     juce::ComboBox* presetCombo = nullptr;
 };
 
-TEST_F (EK1Editor, IsAFixedWindowLaidOutAsDesigned)
+TEST_F (EK1Editor, IsLaidOutAsDesigned)
 {
-    EXPECT_EQ (editor->getWidth(), 940);
-    EXPECT_EQ (editor->getHeight(), 580);
-    EXPECT_FALSE (editor->isResizable());
 
     struct Expected { const char* what; juce::Rectangle<int> bounds; };
     const Expected expected[] {

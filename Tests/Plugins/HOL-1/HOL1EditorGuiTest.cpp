@@ -72,11 +72,8 @@ protected:
     juce::ComboBox* irCombo = nullptr;
 };
 
-TEST_F (HOL1Editor, IsAFixedWindowLaidOutAsDesigned)
+TEST_F (HOL1Editor, IsLaidOutAsDesigned)
 {
-    EXPECT_EQ (editor->getWidth(), 1040);
-    EXPECT_EQ (editor->getHeight(), 680);
-    EXPECT_FALSE (editor->isResizable());
 
     struct Expected { const char* what; juce::Rectangle<int> bounds; };
     const Expected buttons[] {

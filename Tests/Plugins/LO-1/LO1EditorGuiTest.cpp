@@ -18,9 +18,6 @@ TEST_F (LO1Editor, LaysOutItsPanelsKnobsAndKeyboard)
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
     auto* editor = dynamic_cast<LO1AudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 1080);
-    EXPECT_EQ (editor->getHeight(), 720);
-    EXPECT_FALSE (editor->isResizable());
 
     EXPECT_EQ (editor->auditionButton.getBounds(), juce::Rectangle<int> (962, 14, 102, 34));
     EXPECT_EQ (editor->presetBar.getBounds(), juce::Rectangle<int> (236, 8, 708, 46));

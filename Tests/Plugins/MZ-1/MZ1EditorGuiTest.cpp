@@ -37,11 +37,8 @@ protected:
     juce::ComboBox* presetCombo = nullptr;
 };
 
-TEST_F (MZ1Editor, IsAFixedWindowLaidOutAsDesigned)
+TEST_F (MZ1Editor, IsLaidOutAsDesigned)
 {
-    EXPECT_EQ (editor->getWidth(), 1000);
-    EXPECT_EQ (editor->getHeight(), 620);
-    EXPECT_FALSE (editor->isResizable());
 
     struct Expected { const char* what; juce::Rectangle<int> bounds; };
     const Expected buttons[] {

@@ -21,9 +21,6 @@ TEST_F (NB1Editor, LaysOutItsControlsAtTheirBounds)
 {
     NB1AudioProcessor processor;
     NB1AudioProcessorEditor editor (processor);
-    EXPECT_EQ (editor.getWidth(), 1180);
-    EXPECT_EQ (editor.getHeight(), 930);
-    EXPECT_FALSE (editor.isResizable());
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> expected[] {

@@ -21,9 +21,6 @@ TEST_F (OV1Editor, LaysOutItsControlsAtTheirBounds)
 {
     OV1AudioProcessor processor;
     OV1AudioProcessorEditor editor (processor);
-    EXPECT_EQ (editor.getWidth(), 1100);
-    EXPECT_EQ (editor.getHeight(), 760);
-    EXPECT_FALSE (editor.isResizable());
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> expected[] {

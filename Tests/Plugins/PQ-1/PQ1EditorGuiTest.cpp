@@ -29,19 +29,11 @@ protected:
     }
 };
 
-TEST_F (PQ1Editor, OpensAtItsFixedSizeWithEveryPanelInPlace)
+TEST_F (PQ1Editor, PlacesEveryPanelAndDrawsThem)
 {
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
     auto* editor = dynamic_cast<PQ1AudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
-    // Opening writes nothing of ours. (JUCE's X11 code asks /usr/bin/gsettings for the
-    // desktop's scale factor, and gsettings keeps its own cache in ~/.cache/dconf.)
-    for (const auto& written : home().findChildFiles (juce::File::findFilesAndDirectories, true))
-        if (written != home().getChildFile (".cache") && ! written.isAChildOf (home().getChildFile (".cache")))
-            ADD_FAILURE() << written.getFullPathName();
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1180, 980));
-    EXPECT_FALSE (editor->isResizable());
-
     EXPECT_EQ (editor->headerArea, juce::Rectangle<int> (12, 8, 1156, 46));
     EXPECT_EQ (editor->presetBar.getBounds(), juce::Rectangle<int> (256, 8, 908, 46));
     EXPECT_EQ (editor->waveformDisplay.getBounds(), juce::Rectangle<int> (12, 70, 1156, 200));

@@ -86,11 +86,8 @@ protected:
     std::unique_ptr<RIF1AudioProcessorEditor> editor;
 };
 
-TEST_F (RIF1Editor, ChildrenTakeTheirPlacesInTheFixedWindow)
+TEST_F (RIF1Editor, ChildrenTakeTheirPlaces)
 {
-    EXPECT_EQ (editor->getWidth(), 920);
-    EXPECT_EQ (editor->getHeight(), 696);
-    EXPECT_FALSE (editor->isResizable());
 
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> places[] {

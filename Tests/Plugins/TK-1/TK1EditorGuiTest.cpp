@@ -14,7 +14,7 @@ TEST_F (TK1Editor, LaysOutItsPanelsAndKnobsAndDrawsThem)
     auto* editor = dynamic_cast<TK1AudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
 
-    DrumEditorChecks::expectLayout (*editor, { 1080, 660, { 962, 14, 102, 34 }, { 236, 8, 708, 46 }, { 12, 72, 1056, 260 },
+    DrumEditorChecks::expectLayout (*editor, { { 962, 14, 102, 34 }, { 236, 8, 708, 46 }, { 12, 72, 1056, 260 },
                                                { 12, 344, 454, 304 }, { 476, 344, 316, 304 }, { 802, 344, 266, 304 },
                                                { 71, 73, 60 }, { 28, 370, 63, 20 }, { 28, 390, 63, 240 } });
     EXPECT_EQ (editor->style.panelTitles[0], juce::String::fromUTF8 ("METAL  \xc2\xb7  BODY"));

@@ -14,7 +14,7 @@ TEST_F (ZR1Editor, LaysOutItsPanelsAndKnobsAndDrawsThem)
     auto* editor = dynamic_cast<ZR1AudioProcessorEditor*> (base.get());
     ASSERT_NE (editor, nullptr);
 
-    DrumEditorChecks::expectLayout (*editor, { 1020, 640, { 902, 14, 102, 34 }, { 226, 8, 658, 46 }, { 12, 72, 996, 260 },
+    DrumEditorChecks::expectLayout (*editor, { { 902, 14, 102, 34 }, { 226, 8, 658, 46 }, { 12, 72, 996, 260 },
                                                { 12, 344, 383, 284 }, { 405, 344, 383, 284 }, { 798, 344, 210, 284 },
                                                { 71, 71, 62 }, { 28, 370, 63, 20 }, { 28, 390, 63, 220 } });
     EXPECT_EQ (editor->style.panelTitles[1], juce::String::fromUTF8 ("SNARES  \xc2\xb7  WIRES"));
