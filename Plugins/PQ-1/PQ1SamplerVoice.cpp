@@ -1,5 +1,6 @@
 #include "PQ1SamplerVoice.h"
 
+#include <array>
 #include <cmath>
 
 namespace PQ1
@@ -11,14 +12,21 @@ namespace PQ1
             return index >= 0 && index < length ? data[index] : 0.0f;
         }
 
-        float catmullRom (const float* data, int length, int index, float t) noexcept
+        float catmullRom (float ym1, float y0, float y1, float y2, float t) noexcept
         {
-            const auto ym1 = sampleAt (data, length, index - 1), y0 = sampleAt (data, length, index);
-            const auto y1 = sampleAt (data, length, index + 1), y2 = sampleAt (data, length, index + 2);
             const auto c1 = 0.5f * (y1 - ym1);
             const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
             const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
             return ((c3 * t + c2) * t + c1) * t + y0;
+        }
+
+        /** The sample's value between index and index + 1 (t of the way),
+            taking silence beyond its ends: the checked reads for a voice at
+            either end of its sample. */
+        float interpolateAtEdge (const float* data, int length, int index, float t) noexcept
+        {
+            return catmullRom (sampleAt (data, length, index - 1), sampleAt (data, length, index),
+                               sampleAt (data, length, index + 1), sampleAt (data, length, index + 2), t);
         }
     }
 
@@ -91,9 +99,19 @@ namespace PQ1
         const auto* dataLeft = sample->sample.getReadPointer (0);
         const auto* dataRight = sample->sample.getReadPointer (sample->sample.getNumChannels() > 1 ? 1 : 0);
         const auto attackStep = 1.0f / (float) attackSamples;
+        const auto releaseStep = 1.0f / (float) releaseSamples;
+        // A mono sample plays the same value on both sides: interpolated once.
+        const auto mono = dataLeft == dataRight;
 
         for (int i = 0; i < numSamples; ++i)
         {
+            if (state == sustain && ! reverse)
+            {
+                i = renderHeldStretch (left, right, i, numSamples, length, dataLeft, dataRight);
+                if (i == numSamples)
+                    return;
+            }
+
             if (state == attack)
             {
                 envelope += attackStep;
@@ -105,7 +123,7 @@ namespace PQ1
             }
             else if (state == release)
             {
-                envelope -= 1.0f / (float) releaseSamples;
+                envelope -= releaseStep;
                 if (envelope <= 0.0f)
                 {
                     silence();
@@ -137,10 +155,68 @@ namespace PQ1
             const auto whole = (int) position;
             const auto fraction = (float) (position - whole);
             const auto weight = amplitude * envelope * envelope;
-            left[i] += catmullRom (dataLeft, length, whole, fraction) * weight * gainLeft;
-            right[i] += catmullRom (dataRight, length, whole, fraction) * weight * gainRight;
+            float valueLeft, valueRight;
+            if (whole >= 1 && whole + 2 < length)
+            {
+                // Inside the sample, which is nearly always: the four taps without checks.
+                valueLeft = catmullRom (dataLeft[whole - 1], dataLeft[whole], dataLeft[whole + 1], dataLeft[whole + 2], fraction);
+                valueRight = mono ? valueLeft
+                                  : catmullRom (dataRight[whole - 1], dataRight[whole], dataRight[whole + 1], dataRight[whole + 2], fraction);
+            }
+            else
+            {
+                valueLeft = interpolateAtEdge (dataLeft, length, whole, fraction);
+                valueRight = mono ? valueLeft : interpolateAtEdge (dataRight, length, whole, fraction);
+            }
+            left[i] += valueLeft * weight * gainLeft;
+            right[i] += valueRight * weight * gainRight;
 
             position += reverse ? -increment : increment;
         }
+    }
+
+    int SamplerVoice::renderHeldStretch (float* left, float* right, int first, int numSamples, int length,
+                                         const float* dataLeft, const float* dataRight) noexcept
+    {
+        // Held and moving forward, well inside the sample: per sample, the
+        // loop below makes no decision. The positions are stepped one after
+        // another as always (so they round alike), in pieces whose reads and
+        // sums then run without a branch, several samples at once.
+        const auto weight = amplitude * envelope * envelope;
+        const auto lastInside = (double) length - 2.0;
+        constexpr int piece = 64;
+        std::array<int, piece> wholes;
+        std::array<float, piece> fractions;
+
+        auto i = first;
+        while (i < numSamples)
+        {
+            int count = 0;
+            const auto wanted = juce::jmin (piece, numSamples - i);
+            while (count < wanted && position < lastInside && position >= 1.0)
+            {
+                const auto whole = (int) position;
+                wholes[(size_t) count] = whole;
+                fractions[(size_t) count] = (float) (position - whole);
+                position += increment;
+                ++count;
+            }
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto* taps = dataLeft + wholes[(size_t) k] - 1;
+                left[i + k] += catmullRom (taps[0], taps[1], taps[2], taps[3], fractions[(size_t) k]) * weight * gainLeft;
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                const auto* taps = dataRight + wholes[(size_t) k] - 1;
+                right[i + k] += catmullRom (taps[0], taps[1], taps[2], taps[3], fractions[(size_t) k]) * weight * gainRight;
+            }
+
+            i += count;
+            if (count < wanted)
+                break;   // the stretch ends here: the sample by sample loop takes the next one
+        }
+        return i;
     }
 }
