@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace PQ1
 {
@@ -18,6 +19,46 @@ namespace PQ1
             const auto c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
             const auto c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
             return ((c3 * t + c2) * t + c1) * t + y0;
+        }
+
+        /** Four floats that add and multiply lane by lane (the compiler's
+            vector type), each lane computing exactly what the scalar code does. */
+        using Lanes = float __attribute__ ((vector_size (16)));
+
+        /** output[k] += catmullRom at data's wholes[k] + fractions[k], times
+            weight, times gain, for k below count: four at a time. */
+        void addInterpolated (float* output, const float* data, const int* wholes, const float* fractions,
+                              int count, float weight, float gain) noexcept
+        {
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+            {
+                Lanes ym1, y0, y1, y2, t;
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    const auto* taps = data + wholes[k + lane] - 1;
+                    ym1[lane] = taps[0];
+                    y0[lane] = taps[1];
+                    y1[lane] = taps[2];
+                    y2[lane] = taps[3];
+                    t[lane] = fractions[k + lane];
+                }
+                const Lanes c1 = 0.5f * (y1 - ym1);
+                const Lanes c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+                const Lanes c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+                const Lanes value = ((c3 * t + c2) * t + c1) * t + y0;
+
+                Lanes sum;
+                std::memcpy (&sum, output + k, sizeof (sum));
+                sum += value * weight * gain;
+                std::memcpy (output + k, &sum, sizeof (sum));
+            }
+
+            for (; k < count; ++k)
+            {
+                const auto* taps = data + wholes[k] - 1;
+                output[k] += catmullRom (taps[0], taps[1], taps[2], taps[3], fractions[k]) * weight * gain;
+            }
         }
 
         /** The sample's value between index and index + 1 (t of the way),
@@ -202,16 +243,8 @@ namespace PQ1
                 ++count;
             }
 
-            for (int k = 0; k < count; ++k)
-            {
-                const auto* taps = dataLeft + wholes[(size_t) k] - 1;
-                left[i + k] += catmullRom (taps[0], taps[1], taps[2], taps[3], fractions[(size_t) k]) * weight * gainLeft;
-            }
-            for (int k = 0; k < count; ++k)
-            {
-                const auto* taps = dataRight + wholes[(size_t) k] - 1;
-                right[i + k] += catmullRom (taps[0], taps[1], taps[2], taps[3], fractions[(size_t) k]) * weight * gainRight;
-            }
+            addInterpolated (left + i, dataLeft, wholes.data(), fractions.data(), count, weight, gainLeft);
+            addInterpolated (right + i, dataRight, wholes.data(), fractions.data(), count, weight, gainRight);
 
             i += count;
             if (count < wanted)
