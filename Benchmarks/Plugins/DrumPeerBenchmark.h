@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedLv2Timing.h"
 #include "RealTimeFraction.h"
 
 #include <functional>
@@ -47,6 +48,9 @@ inline void benchmarkHostedBlocks (benchmark::State& state, const juce::String& 
 {
     constexpr int blockSize = 512;
     constexpr double sampleRate = 44100.0;
+
+    // The bundle of this build, never an installed one of the user's ~/.lv2.
+    HostedLv2Timing::useLv2Path (bundleFolder);
 
     juce::ScopedJuceInitialiser_GUI juce;
     juce::LV2PluginFormat format;

@@ -1,5 +1,7 @@
 #include "VelourReverb.h"
 
+#include "FastMath.h"
+
 #include <cmath>
 
 namespace
@@ -45,12 +47,7 @@ void VelourReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    const auto prepareLine = [newSampleRate] (Line& line, int capacity)
-    {
-        line.setMaximumDelayInSamples (capacity);
-        line.prepare ({ newSampleRate, 1, 1 });
-        line.reset();
-    };
+    const auto prepareLine = [] (Line& line, int capacity) { line.setMaximumDelayInSamples (capacity); };
 
     for (auto& line : predelayLines)
         prepareLine (line, (int) (0.3 * sampleRate) + 4);
@@ -141,9 +138,9 @@ void VelourReverb::process (float* left, float* right, int numSamples) noexcept
     const auto allpass = [this, g] (size_t index, float x) noexcept
     {
         auto& memory = diffusers[index];
-        const auto delayed = memory.popSample (0, (float) diffuserDelays[index], true);
+        const auto delayed = memory.popSample ((float) diffuserDelays[index]);
         const auto w = x + g * delayed;
-        memory.pushSample (0, w);
+        memory.pushSample (w);
         return delayed - g * w;
     };
 
@@ -152,10 +149,10 @@ void VelourReverb::process (float* left, float* right, int numSamples) noexcept
         const auto inL = left[n];
         const auto inR = right != nullptr ? right[n] : inL;
 
-        predelayLines[0].pushSample (0, inL);
-        predelayLines[1].pushSample (0, inR);
-        auto xL = inputHighCut[0].process (predelayLines[0].popSample (0, predelay, true));
-        auto xR = inputHighCut[1].process (predelayLines[1].popSample (0, predelay, true));
+        predelayLines[0].pushSample (inL);
+        predelayLines[1].pushSample (inR);
+        auto xL = inputHighCut[0].process (predelayLines[0].popSample (predelay));
+        auto xR = inputHighCut[1].process (predelayLines[1].popSample (predelay));
 
         for (size_t k = 0; k < 4; ++k)
             xL = allpass (k, xL);
@@ -163,15 +160,22 @@ void VelourReverb::process (float* left, float* right, int numSamples) noexcept
             xR = allpass (k, xR);
         const auto dL = xL, dR = xR;
 
+        // The lines' modulated delays first, all eight lanes at once (no
+        // call, no branch), then their reads.
+        std::array<float, numLines> delays;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            auto phase = lfoPhase[i] + lfoRate[i] / sr;
+            phase = phase >= 1.0f ? phase - 1.0f : phase;
+            lfoPhase[i] = phase;
+            const auto delay = lineDelays[i] + modDepth * FastMath::sinTurns (phase);
+            delays[i] = juce::jmin (juce::jmax (delay, 2.0f), maximumRead);
+        }
+
         std::array<float, numLines> o;
         for (size_t i = 0; i < lines.size(); ++i)
         {
-            lfoPhase[i] += lfoRate[i] / sr;
-            if (lfoPhase[i] >= 1.0f)
-                lfoPhase[i] -= 1.0f;
-            auto delay = lineDelays[i] + modDepth * std::sin (juce::MathConstants<float>::twoPi * lfoPhase[i]);
-            delay = juce::jmin (juce::jmax (delay, 2.0f), maximumRead);
-            const auto r = lines[i].popSample (0, delay, true);
+            const auto r = lines[i].popSample (delays[i]);
             dampState[i] = (1.0f - dampCoeff) * r + dampCoeff * dampState[i];
             o[i] = dampState[i];
         }
@@ -188,7 +192,7 @@ void VelourReverb::process (float* left, float* right, int numSamples) noexcept
         const std::array<float, numLines> injected { 0.5f * dL, 0.5f * dR, 0.35f * dL, -0.35f * dR,
                                                      0.25f * dL, -0.25f * dR, 0.15f * dL, 0.15f * dR };
         for (size_t i = 0; i < lines.size(); ++i)
-            lines[i].pushSample (0, lineGains[i] * (h[i] * hadamardScale + injected[i]));
+            lines[i].pushSample (lineGains[i] * (h[i] * hadamardScale + injected[i]));
 
         left[n] = inL * dryGain + wetL * wetGain;
         if (right != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "DelayRing.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -57,7 +58,7 @@ public:
     float getModulationDepth() const noexcept { return modDepth; }
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using Line = DelayRing;
 
     double sampleRate = 44100.0;
     std::array<Line, 2> predelayLines;

@@ -36,5 +36,11 @@ namespace PQ1
         int chokeGroup = 0;
         bool active = false;
         bool reverse = false;
+
+    private:
+        /** Renders from first on while the voice is held and well inside its
+            sample; returns where that stopped (numSamples at most). */
+        int renderHeldStretch (float* left, float* right, int first, int numSamples, int length,
+                               const float* dataLeft, const float* dataRight) noexcept;
     };
 }
