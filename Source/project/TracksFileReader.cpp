@@ -42,7 +42,10 @@ namespace
         juce::int64 value = 0;
 
         for (; p.isDigit(); ++p)
-            value = value >= limit ? limit : value * 10 + (int) (*p - '0');
+        {
+            const int digit = (int) (*p - '0');
+            value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+        }
 
         return negative ? -value : value;
     }

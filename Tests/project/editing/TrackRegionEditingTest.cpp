@@ -285,10 +285,12 @@ TEST_F (TrackRegionEditingTest, ReversingTwiceRestoresTheSamples)
     EXPECT_EQ (heard (0, 1000), forward);
 }
 
-TEST_F (TrackRegionEditingTest, CopiesOfTheWholeOrATrimmedPartStayApartFromTheirSourceWhenReversed)
+TEST_F (TrackRegionEditingTest, CopiesOfTheWholeOrATrimmedPartOutliveAndStayApartFromTheirSource)
 {
     auto* region = addCounting (0, 1000);
     const auto source = heard (0, 1000);
+    const std::vector<float> reversed (source.rbegin(), source.rend());
+    const std::vector<float> middle (source.begin() + 200, source.begin() + 700);
 
     // A copy of the whole region, and one of its part 200..700.
     auto* whole = dynamic_cast<AudioRegion*> (track->pasteRegion (region, 2000));
@@ -300,7 +302,7 @@ TEST_F (TrackRegionEditingTest, CopiesOfTheWholeOrATrimmedPartStayApartFromTheir
     ASSERT_TRUE (whole != nullptr && part != nullptr);
     ASSERT_EQ (part->getAudioLength(), 500);
     EXPECT_EQ (heard (2000, 3000), source);
-    EXPECT_EQ (heard (4000, 4500), std::vector<float> (source.begin() + 200, source.begin() + 700));
+    EXPECT_EQ (heard (4000, 4500), middle);
 
     const auto selectOnly = [this] (std::initializer_list<Region*> chosen)
     {
@@ -310,17 +312,19 @@ TEST_F (TrackRegionEditingTest, CopiesOfTheWholeOrATrimmedPartStayApartFromTheir
             r->selected = std::find (chosen.begin(), chosen.end(), r.get()) != chosen.end();
     };
 
-    // Reversing the copies leaves the source as it was, and the source's reversal the copies.
-    selectOnly ({ whole, part });
-    track->reverseSelectedAudioRegions();
-    EXPECT_EQ (heard (0, 1000), source);
-    EXPECT_EQ (heard (2000, 3000), std::vector<float> (source.rbegin(), source.rend()));
-    EXPECT_EQ (heard (4000, 4500), std::vector<float> (source.rbegin() + 300, source.rbegin() + 800));
-
+    // The source reversed, then deleted: the copies play what they copied.
     selectOnly ({ region });
     track->reverseSelectedAudioRegions();
-    EXPECT_EQ (heard (0, 1000), std::vector<float> (source.rbegin(), source.rend()));
-    EXPECT_EQ (heard (2000, 3000), std::vector<float> (source.rbegin(), source.rend())) << "the copy changed with its source";
+    EXPECT_EQ (heard (0, 1000), reversed);
+    track->removeRegion (region);
+    EXPECT_EQ (heard (2000, 3000), source) << "the copy changed with its source";
+    EXPECT_EQ (heard (4000, 4500), middle);
+
+    // And reversing the copies reverses each on its own.
+    selectOnly ({ whole, part });
+    track->reverseSelectedAudioRegions();
+    EXPECT_EQ (heard (2000, 3000), reversed);
+    EXPECT_EQ (heard (4000, 4500), std::vector<float> (middle.rbegin(), middle.rend()));
 }
 
 TEST_F (TrackRegionEditingTest, DuplicatesFollowTheirSource)

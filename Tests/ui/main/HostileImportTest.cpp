@@ -86,7 +86,7 @@ namespace
         body.writeShort (1);
         body.writeShort ((short) channels);
         body.writeInt (44100);
-        body.writeInt (44100 * 2 * channels);
+        body.writeInt ((int) (44100u * 2u * channels));   // bytes per second, wrapping as the 32-bit field does
         body.writeShort ((short) (2 * channels));
         body.writeShort (16);
         body << chunks;

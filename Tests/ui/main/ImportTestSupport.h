@@ -62,13 +62,10 @@ inline bool writeWavFile (const juce::File& file, int numFrames, int numChannels
 /** A MIDI file of the tracks given, in the time format given (ticks per quarter note, or negative for time code). */
 inline bool writeMidiFile (const juce::File& file, short timeFormat, const std::vector<juce::MidiMessageSequence>& tracks)
 {
+    // The header's word as it stands, time code (negative) included: JUCE's
+    // setSmpteTimeFormat would shift a negative number to build the same word.
     juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-
-    if (timeFormat > 0)
-        midi.setTicksPerQuarterNote (timeFormat);
-    else
-        midi.setSmpteTimeFormat (-(timeFormat >> 8), timeFormat & 0xff);
+    midi.setTicksPerQuarterNote (timeFormat);
 
     for (const auto& track : tracks)
         midi.addTrack (track);
