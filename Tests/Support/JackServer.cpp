@@ -1,13 +1,41 @@
 #include "Support/JackServer.h"
 
-#include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+// JACK keeps a machine-wide table of at most eight servers in shared memory and
+// frees the entry of a server that died without unregistering (killed by a
+// test's timeout, say) only when a server of the same name registers. Names
+// used once would leave such entries for good, until every later server is
+// refused with "Too many servers already active". So servers take their names
+// from a small pool of slots, each held through a lock file while in use: a
+// dead server's entry is reclaimed by the next server of its slot.
+ScopedJackServer::SlotLock::SlotLock (int slotToTake)
+{
+    const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("wirebank-jack-slot-" + juce::String (slotToTake) + ".lock");
+    fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+    {
+        slot = slotToTake;
+        return;
+    }
+    if (fd >= 0)
+        ::close (fd);
+    fd = -1;
+}
+
+ScopedJackServer::SlotLock::~SlotLock()
+{
+    if (fd >= 0)
+        ::close (fd);   // closing the descriptor drops the lock
+}
 
 ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
 {
-    static std::atomic<int> serverCount { 0 };
-    serverName = "wirebank-test-" + juce::String (::getpid()) + "-" + juce::String (++serverCount);
+    serverName = "wirebank-test-slot";   // named for its slot below
 
     if (const char* current = std::getenv ("JACK_DEFAULT_SERVER"))
     {
@@ -22,8 +50,30 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
     // JACK allows only a few servers per machine at once; when parallel tests
     // hold them all, this one waits for a place instead of failing.
     const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    int nextSlot = juce::Random::getSystemRandom().nextInt (slotCount);
     for (;;)
     {
+        slotLock.reset();
+        for (int tried = 0; tried < slotCount && slotLock == nullptr; ++tried)
+        {
+            auto candidate = std::make_unique<SlotLock> (nextSlot);
+            nextSlot = (nextSlot + 1) % slotCount;
+            if (candidate->isHeld())
+                slotLock = std::move (candidate);
+        }
+        if (slotLock == nullptr)
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                log = "every JACK server slot stayed taken";
+                return;
+            }
+            juce::Thread::sleep (200 + (int) (juce::Random::getSystemRandom().nextInt (300)));
+            continue;
+        }
+        serverName = "wirebank-test-" + juce::String (slotLock->getSlot());
+        ::setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+
         // A client gets 5 s (not the default half second) to answer the
         // server: on a loaded machine a slow test client would otherwise be
         // dropped from the graph or fail to open.
@@ -54,8 +104,9 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
             || juce::Time::getMillisecondCounter() > deadline)
             break;
 
+        // Another slot may hold the entry of a dead server, which its name reclaims.
         server->stop();
-        juce::Thread::sleep (500 + (int) (juce::Random::getSystemRandom().nextInt (500)));
+        juce::Thread::sleep (100 + (int) (juce::Random::getSystemRandom().nextInt (200)));
     }
 
     log = logFile.loadFileAsString();
@@ -65,6 +116,7 @@ ScopedJackServer::~ScopedJackServer()
 {
     if (server != nullptr)
         server->stop();
+    slotLock.reset();
 
     logFile.deleteFile();
 

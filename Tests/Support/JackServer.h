@@ -21,12 +21,29 @@ public:
     const juce::String& getLog() const noexcept { return log; }
 
 private:
+    static constexpr int slotCount = 8;   // JACK's own limit of servers per machine
+
+    /** One slot of the pool of server names, held while its lock file is locked. */
+    class SlotLock
+    {
+    public:
+        explicit SlotLock (int slot);
+        ~SlotLock();
+        bool isHeld() const noexcept { return fd >= 0; }
+        int getSlot() const noexcept { return slot; }
+
+    private:
+        int fd = -1, slot = -1;
+        JUCE_DECLARE_NON_COPYABLE (SlotLock)
+    };
+
     juce::String serverName;
     juce::String previousDefaultServer;
     bool hadDefaultServer = false;
     bool running = false;
     juce::String log;
     juce::File logFile;
+    std::unique_ptr<SlotLock> slotLock;
     std::unique_ptr<ChildUnderTest> server;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedJackServer)
