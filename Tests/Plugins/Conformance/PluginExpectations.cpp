@@ -96,7 +96,8 @@ namespace PluginExpectations
                 };
                 dy1.moves = { { "Threshold", 0.25f, 1.0e-4f }, { "Detector", 1.0f }, { "External SC", 1.0f } };
                 dy1.knownAllocationsPerBlock = 1;
-                dy1.knownRealtimeFault = "an allocation in some blocks through VST3, not traced yet";
+                dy1.knownRealtimeFault = "through VST3, where its side-chain bus starts disabled, one allocation per block "
+                                         "more than the bare wrapper: not traced yet";
                 rows.push_back (dy1);
             }
 
@@ -234,8 +235,6 @@ namespace PluginExpectations
                     named ("Output").texts ("-24.0 dB", "0.0 dB", "12.0 dB"), named ("Bypass").normalised (0.0f),
                 };
                 qz1.moves = { { "Bits", 0.3f }, { "Tone", 0.8f } };
-                qz1.knownLocksPerBlock = 1;
-                qz1.knownRealtimeFault = "a blocking lock in some blocks through LV2, not traced yet";
                 rows.push_back (qz1);
             }
 
