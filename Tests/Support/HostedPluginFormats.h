@@ -75,13 +75,15 @@ namespace HostedPluginFormats
 
     /** Noise into every input and chords and drum notes into the MIDI input
         for the seconds given, at 48 kHz in 512-sample blocks; returns the count
-        of output samples that are not finite. */
-    inline int countNonFiniteWhileRendering (juce::AudioPluginInstance& plugin, double seconds = 1.0)
+        of output samples that are not finite. Prepares the plug-in first and
+        releases it after, unless it is told that the caller keeps it prepared. */
+    inline int countNonFiniteWhileRendering (juce::AudioPluginInstance& plugin, double seconds = 1.0, bool alreadyPrepared = false)
     {
         constexpr double sampleRate = 48000.0;
         constexpr int blockSize = 512;
         const auto blocks = (int) (seconds * sampleRate / blockSize) + 1;
-        plugin.prepareToPlay (sampleRate, blockSize);
+        if (! alreadyPrepared)
+            plugin.prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
         juce::Random noise (35);
@@ -107,7 +109,8 @@ namespace HostedPluginFormats
                 for (int i = 0; i < blockSize; ++i)
                     nonFinite += std::isfinite (buffer.getSample (channel, i)) ? 0 : 1;
         }
-        plugin.releaseResources();
+        if (! alreadyPrepared)
+            plugin.releaseResources();
         return nonFinite;
     }
 

@@ -99,7 +99,7 @@ protected:
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
 };
 
-TEST_P (PluginConformance, ShowsItsBusesTailParametersAndTextsAndWritesNothing)
+TEST_P (PluginConformance, ShowsItsBusesTailLatencyParametersAndTextsAndWritesNothing)
 {
     auto* plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr) << "could not load " << identifier;
@@ -172,30 +172,28 @@ TEST_P (PluginConformance, ShowsItsBusesTailParametersAndTextsAndWritesNothing)
         ASSERT_NE (plugin->getBypassParameter(), nullptr);
         EXPECT_EQ (plugin->getBypassParameter()->getDefaultValue(), 0.0f);
     }
-}
 
-TEST_P (PluginConformance, ReportsItsLatencyAtEachRate)
-{
+    // The latency each rate gives, as the host is told of it.
     for (const auto& latency : expected().latencies)
     {
-        auto* plugin = loadPlugin (latency.sampleRate);
-        ASSERT_NE (plugin, nullptr);
-        plugin->prepareToPlay (latency.sampleRate, 512);
+        auto* atRate = loadPlugin (latency.sampleRate);
+        ASSERT_NE (atRate, nullptr);
+        atRate->prepareToPlay (latency.sampleRate, 512);
 
         // The VST3 wrapper tells the host of a change from the message thread;
         // LV2 reports it through its latency port after a block.
-        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
+        juce::AudioBuffer<float> buffer (juce::jmax (2, atRate->getTotalNumInputChannels(), atRate->getTotalNumOutputChannels()), 512);
         juce::MidiBuffer midi;
-        const auto inRange = [&] { return plugin->getLatencySamples() >= latency.fewest && plugin->getLatencySamples() <= latency.most; };
+        const auto inRange = [&] { return atRate->getLatencySamples() >= latency.fewest && atRate->getLatencySamples() <= latency.most; };
         for (int attempt = 0; attempt < 100 && (attempt < 2 || ! inRange()); ++attempt)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             buffer.clear();
-            plugin->processBlock (buffer, midi);
+            atRate->processBlock (buffer, midi);
         }
-        EXPECT_GE (plugin->getLatencySamples(), latency.fewest) << latency.sampleRate << " Hz";
-        EXPECT_LE (plugin->getLatencySamples(), latency.most) << latency.sampleRate << " Hz";
-        plugin->releaseResources();
+        EXPECT_GE (atRate->getLatencySamples(), latency.fewest) << latency.sampleRate << " Hz";
+        EXPECT_LE (atRate->getLatencySamples(), latency.most) << latency.sampleRate << " Hz";
+        atRate->releaseResources();
     }
 }
 
@@ -316,6 +314,7 @@ TEST_P (PluginConformance, OutputStaysFiniteAtEveryParametersExtremes)
 {
     auto* plugin = loadPlugin (48000.0);
     ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);   // once: preparing some plug-ins rebuilds tables
     for (auto* parameter : plugin->getParameters())
     {
         const auto name = parameter->getName (64);
@@ -325,7 +324,7 @@ TEST_P (PluginConformance, OutputStaysFiniteAtEveryParametersExtremes)
         for (const auto end : { 0.0f, 1.0f })
         {
             parameter->setValueNotifyingHost (end);
-            EXPECT_EQ (countNonFiniteWhileRendering (*plugin, 0.25), 0) << name << " at " << end;
+            EXPECT_EQ (countNonFiniteWhileRendering (*plugin, 0.25, true), 0) << name << " at " << end;
         }
         parameter->setValueNotifyingHost (defaultValue);
     }
@@ -336,8 +335,9 @@ TEST_P (PluginConformance, OutputStaysFiniteAtEveryParametersExtremes)
         for (auto* parameter : plugin->getParameters())
             if (! isWrapperParameter (parameter->getName (64)))
                 parameter->setValueNotifyingHost (end);
-        EXPECT_EQ (countNonFiniteWhileRendering (*plugin, 1.0), 0) << "all at " << end;
+        EXPECT_EQ (countNonFiniteWhileRendering (*plugin, 1.0, true), 0) << "all at " << end;
     }
+    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (AllPlugins, PluginConformance,
