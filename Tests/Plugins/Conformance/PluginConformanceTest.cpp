@@ -314,7 +314,7 @@ TEST_P (PluginConformance, OutputStaysFiniteAtEveryParametersExtremes)
 {
     auto* plugin = loadPlugin (48000.0);
     ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);   // once: preparing some plug-ins rebuilds tables
+    plugin->prepareToPlay (48000.0, 512);   // once: preparing takes long for some plug-ins (NB-1 through LV2)
     for (auto* parameter : plugin->getParameters())
     {
         const auto name = parameter->getName (64);

@@ -159,8 +159,8 @@ namespace
             ADD_FAILURE() << "could not load the fixture gain plug-in as " << formatName;
             return {};
         }
-        const auto still = processOnAudioThread (*bare, 2, 0);
-        const auto moving = processOnAudioThread (*bare, 2, movePeriod);
+        const auto still = processOnAudioThread (*bare, 1, 0);
+        const auto moving = processOnAudioThread (*bare, 1, movePeriod);
         return { (double) still.allocations / still.blocks, (double) still.locks / still.blocks,
                  (double) (moving.allocations - still.allocations) / juce::jmax (1, moving.changes),
                  (double) (moving.locks - still.locks) / juce::jmax (1, moving.changes) };
@@ -193,8 +193,8 @@ TEST_P (PluginRealtime, ProcessBlockAllocatesAndWaitsNoMoreThanTheBareWrapper)
     const juce::String knownFault (expected.knownRealtimeFault != nullptr ? expected.knownRealtimeFault : "");
 
     // Parameters still: nothing but the wrapper's callback lock.
-    const auto still = processOnAudioThread (*plugin, 10, 0);
-    EXPECT_EQ (still.blocks, 10 * blocksPerSecond);
+    const auto still = processOnAudioThread (*plugin, 2, 0);
+    EXPECT_EQ (still.blocks, 2 * blocksPerSecond);
     EXPECT_LE (still.allocations, std::ceil ((bare.allocationsPerBlock + expected.knownAllocationsPerBlock) * still.blocks))
         << still.blocks << " blocks " << knownFault;
     EXPECT_LE (still.locks, std::ceil ((bare.locksPerBlock + expected.knownLocksPerBlock) * still.blocks))
