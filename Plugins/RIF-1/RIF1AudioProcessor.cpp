@@ -109,8 +109,10 @@ void RIF1AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void RIF1AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Another plug-in's tree is refused like a damaged one: taking it would
+    // reset every setting to Init under a name that is not ours.
     const auto tree = PluginState::readBlock (data, sizeInBytes, *this);
-    if (! tree.isValid())
+    if (! tree.isValid() || ! tree.hasType (RIF1::PresetManager::treeType))
         return;
 
     const juce::ScopedLock scope (patternManager.getLock());

@@ -55,42 +55,6 @@ namespace
             setEveryNumberTo (*child, text);
     }
 
-    /** One second of noise into every input and chords and drum notes into the
-        MIDI input, at 48 kHz; returns the count of output samples that are not finite. */
-    int renderOneSecond (juce::AudioPluginInstance& plugin)
-    {
-        constexpr double sampleRate = 48000.0;
-        constexpr int blockSize = 512;
-        constexpr int blocks = (int) (sampleRate / blockSize) + 1;
-        plugin.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> buffer (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
-        juce::Random noise (35);
-        int nonFinite = 0;
-        for (int block = 0; block < blocks; ++block)
-        {
-            buffer.clear();
-            for (int channel = 0; channel < plugin.getTotalNumInputChannels(); ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (channel, i, noise.nextFloat() - 0.5f);
-
-            juce::MidiBuffer midi;
-            for (const auto note : { 36, 38, 42, 48, 60, 64, 67 })
-            {
-                if (block == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), note % 7);
-                if (block == blocks * 3 / 4)
-                    midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
-            }
-
-            plugin.processBlock (buffer, midi);
-            for (int channel = 0; channel < plugin.getTotalNumOutputChannels(); ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    nonFinite += std::isfinite (buffer.getSample (channel, i)) ? 0 : 1;
-        }
-        plugin.releaseResources();
-        return nonFinite;
-    }
 }
 
 //==============================================================================
@@ -122,7 +86,7 @@ TEST_P (HostileStateValues, LeaveEveryParameterInRangeAndTheOutputFinite)
             EXPECT_NEAR (value, parameter->getDefaultValue(), 1.0e-3f) << parameter->getName (64) << " should take its default";
     }
 
-    EXPECT_EQ (renderOneSecond (*plugin), 0) << "samples that are not finite";
+    EXPECT_EQ (HostedPluginFormats::countNonFiniteWhileRendering (*plugin), 0) << "samples that are not finite";
 }
 
 INSTANTIATE_TEST_SUITE_P (AllPlugins, HostileStateValues,
@@ -204,7 +168,7 @@ TEST_P (EveryPlugin, ConstructsPromptlyBesideFifosAndHugeFilesInItsFolders)
 
     ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().vst3Bundle;
     EXPECT_LT (std::chrono::duration<double> (elapsed).count(), (double) bound.count()) << "seconds to construct";
-    EXPECT_EQ (renderOneSecond (*plugin), 0);
+    EXPECT_EQ (HostedPluginFormats::countNonFiniteWhileRendering (*plugin), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllPlugins, EveryPlugin, ::testing::ValuesIn (PluginRegistry::all()), PluginRegistry::testName);

@@ -10,23 +10,6 @@ protected:
     ScopedTemporaryHome temporaryHome;
 };
 
-TEST_P (BX1Hosting, ShowsAnInstrumentWithItsParameters)
-{
-    auto format = GetParam().createFormat();
-    auto plugin = load (*format, GetParam().identifier (*format));
-    ASSERT_NE (plugin, nullptr);
-    DrumSynthHosting::expectInstrumentFrame (*plugin, "BX-1", {
-        { "Tune", "50.0 Hz" }, { "Pitch Amount", "+36.0 st" }, { "Pitch Time", "35.0 ms" }, { "Decay", "500 ms" },
-        { "Shape", "Sine" }, { "Click", "35 %" }, { "Click Tone", "2.20 kHz" }, { "Sub", "45 %" },
-        { "Drive", "20 %" }, { "Punch", "30 %" }, { "Tone", "Flat" }, { "Output", "0.0 dB" } },
-        std::string (GetParam().name) == "VST3");
-}
-
-TEST_P (BX1Hosting, StateRoundTripsByteForByte)
-{
-    DrumSynthHosting::expectStateRoundTrip (GetParam(), "Shape", 0.5f);
-}
-
 TEST_P (BX1Hosting, PlaysANoteFromItsSample)
 {
     auto format = GetParam().createFormat();

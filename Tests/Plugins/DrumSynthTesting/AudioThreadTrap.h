@@ -19,10 +19,20 @@ namespace AudioThreadTrap
     inline thread_local bool active = false;
     inline std::atomic<int> allocations { 0 }, locks { 0 };
 
-    /** Marks the calling thread as the audio thread while it lives. */
+    /** When set, only calls whose caller it accepts are counted (it gets the
+        return address into the calling code): a host test counts the hosted
+        bundle's calls and not its own host code's. Set it before any Scope. */
+    inline bool (*countsCaller) (const void* returnAddress) = nullptr;
+
+    inline bool counts (const void* returnAddress)
+    {
+        return active && (countsCaller == nullptr || countsCaller (returnAddress));
+    }
+
+    /** Marks the calling thread as the audio thread while it lives (and counting is asked for). */
     struct Scope
     {
-        Scope() { active = true; }
+        explicit Scope (bool counting = true) { active = counting; }
         ~Scope() { active = false; }
     };
 
@@ -37,9 +47,9 @@ namespace AudioThreadTrap
 #if ! defined (WIREBANK_SANITIZED_BUILD)
 namespace AudioThreadTrap::Hooks
 {
-    inline void* countedAllocation (std::size_t size) noexcept
+    inline void* countedAllocation (std::size_t size, const void* caller) noexcept
     {
-        if (active)
+        if (counts (caller))
             ++allocations;
         return std::malloc (size == 0 ? 1 : size);
     }
@@ -55,13 +65,24 @@ namespace AudioThreadTrap::Hooks
 
 void* operator new (std::size_t size)
 {
-    if (auto* memory = AudioThreadTrap::Hooks::countedAllocation (size))
+    if (auto* memory = AudioThreadTrap::Hooks::countedAllocation (size, __builtin_return_address (0)))
         return memory;
     throw std::bad_alloc();
 }
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return AudioThreadTrap::Hooks::countedAllocation (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return AudioThreadTrap::Hooks::countedAllocation (size); }
+void* operator new[] (std::size_t size)
+{
+    if (auto* memory = AudioThreadTrap::Hooks::countedAllocation (size, __builtin_return_address (0)))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AudioThreadTrap::Hooks::countedAllocation (size, __builtin_return_address (0));
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AudioThreadTrap::Hooks::countedAllocation (size, __builtin_return_address (0));
+}
 void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete[] (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
@@ -71,7 +92,7 @@ void operator delete[] (void* memory, const std::nothrow_t&) noexcept { std::fre
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
-    if (AudioThreadTrap::active)
+    if (AudioThreadTrap::counts (__builtin_return_address (0)))
         ++AudioThreadTrap::locks;
     return AudioThreadTrap::Hooks::realLock() (mutex);
 }

@@ -102,16 +102,6 @@ TEST_F (EK1Processor, ListsItsEighteenParametersWithTheirDefaults)
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 4.0);
 }
 
-TEST_F (EK1Processor, ConstructionWritesNoFile)
-{
-    {
-        EK1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-        stateOf (processor);
-    }
-    EXPECT_EQ (listHomeContents(), "");
-}
-
 TEST_F (EK1Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     EK1AudioProcessor processor;

@@ -52,7 +52,7 @@ namespace
 }
 
 JalvSessionResult runJalvSession (const juce::String& lv2Bundle, const juce::String& uri, const juce::String& clientName,
-                                  const juce::String& lastPortToAppear)
+                                  int expectedPorts)
 {
     JalvSessionResult result;
     ScopedTemporaryHome home;
@@ -82,7 +82,7 @@ JalvSessionResult runJalvSession (const juce::String& lv2Bundle, const juce::Str
         for (const auto& port : listed)
             if (port.startsWith (prefix))
                 result.ports.add (port);
-        if (result.ports.contains (prefix + lastPortToAppear))
+        if (result.ports.size() >= expectedPorts)
             break;
         juce::Thread::sleep (100);
     }

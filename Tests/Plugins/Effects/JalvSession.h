@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /** Runs a built LV2 bundle in jalv as a JACK client of a private dummy JACK
-    server and reports what it showed; used by the effect plug-ins' tests. */
+    server and reports what it showed. */
 struct JalvSessionResult
 {
     bool jackRunning = false;
@@ -14,5 +14,7 @@ struct JalvSessionResult
     juce::String log;
 };
 
+/** Waits up to ten seconds for the client to show `expectedPorts` ports, then
+    ends jalv through the end of its input. */
 JalvSessionResult runJalvSession (const juce::String& lv2Bundle, const juce::String& uri, const juce::String& clientName,
-                                  const juce::String& lastPortToAppear);
+                                  int expectedPorts);

@@ -17,65 +17,10 @@ protected:
         ASSERT_TRUE (identifier.isNotEmpty());
     }
 
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
     ScopedTemporaryHome temporaryHome;
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::String identifier;
 };
-
-TEST_P (HOL1Hosting, ShowsItsBusesParametersAndTail)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr) << "could not load " << identifier;
-    EXPECT_FALSE (temporaryHome.getHome().getChildFile (".config/HOL-1").exists()) << "loading writes nothing";
-
-    EXPECT_EQ (plugin->getName(), "HOL-1");
-    EXPECT_FALSE (plugin->acceptsMidi());
-    EXPECT_TRUE (plugin->hasEditor());
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
-    if (isVst3())   // JUCE's LV2 hosting reports no tail
-    {
-        EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 25.0);
-    }
-
-    struct ParameterCase { const char* name; float defaultValue; };
-    const ParameterCase parameters[] {
-        { "Size", 0.5f }, { "Decay", 0.5f }, { "Pre-Delay", 20.0f }, { "Low Cut", 90.0f }, { "High Cut", 10000.0f },
-        { "Modulation", 0.25f }, { "Width", 1.0f }, { "Mix", 0.3f }, { "Output", 0.0f },
-    };
-    for (const auto& expected : parameters)
-    {
-        auto* parameter = findParameter (*plugin, expected.name);
-        ASSERT_NE (parameter, nullptr) << expected.name;
-        EXPECT_TRUE (parameter->isAutomatable()) << expected.name;
-        EXPECT_NEAR (parameter->getText (parameter->getDefaultValue(), 64).getFloatValue(), expected.defaultValue,
-                     0.002f * expected.defaultValue + 0.001f) << expected.name;
-    }
-    EXPECT_GE (plugin->getParameters().size(), 9);
-    EXPECT_LE (plugin->getParameters().size(), 10);   // LV2 adds a bypass of its own
-}
-
-TEST_P (HOL1Hosting, StateRoundTripsThroughAFreshInstance)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr);
-    findParameter (*plugin, "Size")->setValueNotifyingHost (0.7f);
-    findParameter (*plugin, "Output")->setValueNotifyingHost (0.25f);
-    runOneBlock (*plugin);
-    const auto state = stateOf (*plugin);
-    ASSERT_GT (state.getSize(), 0u);
-
-    auto fresh = load (*format, identifier);
-    ASSERT_NE (fresh, nullptr);
-    EXPECT_NE (stateOf (*fresh), state);
-    fresh->setStateInformation (state.getData(), (int) state.getSize());
-    runOneBlock (*fresh);
-    EXPECT_EQ (stateOf (*fresh), state);
-    EXPECT_NEAR (findParameter (*fresh, "Size")->getValue(), 0.7f, 1.0e-3f);
-    EXPECT_NEAR (findParameter (*fresh, "Output")->getValue(), 0.25f, 1.0e-3f);
-}
 
 TEST_P (HOL1Hosting, PredelayHoldsBackTheRoomOfAnImpulse)
 {

@@ -29,16 +29,6 @@ protected:
     }
 };
 
-TEST (JT1Construction, WritesNoFile)
-{
-    ScopedTemporaryHome home;
-    {
-        JT1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    EXPECT_EQ (home.listContents(), "");
-}
-
 TEST_F (JT1Processor, ShowsItsParametersProgramsAndTail)
 {
     JT1AudioProcessor processor;

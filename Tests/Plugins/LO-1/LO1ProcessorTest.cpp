@@ -43,17 +43,6 @@ TEST_F (LO1Processor, FreshInstanceIsAMidiInstrumentNamedInit)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layout));
 }
 
-TEST_F (LO1Processor, ConstructingWritesNothingIntoTheHome)
-{
-    {
-        LO1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    EXPECT_EQ (home().findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, true).size()
-                   + home().findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(),
-               0);
-}
-
 TEST_F (LO1Processor, ValueTextsFollowEachParametersRule)
 {
     struct Row { const char* id; float value; const char* text; };

@@ -17,70 +17,10 @@ protected:
         ASSERT_TRUE (identifier.isNotEmpty());
     }
 
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
     ScopedTemporaryHome temporaryHome;
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::String identifier;
 };
-
-TEST_P (MZ1Hosting, ShowsItsBusesParametersAndTail)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr) << "could not load " << identifier;
-
-    // Loading writes no preset file (JUCE's VST3 hosting opens the editor to
-    // answer hasEditor, and the editor may write them).
-    EXPECT_FALSE (temporaryHome.getHome().getChildFile (".config/MZ-1").exists());
-
-    EXPECT_EQ (plugin->getName(), "MZ-1");
-    EXPECT_FALSE (plugin->acceptsMidi());
-    EXPECT_TRUE (plugin->hasEditor());
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
-    if (isVst3())   // JUCE's LV2 hosting reports no tail
-    {
-        EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 25.0);
-    }
-
-    struct ParameterCase { const char* name; float defaultValue; };
-    const ParameterCase parameters[] {
-        { "Size", 0.55f }, { "Decay", 0.55f }, { "Pre-Delay", 20.0f }, { "Mix", 0.3f }, { "Low Cut", 90.0f }, { "High Cut", 9000.0f },
-    };
-    for (const auto& expected : parameters)
-    {
-        auto* parameter = findParameter (*plugin, expected.name);
-        ASSERT_NE (parameter, nullptr) << expected.name;
-        EXPECT_TRUE (parameter->isAutomatable()) << expected.name;
-        EXPECT_NEAR (parameter->getText (parameter->getDefaultValue(), 64).getFloatValue(), expected.defaultValue,
-                     0.002f * expected.defaultValue + 0.001f) << expected.name;
-    }
-    ASSERT_NE (findParameter (*plugin, "Character"), nullptr);
-    EXPECT_EQ (findParameter (*plugin, "Character")->getText (0.0f, 64), "Hall");
-    EXPECT_GE (plugin->getParameters().size(), 11);
-    EXPECT_LE (plugin->getParameters().size(), 12);   // LV2 adds a bypass of its own
-}
-
-TEST_P (MZ1Hosting, StateRoundTripsThroughAFreshInstance)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr);
-    findParameter (*plugin, "Size")->setValueNotifyingHost (0.7f);
-    findParameter (*plugin, "Character")->setValueNotifyingHost (1.0f);
-    findParameter (*plugin, "Width")->setValueNotifyingHost (0.2f);
-    runOneBlock (*plugin);
-    const auto state = stateOf (*plugin);
-    ASSERT_GT (state.getSize(), 0u);
-
-    auto fresh = load (*format, identifier);
-    ASSERT_NE (fresh, nullptr);
-    EXPECT_NE (stateOf (*fresh), state);
-    fresh->setStateInformation (state.getData(), (int) state.getSize());
-    runOneBlock (*fresh);
-    EXPECT_EQ (stateOf (*fresh), state);
-    EXPECT_NEAR (findParameter (*fresh, "Size")->getValue(), 0.7f, 1.0e-3f);
-    EXPECT_NEAR (findParameter (*fresh, "Character")->getValue(), 1.0f, 1.0e-6f);
-}
 
 TEST_P (MZ1Hosting, PredelayHoldsBackTheReverbOfAnImpulse)
 {

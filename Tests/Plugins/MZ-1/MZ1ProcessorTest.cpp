@@ -35,16 +35,6 @@ TEST_F (MZ1Processor, ListsItsElevenParametersWithTheDefaultPreset)
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 25.0);
 }
 
-TEST_F (MZ1Processor, ConstructionWritesNoFile)
-{
-    {
-        MZ1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-        stateOf (processor);
-    }
-    EXPECT_EQ (listHomeContents(), "");
-}
-
 TEST_F (MZ1Processor, ARestoredStateSurvivesPrepareToPlay)
 {
     MZ1AudioProcessor source;

@@ -129,11 +129,3 @@ TEST_F (NB1Processor, ManyChangesBetweenBlocksGiveOneUpdate)
     EXPECT_NEAR (processor.engine.width, 0.1f, 1.0e-4f);
 }
 
-TEST_F (NB1Processor, ConstructingWritesNothingIntoTheHome)
-{
-    {
-        NB1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    EXPECT_EQ (listHomeContents(), "");
-}

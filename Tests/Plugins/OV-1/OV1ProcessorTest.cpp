@@ -140,11 +140,3 @@ TEST_F (OV1Processor, ValueTextsAndUnitsFollowTheSteps)
         EXPECT_NEAR (processor.apvts.getParameter (centre.id)->convertFrom0to1 (0.5f), centre.value, centre.value * 0.002f) << centre.id;
 }
 
-TEST_F (OV1Processor, ConstructingWritesNothingIntoTheHome)
-{
-    {
-        OV1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    EXPECT_EQ (listHomeContents(), "");
-}

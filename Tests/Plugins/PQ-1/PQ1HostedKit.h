@@ -43,45 +43,4 @@ namespace PQ1HostedKit
         juce::AudioProcessor::copyXmlToBinary (kit, state);
         return state;
     }
-
-    /** A host's state of its PQ-1 instance with the plug-in's own state put in
-        place of the one it holds, in the host format's wrapping: JUCE's VST3
-        host keeps the component's stream (our state first, then the wrapper's
-        private data) in Base64 inside its XML; its LV2 host keeps the lilv
-        state text, whose state-string literal holds our state in Base64.
-        Empty when the wrapping is not found. */
-    inline juce::MemoryBlock withPluginState (const juce::String& formatName, const juce::MemoryBlock& hostState,
-                                              const juce::MemoryBlock& pluginState)
-    {
-        if (formatName == "VST3")
-        {
-            auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-            auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
-            juce::MemoryBlock stream;
-            if (component == nullptr || ! stream.fromBase64Encoding (component->getAllSubText().trim()) || stream.getSize() < 8)
-                return {};
-
-            // Our state: "VC2!", a 32-bit length, then that many bytes.
-            const auto ourLength = 8 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (stream.getData()) + 4);
-            if (ourLength > stream.getSize())
-                return {};
-            juce::MemoryBlock replaced (pluginState);
-            replaced.append (static_cast<const char*> (stream.getData()) + ourLength, stream.getSize() - ourLength);
-            component->deleteAllTextElements();
-            component->addTextElement (replaced.toBase64Encoding());
-
-            juce::MemoryBlock result;
-            juce::AudioProcessor::copyXmlToBinary (*xml, result);
-            return result;
-        }
-
-        const auto text = hostState.toString();
-        const auto start = text.indexOf (":StateString>");
-        const auto open = start < 0 ? -1 : text.indexOfChar (start, '"');
-        const auto close = open < 0 ? -1 : text.indexOfChar (open + 1, '"');
-        if (close < 0)
-            return {};
-        const auto replaced = text.substring (0, open + 1) + pluginState.toBase64Encoding() + text.substring (close);
-        return juce::MemoryBlock (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1);
-    }
 }

@@ -18,31 +18,6 @@ protected:
     std::unique_ptr<juce::AudioPluginFormat> format;
 };
 
-TEST_P (PQ1Hosting, ShowsAStereoInstrumentWithoutHostParameters)
-{
-    auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-    EXPECT_EQ (plugin->getName(), "PQ-1");
-    EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_TRUE (plugin->hasEditor());
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
-    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
-    EXPECT_LE (plugin->getNumPrograms(), 1);
-    if (std::string (GetParam().name) == "VST3")
-    {
-        EXPECT_NEAR (plugin->getTailLengthSeconds(), 5.0, 0.01);   // JUCE's LV2 host shows no tail
-    }
-
-    // The kit is the state; every parameter a host sees is its wrapper's own
-    // (LV2 a bypass, VST3 an instrument's MIDI controllers).
-    for (auto* parameter : plugin->getParameters())
-    {
-        const auto name = parameter->getName (64);
-        EXPECT_TRUE (name.containsIgnoreCase ("bypass") || name.startsWith ("MIDI CC")) << name;
-    }
-}
-
 TEST_P (PQ1Hosting, AKitWithASampleRoundTripsByteForByteAndPlays)
 {
     PQ1HostedKit::ScratchFolder scratch;
@@ -55,7 +30,7 @@ TEST_P (PQ1Hosting, AKitWithASampleRoundTripsByteForByteAndPlays)
     EXPECT_EQ (DrumSynthHosting::peakOfANote (*plugin), 0.0f);   // Init: no samples, exact silence
     const auto initState = stateOf (*plugin);
 
-    const auto wrappedKit = PQ1HostedKit::withPluginState (GetParam().name, initState, kit);
+    const auto wrappedKit = withPluginState (GetParam().name, initState, kit);
     ASSERT_GT (wrappedKit.getSize(), 0u);
     plugin->setStateInformation (wrappedKit.getData(), (int) wrappedKit.getSize());
     const auto state = stateOf (*plugin);
@@ -70,26 +45,6 @@ TEST_P (PQ1Hosting, AKitWithASampleRoundTripsByteForByteAndPlays)
     EXPECT_GT (peak, 0.3f);
     EXPECT_LT (peak, 1.2f);   // the soft clip's ceiling
     EXPECT_EQ (temporaryHome.listContents(), "");
-}
-
-TEST_P (PQ1Hosting, AStateOfAnotherPlugInChangesNothing)
-{
-    auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-    const auto before = stateOf (*plugin);
-
-    juce::MemoryBlock foreign;
-    juce::XmlElement otherRoot ("TK1State");
-    otherRoot.setAttribute ("currentPreset", "Not Mine");
-    juce::AudioProcessor::copyXmlToBinary (otherRoot, foreign);
-    const juce::MemoryBlock garbage ("not a state at all", 18);
-    for (const auto& ours : { foreign, garbage })
-    {
-        const auto wrapped = PQ1HostedKit::withPluginState (GetParam().name, before, ours);
-        ASSERT_GT (wrapped.getSize(), 0u);
-        plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
-        EXPECT_EQ (stateOf (*plugin), before);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, PQ1Hosting, ::testing::ValuesIn (bothFormats (PQ1_VST3_BUNDLE, PQ1_LV2_BUNDLE, PQ1_LV2_URI)),

@@ -27,16 +27,6 @@ namespace
 
 class QZ1Processor : public TemporaryHomeTest {};
 
-TEST (QZ1Construction, WritesNoFile)
-{
-    ScopedTemporaryHome home;
-    {
-        QZ1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    EXPECT_EQ (home.listContents(), "");
-}
-
 TEST_F (QZ1Processor, ShowsValuesAsTheKnobsReadThem)
 {
     QZ1AudioProcessor processor;

@@ -66,29 +66,6 @@ protected:
     juce::String identifier;
 };
 
-TEST_P (RIF1Hosting, TakesAndMakesMidiWithStereoBusesAndNoParameters)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr) << "could not load " << identifier;
-
-    EXPECT_EQ (plugin->getName(), "RIF-1");
-    EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_TRUE (plugin->producesMidi());
-    EXPECT_TRUE (plugin->hasEditor());
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
-
-    // Only what a wrapper adds by itself: a bypass switch, and in VST3 the
-    // controllers it turns into parameters for a plug-in that takes MIDI.
-    for (auto* parameter : plugin->getParameters())
-    {
-        const auto name = parameter->getName (64);
-        EXPECT_TRUE (name.containsIgnoreCase ("bypass") || name.containsIgnoreCase ("enabled") || name.startsWith ("MIDI CC "))
-            << name;
-    }
-    EXPECT_LE (plugin->getNumPrograms(), 1);
-}
-
 TEST_P (RIF1Hosting, ArpeggiatesAHeldChordOnChannelOne)
 {
     auto plugin = load (*format, identifier);

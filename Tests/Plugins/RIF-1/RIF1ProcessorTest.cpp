@@ -151,6 +151,7 @@ TEST_F (RIF1Processor, DamagedOrForeignBlocksChangeNothing)
     const std::pair<const char*, juce::MemoryBlock> blocks[] {
         { "eight bytes", juce::MemoryBlock (eightBytes, 8) }, { "wrong magic", wrong },
         { "unparsable XML", unparsable }, { "nothing", {} },
+        { "another plug-in's tree", blobWithXml ("<TK1State currentPreset=\"Not Mine\" octaves=\"2\"/>") },
     };
     for (const auto& [what, block] : blocks)
     {

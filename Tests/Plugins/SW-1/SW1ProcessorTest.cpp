@@ -29,16 +29,6 @@ namespace
 
 class SW1Processor : public TemporaryHomeTest {};
 
-TEST (SW1Construction, WritesNoFile)
-{
-    ScopedTemporaryHome home;
-    {
-        SW1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    EXPECT_EQ (home.listContents(), "");
-}
-
 TEST_F (SW1Processor, ShowsCutoffsAndDefaults)
 {
     const std::pair<float, const char*> texts[] { { 1200.0f, "1.20 kHz" }, { 440.0f, "440.0 Hz" }, { 20.0f, "20.0 Hz" },

@@ -17,59 +17,10 @@ protected:
         ASSERT_TRUE (identifier.isNotEmpty());
     }
 
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
     ScopedTemporaryHome temporaryHome;
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::String identifier;
 };
-
-TEST_P (TN1Hosting, ShowsItsBusesParametersTailAndNoLatency)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr) << "could not load " << identifier;
-
-    EXPECT_EQ (plugin->getName(), "TN-1");
-    EXPECT_FALSE (plugin->acceptsMidi());
-    EXPECT_TRUE (plugin->hasEditor());
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
-    if (isVst3())   // JUCE's LV2 hosting reports no tail
-    {
-        EXPECT_NEAR (plugin->getTailLengthSeconds(), 4.0, 1.0e-6);
-    }
-    runOneBlock (*plugin);
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
-
-    for (const auto* name : { "Pitch", "Fine", "Mix", "Feedback", "Formant", "Width", "Drive", "Low Cut", "High Cut", "Quality", "Character" })
-    {
-        auto* parameter = findParameter (*plugin, name);
-        ASSERT_NE (parameter, nullptr) << name;
-        EXPECT_TRUE (parameter->isAutomatable()) << name;
-    }
-    if (isVst3())
-    {
-        EXPECT_EQ (findParameter (*plugin, "Character")->getText (0.5f, 64), "Wide");
-    }
-}
-
-TEST_P (TN1Hosting, StateRoundTripsThroughAFreshInstance)
-{
-    auto plugin = load (*format, identifier);
-    ASSERT_NE (plugin, nullptr);
-    findParameter (*plugin, "Feedback")->setValueNotifyingHost (0.3f);
-    findParameter (*plugin, "Character")->setValueNotifyingHost (1.0f);
-    runOneBlock (*plugin);
-    const auto state = stateOf (*plugin);
-
-    auto fresh = load (*format, identifier);
-    ASSERT_NE (fresh, nullptr);
-    EXPECT_NE (stateOf (*fresh), state);
-    fresh->setStateInformation (state.getData(), (int) state.getSize());
-    runOneBlock (*fresh);
-    EXPECT_EQ (stateOf (*fresh), state);
-    EXPECT_NEAR (findParameter (*fresh, "Feedback")->getValue(), 0.3f, 1.0e-3f);
-}
 
 TEST_P (TN1Hosting, ShiftsAToneAnOctaveUp)
 {

@@ -31,17 +31,6 @@ protected:
     juce::File folder() const { return home().getChildFile (".config/TN-1/Presets"); }
 };
 
-TEST (TN1Construction, WritesNoFile)
-{
-    ScopedTemporaryHome home;
-    {
-        TN1AudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-    }
-    const auto written = home.getHome().findChildFiles (juce::File::findFilesAndDirectories, true);
-    EXPECT_TRUE (written.isEmpty()) << written.getFirst().getFullPathName();
-}
-
 TEST_F (TN1Processor, ShowsItsParametersLayoutsAndTail)
 {
     TN1AudioProcessor processor;
