@@ -31,8 +31,11 @@ namespace SafeXml
     /** Parses a regular file of at most maxFileBytes. */
     Parsed parseFile (const juce::File& file);
 
-    /** True when the UTF-8 text opens more than limit elements inside one
-        another. Counts generously: comments, CDATA, declarations and quoted
-        attribute values are skipped as the parser skips them. Linear time. */
-    bool nestsDeeperThan (const char* utf8, size_t numBytes, int limit) noexcept;
+    /** Why JUCE's reader must not be given the UTF-8 text, or nullptr when it
+        may: elements nested deeper than limit, entity declarations (JUCE
+        expands them without end when one names itself), or a tag or reference
+        whose extent JUCE reads differently from this check, which could hide
+        nesting from it. Comments, CDATA, declarations and quoted attribute
+        values are skipped as the parser skips them. Linear time. */
+    const char* problemWith (const char* utf8, size_t numBytes, int limit);
 }

@@ -7,6 +7,7 @@
 #include "app/SplashScreenComponent.h"
 #include "app/UnitTestMode.h"
 #include "app/WirebankLogger.h"
+#include "engine/ChildProcessDescriptors.h"
 #include "engine/PluginInstanceRelease.h"
 #include "engine/PluginScanWorker.h"
 #include "engine/Mixer.h"
@@ -41,6 +42,8 @@ bool WirebankApplication::moreThanOneInstanceAllowed()
 
 void WirebankApplication::initialise (const juce::String& commandLine)
 {
+    ChildProcessDescriptors::keepOwnDescriptorsFromChildren();
+
     // A plug-in scan worker sets up nothing else: no logger, server or window.
     if (PluginScanWorker::startIfRequested (commandLine))
     {

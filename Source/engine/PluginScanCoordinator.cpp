@@ -114,6 +114,8 @@ bool PluginScanCoordinator::launchWorker()
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The worker speaks through the named pipe only; the program's files and sockets stay here.
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
 
     pid_t pid = -1;
     const auto spawned = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, environ);

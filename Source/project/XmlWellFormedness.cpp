@@ -1,5 +1,6 @@
 #include "project/XmlWellFormedness.h"
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -11,6 +12,10 @@ namespace wirebank
 namespace
 {
     constexpr const char* tooDeep = "elements nested deeper than ";
+
+    // About a tenth of a second of JUCE's copying; a 400 KB value with 10,000
+    // line breaks (each written as a reference) stays far below it.
+    constexpr uint64_t maxAttributeReferenceWork = uint64_t (1) << 36;
 
     // Walks the UTF-8 bytes: every character the structure depends on is
     // ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence.
@@ -118,8 +123,12 @@ namespace
                 }
                 else if (beforeRoot && startsWith ("<!DOCTYPE"))
                 {
-                    while (! atEnd() && *p != '>')
-                        if (*p++ == '[')
+                    // JUCE's reader ends a doctype at the '>' that balances every
+                    // '<' inside it and expands entities declared between brackets
+                    // (recursively, without end for one that names itself), so a
+                    // doctype is taken only when it can hold no declarations.
+                    for (p += 9; ! atEnd() && *p != '>'; ++p)
+                        if (*p == '[' || *p == '<')
                             return error ("doctype with an internal subset");
 
                     if (atEnd())
@@ -174,6 +183,8 @@ namespace
                 return error ("an attribute value without quotes");
 
             const auto quote = *p++;
+            const auto* start = p;
+            uint64_t references = 0;
 
             while (! atEnd() && *p != quote)
             {
@@ -184,6 +195,8 @@ namespace
                 {
                     if (! reference())
                         return false;
+
+                    ++references;
                 }
                 else
                 {
@@ -193,6 +206,11 @@ namespace
 
             if (atEnd())
                 return error ("the text ends inside an attribute value");
+
+            // JUCE grows an attribute's value by a few bytes per reference, copying
+            // it whole each time: the work is about references times length.
+            if (references * (uint64_t) (p - start) > maxAttributeReferenceWork)
+                return error ("an attribute value with too many references");
 
             ++p;
             return true;

@@ -32,6 +32,7 @@ TEST (XmlWellFormedness, AcceptsDocumentsAndRefusesDamagedOnes)
         { "bare ampersand", "<A>a & b</A>", false },
         { "unterminated comment", "<A><!-- </A>", false },
         { "doctype with internal subset", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>", false },
+        { "doctype holding a tag", "<!DOCTYPE A <B>><A/>", false },
         { "stray slash in tag", "<A / x=\"1\">", false },
     };
 
@@ -52,4 +53,40 @@ TEST (XmlWellFormedness, TheReasonNamesTheFault)
     const auto result = wirebank::checkWellFormedXml ("<A><B></A>");
     ASSERT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains ("</A> closes <B>")) << result.getErrorMessage();
+}
+
+// JUCE's reader ends a doctype at the '>' that balances every '<' after it,
+// so a doctype holding "<>" swallows the root's start and the comment below
+// into its internal subset; an entity declared there that names itself sends
+// JUCE's expansion round without end.
+TEST (XmlWellFormedness, EntitiesSmuggledIntoADoctypeAreRefusedBeforeJuceReadsThem)
+{
+    const char* const documents[] = {
+        "<!DOCTYPE r <><r><!-- [ <!ENTITY x \"&abx;\"> ] --> > <a>&x;</a></r>",
+        "<!DOCTYPE r <><r><![CDATA[ [ <!ENTITY x \"&abcx;\"> ] ]]> > <a>&x;</a></r>",
+    };
+
+    for (const auto* text : documents)
+    {
+        const auto read = wirebank::readXml (juce::String::fromUTF8 (text));
+        EXPECT_TRUE (read.result.failed()) << text;
+        EXPECT_EQ (read.xml, nullptr) << text;
+    }
+}
+
+// JUCE copies an attribute's whole value for every few bytes a reference adds,
+// so a value of a million references would hold the reader for a minute.
+TEST (XmlWellFormedness, RefusesAnAttributeOfEndlessReferencesButTakesLongEscapedText)
+{
+    const auto attribute = [] (const juce::String& value) { return "<A v=\"" + value + "\"/>"; };
+
+    const auto endless = wirebank::checkWellFormedXml (attribute (juce::String::repeatedString ("&amp;", 1000000)));
+    ASSERT_TRUE (endless.failed());
+    EXPECT_TRUE (endless.getErrorMessage().contains ("too many references")) << endless.getErrorMessage();
+
+    const auto scriptLine = juce::String::repeatedString ("x", 35) + "&#10;";
+    const auto longScript = attribute (juce::String::repeatedString (scriptLine, 10000));
+    const auto read = wirebank::readXml (longScript);
+    ASSERT_TRUE (read.result.wasOk()) << read.result.getErrorMessage();
+    EXPECT_EQ (read.xml->getStringAttribute ("v").length(), 36 * 10000);
 }

@@ -32,6 +32,35 @@ TEST (KitSafeXml, RefusesDocumentsNestedPastTheLimitAndReadsTheRest)
     }
 }
 
+// Each of these once reached JUCE's reader and ended the host: entities that
+// expand themselves, or nesting hidden from the depth check where JUCE reads
+// a tag, a reference or a doctype to another end than the check did.
+TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const juce::String cases[] {
+        "<!DOCTYPE r [<!ENTITY x \"&ax;\">]><r>&x;</r>",
+        "<r><a x=1 \"" + deep + "\"></r>",
+        "<r><a $=\"" + deep + "\"></r>",
+        "<r><a\"" + deep + "\"></r>",
+        "<r>&foo <b y=\";" + deep + "\"/></r>",
+        "<r><b y=\"&#x\" z=\"" + deep + "\"/></r>",
+        "<!DOCTYPE r [ >" + deep + " ]><r/>",
+    };
+
+    for (const auto& text : cases)
+    {
+        const auto parsed = SafeXml::parse (text);
+        EXPECT_EQ (parsed.xml, nullptr) << text.substring (0, 60);
+        EXPECT_TRUE (parsed.error.isNotEmpty()) << text.substring (0, 60);
+    }
+
+    const auto readable = SafeXml::parse (juce::CharPointer_UTF8 ("<r n=\"&amp;&#x41;&#66;\xc3\xa9\"><b>&lt;\xc3\xa9&gt;</b></r>"));
+    ASSERT_NE (readable.xml, nullptr) << readable.error;
+    EXPECT_EQ (readable.xml->getStringAttribute ("n"), juce::String (juce::CharPointer_UTF8 ("&AB\xc3\xa9")));
+    EXPECT_EQ (readable.xml->getChildByName ("b")->getAllSubText(), juce::String (juce::CharPointer_UTF8 ("<\xc3\xa9>")));
+}
+
 TEST (KitSafeXml, ReadsHostStateBlocksAndRefusesDeepOnes)
 {
     const auto shallow = HostileFiles::stateBlock ("<STATE a=\"1\"/>");
