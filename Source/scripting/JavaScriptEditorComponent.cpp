@@ -242,13 +242,13 @@ void JavaScriptEditorComponent::launchChooser (const juce::String& title, bool s
     const auto start = currentFile.existsAsFile() ? currentFile.getParentDirectory() : macros;
 
     fileChooser = nullptr;
-    fileChooser = std::make_unique<juce::FileChooser> (title, start, "*.js", true);
+    fileChooser = std::make_unique<AttachedFileChooser> (title, start, "*.js", this);
 
     if (save)
     {
         fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                       | juce::FileBrowserComponent::warnAboutOverwriting,
-                                  [this] (const juce::FileChooser& chooser)
+                                  [this] (const AttachedFileChooser& chooser)
                                   {
                                       if (chooser.getResult() != juce::File())
                                           saveChosenFile (chooser.getResult());
@@ -257,7 +257,7 @@ void JavaScriptEditorComponent::launchChooser (const juce::String& title, bool s
     else
     {
         fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                  [this] (const juce::FileChooser& chooser) { openChosenFile (chooser.getResult()); });
+                                  [this] (const AttachedFileChooser& chooser) { openChosenFile (chooser.getResult()); });
     }
 }
 

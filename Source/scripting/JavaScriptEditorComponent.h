@@ -4,6 +4,7 @@
 #include "scripting/JavaScriptCodeEditor.h"
 #include "scripting/JavaScriptCodeTokeniser.h"
 #include "scripting/ScriptHeap.h"
+#include "ui/widgets/AttachedFileChooser.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -145,7 +146,7 @@ private:
 
     void showPendingOutput();
     juce::File currentFile;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<AttachedFileChooser> fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JavaScriptEditorComponent)
 };

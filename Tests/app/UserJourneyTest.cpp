@@ -273,3 +273,39 @@ TEST_F (UserJourney, AnInstrumentTrackAddedToAnOpenedProjectIsHeard)
                                                 << logFile().loadFileAsString().getLastCharacters (3000);
     EXPECT_GT (SignalMeasures::rms (recording.data(), 0, wanted), 0.01f);
 }
+
+TEST_F (UserJourney, TheSaveDialogOpensAboveTheMainWindowAndTransientForIt)
+{
+    ApplicationUnderX app;
+    const auto mainWindow = app.waitForWindow ("Wirebank");
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+    settle (2000);
+
+    // File > Save of the untitled project (New, Load, Export Audio..., Save:
+    // Open Recent is empty and skipped) asks where to save.
+    click (menuTitle ("File"));
+    settle (300);
+    keys ({ "Down", "Down", "Down", "Down", "Return" });
+
+    const auto dialog = app.waitForWindow ("Select target file...", 20000 * wirebank::test::timeScale);
+    ASSERT_FALSE (dialog.isEmpty()) << "no save dialog";
+    settle (1000);
+
+    const auto order = stackingOrder();
+    EXPECT_EQ (transientFor (dialog), windowNumber (mainWindow)) << runProcess ({ "ps", "-C", "zenity", "-o", "args=" }, 5000).output << logFile().loadFileAsString().getLastCharacters (2000);
+    EXPECT_GT (order.indexOf (windowNumber (dialog)), order.indexOf (windowNumber (mainWindow)))
+        << "the dialog went behind the main window";
+
+    // A click on the main window leaves the dialog above it.
+    click ({ 300, 600 });
+    const auto afterClick = stackingOrder();
+    EXPECT_GT (afterClick.indexOf (windowNumber (dialog)), afterClick.indexOf (windowNumber (mainWindow)))
+        << "the dialog went behind the main window after a click on it";
+
+    // Cancelled, the dialog goes and the studio lives on.
+    xdo ({ "windowactivate", "--sync", dialog });
+    keys ({ "Escape" });
+    settle (1000);
+    EXPECT_TRUE (app.waitForWindow ("Select target file...", 1000).isEmpty()) << "the dialog stayed";
+    EXPECT_TRUE (app.isRunning()) << app.getOutput();
+}

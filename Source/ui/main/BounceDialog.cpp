@@ -9,11 +9,11 @@ BounceDialog::BounceDialog()
 
     chooseFile = [this] (std::function<void (const juce::File&)> done)
     {
-        chooser = std::make_unique<juce::FileChooser> ("Select output file for bounce",
-                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.wav");
+        chooser = std::make_unique<AttachedFileChooser> ("Select output file for bounce",
+                                                         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.wav", this);
         chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [done] (const juce::FileChooser& fc) { done (fc.getResult()); });
+                              [done] (const AttachedFileChooser& fc) { done (fc.getResult()); });
     };
 
     setupComponents();

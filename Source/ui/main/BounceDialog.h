@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/AttachedFileChooser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -57,7 +59,7 @@ private:
     void start();
 
     juce::File outputFile;
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<AttachedFileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BounceDialog)
 };

@@ -9,6 +9,7 @@
 #include "ui/main/ExamplePatches.h"
 #include "ui/main/FileImport.h"
 #include "ui/main/PluginBrowserComponent.h"
+#include "ui/widgets/AttachedFileChooser.h"
 
 namespace
 {
@@ -145,7 +146,7 @@ void MainMenuHost::chooseInstrumentPlugin (std::function<void (juce::String)> on
 juce::File MainMenuHost::chooseFolder (const juce::String& title)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), {}, true);
+    AttachedFileChooser chooser (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 
     if (chooser.browseForDirectory())
         return chooser.getResult();
@@ -164,7 +165,7 @@ void MainMenuHost::launchDialog (std::unique_ptr<juce::Component> content, const
 juce::File MainMenuHost::chooseFile (const juce::String& title, const juce::File& startLocation, const juce::String& patterns)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (title, startLocation, patterns, false);
+    AttachedFileChooser chooser (title, startLocation, patterns);
 
     if (chooser.browseForFileToOpen())
         return chooser.getResult();

@@ -1,6 +1,7 @@
 #include "ui/patch/SamplePropertiesPanel.h"
 
 #include "modules/sound/SamplerModule.h"
+#include "ui/widgets/AttachedFileChooser.h"
 #include "ui/widgets/AudioThumbnailComponent.h"
 
 namespace
@@ -176,7 +177,7 @@ juce::File SamplePropertiesPanel::askForFile()
         return chooseFile();
 
    #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (TRANS ("Select file to open"), {}, "*", true);
+    AttachedFileChooser chooser (TRANS ("Select file to open"), {}, "*", this);
     if (chooser.browseForFileToOpen())
         return chooser.getResult();
    #endif

@@ -29,6 +29,7 @@
 #include "ui/patch/EditorCommands.h"
 #include "ui/patch/ModuleEditorTabs.h"
 #include "ui/patch/PatchDocument.h"
+#include "ui/widgets/AttachedFileChooser.h"
 #include "ui/patch/ProjectOpener.h"
 #include "ui/patch/ProjectSaver.h"
 #include "ui/patch/ModuleFileLoader.h"
@@ -858,7 +859,7 @@ juce::File SynthEditor::askForFile (const juce::String& title, const juce::File&
         return chooseFile (title, initial, patterns, save);
 
    #if JUCE_MODAL_LOOPS_PERMITTED
-    juce::FileChooser chooser (title, initial, patterns, true);
+    AttachedFileChooser chooser (title, initial, patterns, this);
 
     if (save ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
         return chooser.getResult();

@@ -183,12 +183,12 @@ void AudioRecorderPanel::chooseFileAndSave()
 
     refreshFromModule();
 
-    chooser = std::make_unique<juce::FileChooser> ("Select file to save", juce::File(), "*", true);
+    chooser = std::make_unique<AttachedFileChooser> ("Select file to save", juce::File(), "*", this);
     juce::WeakReference<AudioRecorderPanel> weak (this);
 
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [weak] (const juce::FileChooser& fileChooser)
+                          [weak] (const AttachedFileChooser& fileChooser)
                           {
                               const auto target = fileChooser.getResult();
 

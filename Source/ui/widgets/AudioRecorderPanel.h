@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/AudioThumbnailComponent.h"
+#include "ui/widgets/AttachedFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,7 +61,7 @@ private:
     AudioRecorderModule& module;
     int lastState = 0;
     bool wasRecording = false;
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<AttachedFileChooser> chooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioRecorderPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioRecorderPanel)

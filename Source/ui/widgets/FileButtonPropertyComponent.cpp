@@ -1,15 +1,17 @@
 #include "ui/widgets/FileButtonPropertyComponent.h"
 
+#include "ui/widgets/AttachedFileChooser.h"
+
 FileButtonPropertyComponent::FileButtonPropertyComponent (const juce::String& name, juce::Value& valueToSet)
     : juce::ButtonPropertyComponent (name, true),
       buttonText (name),
       value (valueToSet)
 {
-    chooseFile = []
+    chooseFile = [this]
     {
        #if JUCE_MODAL_LOOPS_PERMITTED
-        juce::FileChooser chooser ("Select file to open",
-                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*", true);
+        AttachedFileChooser chooser ("Select file to open",
+                                     juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*", this);
 
         if (chooser.browseForFileToOpen())
             return chooser.getResult();

@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace
 {
     // The few libX11 calls this needs, looked up once; the program does not link libX11.
@@ -23,6 +25,13 @@ namespace
             changeProperty = reinterpret_cast<int (*) (Display*, Window, Atom, Atom, int, int, const unsigned char*, int)> (
                 dlsym (handle, "XChangeProperty"));
             flush = reinterpret_cast<int (*) (Display*)> (dlsym (handle, "XFlush"));
+            queryTree = reinterpret_cast<Status (*) (Display*, Window, Window*, Window*, Window**, unsigned int*)> (
+                dlsym (handle, "XQueryTree"));
+            getClassHint = reinterpret_cast<Status (*) (Display*, Window, XClassHint*)> (dlsym (handle, "XGetClassHint"));
+            free = reinterpret_cast<int (*) (void*)> (dlsym (handle, "XFree"));
+            defaultRootWindow = reinterpret_cast<Window (*) (Display*)> (dlsym (handle, "XDefaultRootWindow"));
+            getWindowAttributes = reinterpret_cast<Status (*) (Display*, Window, XWindowAttributes*)> (
+                dlsym (handle, "XGetWindowAttributes"));
 
             if (openDisplay != nullptr && internAtom != nullptr && setTransientForHint != nullptr
                 && changeProperty != nullptr && flush != nullptr)
@@ -38,6 +47,11 @@ namespace
         int (*setTransientForHint) (Display*, Window, Window) = nullptr;
         int (*changeProperty) (Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
         int (*flush) (Display*) = nullptr;
+        Status (*queryTree) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
+        Status (*getClassHint) (Display*, Window, XClassHint*) = nullptr;
+        int (*free) (void*) = nullptr;
+        Window (*defaultRootWindow) (Display*) = nullptr;
+        Status (*getWindowAttributes) (Display*, Window, XWindowAttributes*) = nullptr;
     };
 
     XCalls& x()
@@ -50,6 +64,47 @@ namespace
     {
         auto* peer = component.getPeer();
         return peer != nullptr ? (Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()) : 0;
+    }
+
+    bool isMapped (XCalls& calls, Window window)
+    {
+        XWindowAttributes attributes {};
+        return calls.getWindowAttributes (calls.display, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+    }
+
+    /** The mapped window below start (a window manager's frame holds its
+        client one level down) whose WM_CLASS instance name is name; 0 when
+        none. A toolkit's hidden group leader carries the same name, unmapped. */
+    Window findByInstanceName (XCalls& calls, Window start, const char* name, int depth)
+    {
+        XClassHint hint {};
+
+        if (calls.getClassHint (calls.display, start, &hint) != 0)
+        {
+            const bool found = hint.res_name != nullptr && std::strcmp (hint.res_name, name) == 0;
+
+            if (hint.res_name != nullptr)  calls.free (hint.res_name);
+            if (hint.res_class != nullptr) calls.free (hint.res_class);
+
+            if (found && isMapped (calls, start))
+                return start;
+        }
+
+        Window root = 0, parent = 0, * children = nullptr;
+        unsigned int count = 0;
+
+        if (depth == 0 || calls.queryTree (calls.display, start, &root, &parent, &children, &count) == 0)
+            return 0;
+
+        Window found = 0;
+
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = findByInstanceName (calls, children[i], name, depth - 1);
+
+        if (children != nullptr)
+            calls.free (children);
+
+        return found;
     }
 
     // Made with the main window and gone with it.
@@ -85,6 +140,11 @@ void WindowStacking::setMainWindow (juce::Component* mainWindow)
     current->main = mainWindow;
 }
 
+juce::Component* WindowStacking::getMainWindow()
+{
+    return current != nullptr ? current->main.getComponent() : nullptr;
+}
+
 bool WindowStacking::setTransientFor (juce::Component& window, bool asTool)
 {
     auto& calls = x();
@@ -116,6 +176,24 @@ bool WindowStacking::setTransientFor (juce::Component& window, bool asTool)
 bool WindowStacking::makeToolWindow (juce::Component& window)
 {
     return setTransientFor (window, true);
+}
+
+bool WindowStacking::attachForeignWindow (const juce::String& instanceName, juce::uint64 parentWindow)
+{
+    auto& calls = x();
+
+    if (calls.display == nullptr || parentWindow == 0 || calls.queryTree == nullptr || calls.getClassHint == nullptr
+        || calls.free == nullptr || calls.defaultRootWindow == nullptr || calls.getWindowAttributes == nullptr)
+        return false;
+
+    const auto window = findByInstanceName (calls, calls.defaultRootWindow (calls.display), instanceName.toRawUTF8(), 3);
+
+    if (window == 0)
+        return false;
+
+    calls.setTransientForHint (calls.display, window, (Window) parentWindow);
+    calls.flush (calls.display);
+    return true;
 }
 
 void WindowStacking::attachDialogs()

@@ -16,11 +16,17 @@ class WindowStacking final : private juce::FocusChangeListener
 public:
     /** The window the others stay above; null when it goes. */
     static void setMainWindow (juce::Component* mainWindow);
+    static juce::Component* getMainWindow();
 
     /** Marks window as a utility window transient for the main window. Call
         while it is not yet shown: a window manager reads the type when the
         window maps. False when there is no main window or no X. */
     static bool makeToolWindow (juce::Component& window);
+
+    /** Makes the top-level window of another program, known by its WM_CLASS
+        instance name, transient for parentWindow (an X window id). False while
+        no such window is on the display, or without X. */
+    static bool attachForeignWindow (const juce::String& instanceName, juce::uint64 parentWindow);
 
     /** Makes every dialog and alert box on the desktop transient for the
         main window; called whenever the keyboard focus moves, which it does
