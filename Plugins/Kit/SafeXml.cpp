@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace SafeXml
@@ -258,7 +259,14 @@ namespace SafeXml
     Parsed parse (const juce::String& text)
     {
         const auto* utf8 = text.toRawUTF8();
-        if (const auto* problem = problemWith (utf8, std::strlen (utf8), maxDepth))
+        const auto length = std::strlen (utf8);
+
+        // JUCE's reader steps over a lead byte together with the bytes it
+        // claims, past the end of the text when they are missing.
+        if (! juce::CharPointer_UTF8::isValidString (utf8, (int) juce::jmin (length, (size_t) std::numeric_limits<int>::max())))
+            return failure ("The document is not valid UTF-8.");
+
+        if (const auto* problem = problemWith (utf8, length, maxDepth))
             return failure (problem == Scanner::tooDeep ? "The document is nested more than " + juce::String (maxDepth) + " levels deep."
                                                         : juce::String (problem));
 

@@ -8,6 +8,7 @@
 #include "Support/TemporaryHome.h"
 
 #include <chrono>
+#include <cstring>
 
 TEST (KitSafeXml, RefusesDocumentsNestedPastTheLimitAndReadsTheRest)
 {
@@ -53,6 +54,19 @@ TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
         const auto parsed = SafeXml::parse (text);
         EXPECT_EQ (parsed.xml, nullptr) << text.substring (0, 60);
         EXPECT_TRUE (parsed.error.isNotEmpty()) << text.substring (0, 60);
+    }
+
+    // A lead byte whose sequence the text cuts off: JUCE's reader steps past the end of the text.
+    for (const char* bytes : { "<r>x\xff", "<r a=\"\xf4\x8f\"/>", "<r>\xe2\x82</r>" })
+    {
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) std::strlen (bytes));
+        block.write (bytes, std::strlen (bytes));
+        block.writeByte (0);
+        const auto parsed = SafeXml::parseBinary (block.getData(), (int) block.getDataSize());
+        EXPECT_EQ (parsed.xml, nullptr) << bytes;
+        EXPECT_TRUE (parsed.error.contains ("UTF-8")) << parsed.error;
     }
 
     const auto readable = SafeXml::parse (juce::CharPointer_UTF8 ("<r n=\"&amp;&#x41;&#66;\xc3\xa9\"><b>&lt;\xc3\xa9&gt;</b></r>"));
