@@ -44,8 +44,15 @@ namespace SafeXml
                     return "The document declares entities.";
 
                 int depth = 0;
+                bool instructionBeforeText = false;
                 while (i < text.size())
                 {
+                    // JUCE's reader steps back over a processing instruction to
+                    // read the text after it, meets the instruction again and
+                    // goes round for good; only a tag may follow one.
+                    if (instructionBeforeText && text[i] != '<' && ! isBlank (text[i]))
+                        return "The document holds text after a processing instruction.";
+
                     if (text[i] == '&')
                     {
                         if (! reference())
@@ -59,11 +66,16 @@ namespace SafeXml
                     }
 
                     const auto rest = text.substr (i);
-                    if (rest.rfind ("<!--", 0) == 0)
+                    const auto isInstruction = rest.rfind ("<?", 0) == 0;
+                    const auto isComment = rest.rfind ("<!--", 0) == 0;
+                    if (! isComment)
+                        instructionBeforeText = isInstruction;
+
+                    if (isComment)
                         skipPast (i + 4, "-->");
                     else if (rest.rfind ("<![CDATA[", 0) == 0)
                         skipPast (i + 9, "]]>");
-                    else if (rest.rfind ("<?", 0) == 0)
+                    else if (isInstruction)
                         skipPast (i + 2, "?>");
                     else if (rest.rfind ("<!", 0) == 0)
                         skipDeclaration();

@@ -33,9 +33,10 @@ TEST (KitSafeXml, RefusesDocumentsNestedPastTheLimitAndReadsTheRest)
     }
 }
 
-// Each of these once reached JUCE's reader and ended the host: entities that
-// expand themselves, or nesting hidden from the depth check where JUCE reads
-// a tag, a reference or a doctype to another end than the check did.
+// Each of these once reached JUCE's reader and ended or froze the host:
+// entities that expand themselves, nesting hidden from the depth check where
+// JUCE reads a tag, a reference or a doctype to another end than the check
+// did, or text after a processing instruction, which JUCE reads without end.
 TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
 {
     const auto deep = juce::String::repeatedString ("<a>", 100000);
@@ -47,6 +48,8 @@ TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
         "<r>&foo <b y=\";" + deep + "\"/></r>",
         "<r><b y=\"&#x\" z=\"" + deep + "\"/></r>",
         "<!DOCTYPE r [ >" + deep + " ]><r/>",
+        "<r><?p?>x</r>",
+        "<r>x<?p?> <!-- c --> &amp;</r>",
     };
 
     for (const auto& text : cases)
