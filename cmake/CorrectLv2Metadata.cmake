@@ -2,17 +2,14 @@
 #
 # JUCE 7 writes an LV2 bundle's Turtle files (manifest.ttl, dsp.ttl, ui.ttl)
 # with a few statements that the LV2 vocabularies do not allow, so
-# lv2_validate rejects every bundle. This rewrites only those statements and
-# leaves URIs, ports, parameters, presets, state and the UI as they are:
+# lv2_validate rejects every bundle (parameters the wrapper itself writes
+# right, see WirebankJucePatches.cmake). This rewrites only those statements
+# and leaves URIs, ports, parameters, presets, state and the UI as they are:
 #
 # - the plug-in carries doap:maintainer and doap:release, whose domain is
 #   doap:Project: the plug-in is typed doap:Project as well. Its
 #   maintainer has an empty foaf:mbox <>, which resolves to dsp.ttl
 #   itself, so hosts showed that file as the author's e-mail: it goes;
-# - parameters carry lv2:portProperty (enumeration, toggled), which the
-#   vocabulary gives to ports only; they stay, because hosts built on JUCE
-#   (the application among them) read them there to tell choices and
-#   switches from continuous values;
 # - the presets' state names the property <plug-in>:Program, which nothing
 #   defines: manifest.ttl declares it (an xsd:int with a label);
 # - the UI lists ui:noUserResize as extension data (it is a feature, and the

@@ -131,7 +131,7 @@ Module* AddTrackAction::makeOutput (juce::Point<int> position, bool reuseFreeAud
         const auto first = std::find_if (children.begin(), children.end(), [] (Module* m) { return dynamic_cast<AudioOut*> (m) != nullptr; });
 
         if (first == children.end())
-            return addModuleNow (position, audioOutId);
+            return makeNewAudioOut (position);
 
         auto* existing = *first;
         const bool free = existing->pins.size() >= 2 && existing->pins[0]->connections.empty()
@@ -139,7 +139,19 @@ Module* AddTrackAction::makeOutput (juce::Point<int> position, bool reuseFreeAud
         return free ? existing : addModuleNow (position, auxOutId);
     }
 
-    return addModuleNow (position, audioOutId);
+    return makeNewAudioOut (position);
+}
+
+Module* AddTrackAction::makeNewAudioOut (juce::Point<int> position)
+{
+    if (auto* output = addModuleNow (position, audioOutId))
+        return output;
+
+    // The device has no free output pair for another AudioOut (a stereo device
+    // takes one): the track plays through an aux strip into the master, as an
+    // audio track does when the output is taken, instead of staying silent
+    // without a strip.
+    return addModuleNow (position, auxOutId);
 }
 
 void AddTrackAction::wireOutput (Module* output, Module* source, int leftPin, int rightPin)

@@ -54,6 +54,7 @@ private:
     double trackRate() const;
     Track* makeTrack (int trackType, const juce::String& trackName, Module* bridge);
     Module* makeOutput (juce::Point<int> position, bool reuseFreeAudioOut);
+    Module* makeNewAudioOut (juce::Point<int> position);
     void wireOutput (Module* output, Module* source, int leftPin, int rightPin);
     Module* loadUserModule();
 

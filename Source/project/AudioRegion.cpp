@@ -10,6 +10,7 @@
 #include "project/ValueCallback.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -40,6 +41,59 @@ std::shared_ptr<juce::AudioBuffer<float>> twoChannelCopy (const juce::AudioBuffe
 
     return copy;
 }
+
+/** A two-channel buffer that reads length frames of another from offset
+    without copying them: it keeps the other alive, and neither is ever
+    written (region audio is replaced whole, never changed in place). */
+struct SharedFrames
+{
+    SharedFrames (AudioRegion::Audio sourceToKeep, int offset, int numFrames)
+        : source (std::move (sourceToKeep)),
+          channels { const_cast<float*> (source->getReadPointer (0, offset)),
+                     const_cast<float*> (source->getReadPointer (juce::jmin (1, source->getNumChannels() - 1), offset)) },
+          frames (channels, 2, numFrames)
+    {
+    }
+
+    AudioRegion::Audio source;
+    float* channels[2];
+    juce::AudioBuffer<float> frames;
+};
+
+/** Length frames of source from offset as two channels, sharing source's
+    samples where they cover the whole range; silence and ranges reaching
+    beyond the audio get a buffer of their own, as before. */
+AudioRegion::Audio twoChannelShare (const AudioRegion::Audio& source, int offset, int numFrames)
+{
+    if (source != nullptr && offset == 0 && numFrames == source->getNumSamples() && source->getNumChannels() == 2)
+        return source;   // the very buffer, its cleared flag included
+
+    if (source == nullptr || source->getNumChannels() == 0 || source->hasBeenCleared() || numFrames <= 0
+        || offset < 0 || offset > source->getNumSamples() - numFrames)
+        return twoChannelCopy (source.get(), offset, numFrames);
+
+    auto shared = std::make_shared<SharedFrames> (source, offset, numFrames);
+    return AudioRegion::Audio (shared, &shared->frames);
+}
+
+/** One cache for every region's waveform while any region lives. Regions
+    only feed their thumbnails blocks of audio, so the cache's thread has
+    nothing to do for them: one thread serves them all instead of one each. */
+std::shared_ptr<juce::AudioThumbnailCache> sharedThumbnailCache()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<juce::AudioThumbnailCache> shared;
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto cache = shared.lock();
+
+    if (cache == nullptr)
+    {
+        cache = std::make_shared<juce::AudioThumbnailCache> (1);
+        shared = cache;
+    }
+
+    return cache;
+}
 } // namespace
 
 
@@ -52,7 +106,7 @@ AudioRegion::AudioRegion (const juce::File& file, const juce::String& clipRef, j
     SmartSample sample;
     sample.loadFromFile (file, rate);  // throws: no region is made from an unreadable file
 
-    buildCommon (formats, 5);
+    buildCommon (formats);
     auto loaded = std::make_shared<juce::AudioBuffer<float>> (sample.getAudio().getNumChannels(), sample.getLength());
     loaded->makeCopyOf (sample.getAudio(), true);
     audio = std::move (loaded);
@@ -78,8 +132,8 @@ AudioRegion::AudioRegion (AudioRegion* source, juce::AudioFormatManager& formats
     jassert (source != nullptr);
     sampleRate = rate;
     zoom = source->zoom;
-    buildCommon (formats, 1);
-    audio = twoChannelCopy (source->audio.get(), (int) offset, (int) numFrames);
+    buildCommon (formats);
+    audio = twoChannelShare (source->audio, (int) offset, (int) numFrames);
     fillThumbnail (rate);
 
     name = source->name;
@@ -102,7 +156,7 @@ AudioRegion::AudioRegion (const juce::AudioBuffer<float>* buffer, juce::AudioFor
 {
     sampleRate = rate;
     zoom = (float) (projectTempo() * 0.125);
-    buildCommon (formats, 1);
+    buildCommon (formats);
     audio = twoChannelCopy (buffer, 0, (int) numFrames);
     fillThumbnail (rate);
 
@@ -126,15 +180,13 @@ AudioRegion::~AudioRegion()
     removeComponentListener (this);
 }
 
-void AudioRegion::buildCommon (juce::AudioFormatManager& formats, int cacheSize)
+void AudioRegion::buildCommon (juce::AudioFormatManager& formats)
 {
+    thumbnailFormats = &formats;
+
     constrainer = std::make_unique<ResizeConstrainer> (1000);
     rightEdge = std::make_unique<juce::ResizableEdgeComponent> (this, constrainer.get(), juce::ResizableEdgeComponent::rightEdge);
     leftEdge = std::make_unique<juce::ResizableEdgeComponent> (this, constrainer.get(), juce::ResizableEdgeComponent::leftEdge);
-
-    thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (cacheSize);
-    thumbnail = std::make_unique<juce::AudioThumbnail> (512, formats, *thumbnailCache);
-    thumbnail->addChangeListener (this);
 
     addComponentListener (this);
 
@@ -148,13 +200,43 @@ void AudioRegion::buildCommon (juce::AudioFormatManager& formats, int cacheSize)
         dragger->grid = truncated (zoom * 60.0 / projectTempo());
 }
 
-void AudioRegion::fillThumbnail (double rate)
+void AudioRegion::fillThumbnail (double rate, int numChannels)
 {
     if (audio == nullptr)
         return;
 
-    thumbnail->reset (audio->getNumChannels(), rate > 0.0 ? rate : 44100.0, audio->getNumSamples());
-    thumbnail->addBlock (0, *audio, 0, audio->getNumSamples());
+    // The waveform is measured when it is first drawn: regions that never
+    // show (copies far along the song) never pay for it.
+    thumbnailRate = rate > 0.0 ? rate : 44100.0;
+    thumbnailChannels = numChannels > 0 ? numChannels : audio->getNumChannels();
+    thumbnailStale = true;
+}
+
+juce::AudioThumbnail& AudioRegion::getThumbnail()
+{
+    if (thumbnail == nullptr)
+    {
+        thumbnailCache = sharedThumbnailCache();
+        thumbnail = std::make_unique<juce::AudioThumbnail> (512, *thumbnailFormats, *thumbnailCache);
+        thumbnail->addChangeListener (this);
+    }
+
+    if (thumbnailStale && audio != nullptr)
+    {
+        thumbnail->reset (thumbnailChannels, thumbnailRate, audio->getNumSamples());
+        thumbnail->addBlock (0, *audio, 0, audio->getNumSamples());
+    }
+
+    thumbnailStale = false;
+    return *thumbnail;
+}
+
+double AudioRegion::getThumbnailSeconds()
+{
+    if (thumbnailStale && audio != nullptr)
+        return (double) audio->getNumSamples() / thumbnailRate;
+
+    return getThumbnail().getTotalLength();
 }
 
 void AudioRegion::setAudio (Audio newAudio)
@@ -189,7 +271,7 @@ juce::Rectangle<int>* AudioRegion::getThumbnailBounds()
 
 void AudioRegion::setLoop (bool shouldLoop)
 {
-    double seconds = thumbnail->getTotalLength();
+    double seconds = getThumbnailSeconds();
 
     if (shouldLoop)
         seconds *= (loopCount + 1);
@@ -246,7 +328,8 @@ void AudioRegion::timerCallback()
 
 void AudioRegion::startRecording()
 {
-    thumbnail->reset (2, currentDeviceRate());
+    thumbnailStale = false;   // the take replaces what the audio showed
+    getThumbnail().reset (2, currentDeviceRate());
     startTimer (100);
 }
 
@@ -257,13 +340,9 @@ void AudioRegion::stopRecording()
 
 void AudioRegion::updateThumb()
 {
-    if (audio != nullptr)
-    {
-        thumbnail->reset (2, sampleRate > 0.0 ? sampleRate : 44100.0, audio->getNumSamples());
-        thumbnail->addBlock (0, *audio, 0, audio->getNumSamples());
-    }
+    fillThumbnail (sampleRate, 2);
 
-    const int width = truncated (zoom * thumbnail->getTotalLength());
+    const int width = truncated (zoom * getThumbnailSeconds());
     boundsGuard = true;
     setSize (width, getHeight());
     boundsGuard = false;
@@ -799,7 +878,7 @@ void AudioRegion::paint (juce::Graphics& g)
     {
         const double secondsPerPixel = (to - from) / area.getWidth();
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xd9));
-        thumbnail->drawChannels (g, visible, from + (visible.getX() - area.getX()) * secondsPerPixel,
+        getThumbnail().drawChannels (g, visible, from + (visible.getX() - area.getX()) * secondsPerPixel,
                                  from + (visible.getRight() - area.getX()) * secondsPerPixel, gain);
     }
 

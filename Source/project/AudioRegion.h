@@ -17,7 +17,8 @@ class ValueCallback;
     Message thread. The audio is an immutable buffer held by shared pointer:
     every change replaces it whole, and the track hands the new one to the
     audio thread in its next snapshot, so playback never sees a buffer that is
-    being replaced or freed. */
+    being replaced or freed. Copies share their source's samples for the same
+    reason: nothing ever writes into a region's buffer. */
 class AudioRegion : public Region
 {
 public:
@@ -97,8 +98,14 @@ public:
     std::unique_ptr<juce::Value> pitchValue, referenceTempoValue, followTempoValue, gainValue;
 
 private:
-    void buildCommon (juce::AudioFormatManager& formats, int cacheSize);
-    void fillThumbnail (double rate);
+    void buildCommon (juce::AudioFormatManager& formats);
+    /** Marks the waveform for measuring from the present audio when next needed
+        (numChannels 0: the audio's own channel count). */
+    void fillThumbnail (double rate, int numChannels = 0);
+    /** The waveform, measured first when the audio changed since. */
+    juce::AudioThumbnail& getThumbnail();
+    /** The waveform's length in seconds, without measuring it. */
+    double getThumbnailSeconds();
     void snapMove();
     void snapLeftEdge();
     void snapRightEdge();
@@ -106,8 +113,12 @@ private:
     void recordResize();
 
     Audio audio;
-    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
+    juce::AudioFormatManager* thumbnailFormats = nullptr;
+    std::shared_ptr<juce::AudioThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> thumbnail;
+    double thumbnailRate = 44100.0;
+    int thumbnailChannels = 2;
+    bool thumbnailStale = false;
     std::unique_ptr<ResizeConstrainer> constrainer;
     std::unique_ptr<juce::Rectangle<int>> thumbnailBounds;
 

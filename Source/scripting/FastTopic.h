@@ -106,12 +106,13 @@ public:
             const std::lock_guard<std::mutex> lock (changeMutex);
             const auto* current = listeners.load();
             auto replacement = std::make_unique<ListenerList>();
+            replacement->reserve ((current != nullptr ? current->size() : 0) + 1);
 
             if (current != nullptr)
-                *replacement = *current;
+                replacement->insert (replacement->end(), current->begin(), current->end());
 
             id = nextId++;
-            replacement->push_back ({ id, std::move (callback) });
+            replacement->push_back ({ id, std::make_shared<const ListenerCallback> (std::move (callback)) });
             listeners.store (replacement.release());
             reclaimer.retire (current);
         }
@@ -131,6 +132,7 @@ public:
                 return false;
 
             auto replacement = std::make_unique<ListenerList>();
+            replacement->reserve (current->size() - 1);
 
             for (auto& listener : *current)
                 if (listener.id != id)
@@ -148,10 +150,12 @@ public:
     std::atomic<Type> value { Type() };
 
 private:
+    // Callbacks are shared between the copies of the list that every
+    // subscription change makes, so a change copies pointers, not closures.
     struct Listener
     {
         ListenerId id;
-        ListenerCallback callback;
+        std::shared_ptr<const ListenerCallback> callback;
     };
 
     using ListenerList = std::vector<Listener>;
@@ -179,8 +183,8 @@ private:
             if (current != snapshot && (current == nullptr || findIn (*current, listener.id) == nullptr))
                 continue;
 
-            if (listener.callback)
-                listener.callback (*this);
+            if (listener.callback != nullptr)
+                (*listener.callback) (*this);
         }
     }
 

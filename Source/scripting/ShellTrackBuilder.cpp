@@ -155,6 +155,11 @@ Track* ShellTrackBuilder::addInstrumentTrack (const juce::String& pluginName)
         audioOut->setVolume (1.0f);
         output = audioOut;
     }
+    else
+    {
+        // No free output pair on the device: heard through an aux strip rather than not at all.
+        output = addModule ({ 580, 100 }, auxOutId);
+    }
 
     if (output != nullptr)
     {

@@ -72,6 +72,37 @@ bool JackNoteProbe::connectTo (const juce::String& otherClient, juce::String& er
     return true;
 }
 
+bool JackNoteProbe::listenTo (const juce::String& otherClient, juce::String& error)
+{
+    auto* jackClient = static_cast<jack_client_t*> (client);
+    const auto pattern = "^" + otherClient + ":";
+    const char** ports = jack_get_ports (jackClient, pattern.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+
+    if (ports == nullptr)
+    {
+        error = "no audio output on " + otherClient;
+        return false;
+    }
+
+    bool connected = true;
+    for (int i = 0; ports[i] != nullptr; ++i)
+    {
+        if (jack_connect (jackClient, ports[i], jack_port_name (static_cast<jack_port_t*> (audioIn))) != 0)
+        {
+            error = "could not connect to " + juce::String (ports[i]);
+            connected = false;
+        }
+    }
+
+    jack_free (ports);
+    return connected;
+}
+
+void JackNoteProbe::listen()
+{
+    startListening = true;
+}
+
 void JackNoteProbe::playNote (int note, int velocity, double holdSeconds)
 {
     velocityToPlay = velocity;
@@ -103,6 +134,13 @@ int JackNoteProbe::process (unsigned int frames)
         sounding = false;
         framesSinceOnset = 0;
         noteOffSent = false;
+        playing = true;
+    }
+    else if (startListening.exchange (false))
+    {
+        sounding = false;
+        framesSinceOnset = 0;
+        noteOffSent = true;   // the other client plays and ends its own notes
         playing = true;
     }
     else if (sounding && ! noteOffSent && framesSinceOnset >= holdFrames.load())

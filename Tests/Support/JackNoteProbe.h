@@ -23,6 +23,14 @@ public:
         first audio output to our input; false when either is missing. */
     bool connectTo (const juce::String& otherClient, juce::String& error);
 
+    /** Connects every audio output of the other client to our input (JACK
+        sums them), for an application that plays notes of its own; false when
+        it has none. */
+    bool listenTo (const juce::String& otherClient, juce::String& error);
+
+    /** Records from the next sample that is not silent, without sending a note. */
+    void listen();
+
     /** Sends the note-on now (within the next period) and the note-off once
         the note has sounded for holdSeconds. */
     void playNote (int note, int velocity, double holdSeconds);
@@ -44,6 +52,7 @@ private:
     std::vector<float> recording;
     std::atomic<int> recorded { 0 };
     std::atomic<int> noteToPlay { -1 };
+    std::atomic<bool> startListening { false };
     std::atomic<int> velocityToPlay { 0 };
     std::atomic<int> holdFrames { 0 };
     std::atomic<bool> playing { false };

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace
 {
@@ -25,6 +26,13 @@ int main (int argc, char** argv)
     // A write to a pipe or socket whose reader has gone should fail with
     // EPIPE where it happens, not end the whole test process.
     std::signal (SIGPIPE, SIG_IGN);
+
+    // JUCE's X11 code asks gsettings for the desktop's scale factor in a child
+    // it waits 200 ms for; the dconf backend then writes ~/.cache/dconf/user
+    // whenever the child gets round to it, into whichever temporary home a test
+    // had set. The memory backend reads the same defaults and writes nothing,
+    // so a test's "nothing written to the home" check sees only our own files.
+    ::setenv ("GSETTINGS_BACKEND", "memory", 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

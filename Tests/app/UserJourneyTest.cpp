@@ -1,6 +1,8 @@
 #include "Support/ApplicationUnderX.h"
+#include "Support/JackNoteProbe.h"
 #include "Support/JackServer.h"
 #include "Support/ProcessRunner.h"
+#include "Support/SignalMeasures.h"
 #include "Support/TemporaryHome.h"
 #include "Support/WindowManager.h"
 #include "MenuBarJourney.h"
@@ -100,12 +102,20 @@ protected:
         ASSERT_TRUE (userFolder().getChildFile ("plugins/NB-1").existsAsFile());
     }
 
-    /** A script in the Macros menu (the only one there). */
-    void addMacro (const juce::String& script)
+    /** A script in the Macros menu, which lists them by name. */
+    void addMacro (const juce::String& script, const juce::String& name = "journey")
     {
         const auto macros = userFolder().getChildFile ("macros");
         ASSERT_TRUE (macros.createDirectory());
-        ASSERT_TRUE (macros.getChildFile ("journey.js").replaceWithText (script));
+        ASSERT_TRUE (macros.getChildFile (name + ".js").replaceWithText (script));
+    }
+
+    /** File > Open Recent > the first entry (the menu's fourth item). */
+    void openFirstRecentProject()
+    {
+        click (menuTitle ("File"));
+        settle (300);
+        keys ({ "Down", "Down", "Down", "Right", "Return" });
     }
 
     ScopedJackServer jack;
@@ -150,16 +160,16 @@ TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
         click ({ editor.getX() + editor.getWidth() * k / 6, editor.getBottom() - 30 });
 
     // File > Open Recent > the only entry; OK to losing the new track.
-    click (menuTitle ("File"));
-    settle (300);
-    keys ({ "Down", "Down", "Down", "Right", "Return" });
+    openFirstRecentProject();
     settle (1000);
 
     // The question comes above the main window, transient for it.
     const auto question = app.waitForWindow ("Hey!", 5000);
     EXPECT_FALSE (question.isEmpty()) << "no unsaved-changes question";
     if (question.isNotEmpty())
+    {
         EXPECT_EQ (transientFor (question), windowNumber (mainWindow));
+    }
     keys ({ "Return" });
 
     // The project opens, the editor went with its plug-in, and the studio lives on.
@@ -192,4 +202,74 @@ TEST_F (UserJourney, JackShowsTheApplicationByItsName)
         keys ({ "Return" });   // yes, exit without saving
 
     EXPECT_TRUE (waitForExit (app, 20000)) << app.getOutput();
+}
+
+TEST_F (UserJourney, AnInstrumentTrackAddedToAnOpenedProjectIsHeard)
+{
+    installSynthesizer();
+
+    // Two macros: one adds an audio lane, whose output takes the stereo
+    // device's only output pair, and saves; one writes notes into the last
+    // track (a note each second, so a plug-in that loads late is still heard)
+    // and plays from the start.
+    const auto song = home().getChildFile ("Songs/saved.wrk");
+    ASSERT_TRUE (song.getParentDirectory().createDirectory());
+    addMacro ("wirebank.actions.addAudioTrack();\n"
+              "wirebank.project.save(\"" + song.getFullPathName() + "\");\n", "a-save");
+    addMacro ("var t = wirebank.tracks.count() - 1;\n"
+              "var r = wirebank.actions.addMidiClip(t, 0, 12);\n"
+              "for (var s = 0; s < 10; ++s) wirebank.actions.addNote(t, r, 57, 110, s + 0.5, 0.8);\n"
+              "wirebank.transport.setPosition(0);\n"
+              "wirebank.transport.play();\n", "b-play");
+
+    JackNoteProbe probe ("wirebank-listener", 3.0);
+    ASSERT_TRUE (probe.isOpen());
+
+    {
+        // The project, saved in an earlier session.
+        ApplicationUnderX app;
+        ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+        settle (2000);
+        chooseFromMenuBar ("Macros", lastItem + 1);
+        ASSERT_TRUE (waitForFile (song, 10000 * wirebank::test::timeScale)) << logFile().loadFileAsString();
+        chooseFromMenuBar ("File", lastItem);
+        EXPECT_TRUE (waitForExit (app, 20000 * wirebank::test::timeScale)) << app.getOutput();
+    }
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+    openFirstRecentProject();
+    settle (3000);
+
+    // Edit > Add Instrument Track (from the bottom: Snap to Grid, Align, Add
+    // MIDI Clip, the empty Add Module Track skipped, Add Instrument Track);
+    // NB-1 searched by name in the browser and double-clicked (the group row,
+    // then NB-1's row, below the search box).
+    chooseFromMenuBar ("Edit", 4);
+    const auto browserWindow = app.waitForWindow ("Select Plugin", 10000);
+    ASSERT_FALSE (browserWindow.isEmpty()) << "no plug-in browser";
+    const auto browser = windowBounds (browserWindow);
+    click (browser.getPosition() + juce::Point<int> { 100, 20 });
+    xdo ({ "type", "NB-1" });
+    settle (500);
+    moveAndSettle (browser.getPosition() + juce::Point<int> { 60, 65 });
+    xdo ({ "click", "--repeat", "2", "1" });
+    settle (3000);
+
+    // Everything the application puts out, summed, from the first sound on.
+    juce::String error;
+    ASSERT_TRUE (probe.listenTo ("Wirebank", error)) << error << runProcess ({ "jack_lsp", "-c" }, 5000).output;
+    probe.listen();
+    chooseFromMenuBar ("Macros", lastItem);
+
+    const auto wanted = (int) (2.0 * probe.getSampleRate());
+    for (int waited = 0; waited < 20000 * wirebank::test::timeScale && probe.getNumRecorded() < wanted; waited += 100)
+        juce::Thread::sleep (100);
+
+    app.takeScreenshot ("Wirebank", "user-journey-instrument-in-opened-project.png");
+    const auto recording = probe.takeRecording();
+    ASSERT_GE ((int) recording.size(), wanted) << "nothing was heard from the new instrument track\n"
+                                                << logFile().loadFileAsString().getLastCharacters (3000);
+    EXPECT_GT (SignalMeasures::rms (recording.data(), 0, wanted), 0.01f);
 }

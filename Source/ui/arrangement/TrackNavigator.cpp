@@ -186,6 +186,9 @@ void TrackNavigator::setRecording (bool shouldRecord)
                 continue;
 
             const double rate = track->sampleRate;
+            // A lane's first region names it "new"; a take keeps the lane's
+            // name, which is also the name its file is written under.
+            const auto laneName = track->name;
 
             if (track->getType() == Track::AUDIO)
             {
@@ -194,6 +197,7 @@ void TrackNavigator::setRecording (bool shouldRecord)
                 if (region == nullptr)
                     region = track->addRegion (nullptr, rate, position, (juce::int64) (10.0 * rate));
 
+                track->setName (laneName);
                 track->recordingRegion = region;
                 track->startRecordingInto (region);
             }
@@ -204,6 +208,7 @@ void TrackNavigator::setRecording (bool shouldRecord)
                 if (region == nullptr)
                     region = track->addMidiRegion (rate, position, (juce::int64) (10.0 * rate));
 
+                track->setName (laneName);
                 track->recordingRegion = region;
                 track->currentRegion = region;
                 region->startRecording();

@@ -141,7 +141,6 @@ void TrackNavigator::bounceSelectedRegionsInPlace()
         if (newTrack == nullptr)
             continue;
 
-        newTrack->setName (track->name + " (bounce)");
         const auto source = indexOfTrack (track);
 
         // The new lane goes right below its source; the moves take the engine lock.
@@ -153,6 +152,9 @@ void TrackNavigator::bounceSelectedRegionsInPlace()
         }
 
         auto* placed = newTrack->addRegion (result.get(), rate, start, (juce::int64) result->getNumSamples());
+
+        // Named after the region is in: a lane's first region would otherwise name it "new".
+        newTrack->setName (track->name + " (bounce)");
 
         if (placed == nullptr)
             continue;

@@ -46,8 +46,8 @@ bool AutoArrangeAction::perform()
 
     const int total = totalBlocks (sections);
 
-    // Every copy carries what it copies (audio copies their own audio): a
-    // song beyond the track length could take all the memory there is.
+    // Every copy is a region of its own (a component, MIDI copies their own
+    // events): a song beyond the track length could take all the memory there is.
     if (total == 0 || ! fitsTrackLength (loopStart, loopLength, total, sampleRate))
         return false;
 

@@ -22,10 +22,12 @@ namespace
 {
     FileImport::Context importContext (MainMenuHost& host)
     {
+        // The import boxes are modal, like the choosers before them; each is
+        // the command's last step, so nothing of the command follows its loop.
         return { host.getTrackNavigator(), host.getSampleRate(),
                  [&host] (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
                  {
-                     host.showMessage (icon, title, text);
+                     host.showModalMessage (icon, title, text);
                  } };
     }
 }
@@ -181,4 +183,13 @@ double MainMenuHost::getSampleRate()
 void MainMenuHost::showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync (icon, title, text);
+}
+
+void MainMenuHost::showModalMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow::showMessageBox (icon, title, text);
+   #else
+    juce::AlertWindow::showMessageBoxAsync (icon, title, text);
+   #endif
 }

@@ -95,4 +95,6 @@ public:
     /** The rate of the open audio device, or the project's without one. */
     virtual double getSampleRate();
     virtual void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text);
+    /** A message box that is answered before the call returns (the import commands'). */
+    virtual void showModalMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text);
 };

@@ -1,6 +1,7 @@
 # cmake -DCORRECT=<CorrectLv2Metadata.cmake> -DWORK_DIR=<scratch folder> -P CorrectMetadataTest.cmake
-# Generated.lv2 is a small bundle as JUCE 7 writes it, with one of each
-# statement that LV2 does not allow; Corrected.lv2 is what the correction
+# Generated.lv2 is a small bundle as the plug-ins' JUCE 7 wrapper writes it
+# (parameters in the form of cmake/WirebankJucePatches.cmake), with one of
+# each statement that LV2 does not allow; Corrected.lv2 is what the correction
 # must make of it: those statements mended, everything else untouched.
 
 include("${CMAKE_CURRENT_LIST_DIR}/Lv2Validation.cmake")
@@ -60,7 +61,6 @@ endif()
 wirebank_lv2_validate("${generated}" errors report)
 set(expected_faults
     "Subject not in domain <http://usefulinc.com/ns/doap#Project>"
-    "Subject not in domain <http://lv2plug.in/ns/lv2core#Port>"
     "Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData>"
     "Object not in range <http://lv2plug.in/ns/lv2core#Feature>"
     "Use of undefined property"

@@ -1,9 +1,8 @@
 # wirebank_lv2_validate(<bundle> <errors-var> <report-var>)
 # Runs lv2_validate over the bundle's Turtle files against the installed LV2
 # vocabularies. <errors-var> receives the number of errors (at least 1 when
-# lv2_validate fails without naming one; port properties that parameters keep
-# on purpose are not counted), <report-var> all its error lines with the
-# statements they concern.
+# lv2_validate fails without naming one), <report-var> all its error lines
+# with the statements they concern.
 # Sets WIREBANK_LV2_VALIDATE_MISSING when lv2_validate or sord_validate (which
 # it runs) is not installed.
 
@@ -26,21 +25,8 @@ function(wirebank_lv2_validate bundle errors_var report_var)
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
     string(REGEX MATCHALL "(^|\n)error:[^\n]*(\n(  [^\n]*)?)*" error_entries "${output}")
-    # lv2:portProperty enumeration/toggled on a parameter is outside the
-    # vocabulary's domain (ports), but hosts built on JUCE read it there to
-    # tell choices and switches from continuous values: it is kept on
-    # purpose, reported and not counted.
-    set(counted "")
-    foreach(entry IN LISTS error_entries)
-        if(entry MATCHES "Subject not in domain <http://lv2plug.in/ns/lv2core#Port>"
-           AND entry MATCHES "lv2core#portProperty\n *http://lv2plug.in/ns/lv2core#(enumeration|toggled)")
-            continue()
-        endif()
-        list(APPEND counted "${entry}")
-    endforeach()
-    list(LENGTH counted errors)
-    list(LENGTH error_entries named)
-    if(named EQUAL 0 AND NOT status EQUAL 0)
+    list(LENGTH error_entries errors)
+    if(errors EQUAL 0 AND NOT status EQUAL 0)
         set(errors 1)
         set(error_entries "lv2_validate exited with ${status}:\n${output}")
     endif()

@@ -62,9 +62,6 @@ TEST_P (NB1Hosting, IsAnInstrumentWithItsParameters)
 TEST_P (NB1Hosting, PlaysGrainsAtTheNotesPitch)
 {
     // Long, sparse, unsprayed grains of the Bell table near its start, dry.
-    if (std::string (GetParam().name) != "VST3")
-        GTEST_SKIP() << "JUCE's LV2 host maps the choice's normalised values to other items than the plug-in does; "
-                        "the pitch is measured in-process and through VST3";
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     findParameter (*plugin, "Source")->setValueNotifyingHost (0.6f);

@@ -101,10 +101,11 @@ std::vector<EditCase> editCases()
         { "split",
           [] (RegionEditActionsTest& t, AudioRegion* r)
           {
+              const auto regionsBefore = t.track->getRegions().size();
               r->selected = true;
               t.track->playPosition = 1000;
               t.track->splitRegion();
-              return t.track->getRegions().size() == 2;
+              return t.track->getRegions().size() == regionsBefore + 1;
           },
           [] (const auto& before, const auto& after) { EXPECT_EQ (after, before); } },
     };
@@ -135,6 +136,24 @@ TEST_P (EditTable, PerformUndoRedoChangeWhatTheTrackPlays)
         applyOpenedFade();   // redo opens the dialog again for the same region
 
     EXPECT_EQ (heard (0, 6000), after);
+}
+
+TEST_P (EditTable, ACopyKeepsItsSoundWhileItsSourceIsEditedAndUndone)
+{
+    auto* region = addCounting (0, regionLength);
+    ASSERT_NE (track->pasteRegion (region, 20000), nullptr);
+    track->playPosition = 0;   // the edits act on the source under the play position
+    const auto copyBefore = heard (20000, 26000);
+    const auto sourceBefore = heard (0, 6000);
+    ASSERT_EQ (copyBefore, sourceBefore);
+
+    ASSERT_TRUE (GetParam().start (*this, region));
+    GetParam().check (sourceBefore, heard (0, 6000));
+    EXPECT_EQ (heard (20000, 26000), copyBefore) << "the edit reached the copy";
+
+    ASSERT_TRUE (undoManager().undo());
+    EXPECT_EQ (heard (20000, 26000), copyBefore);
+    EXPECT_EQ (heard (0, 6000), sourceBefore);
 }
 
 TEST_P (EditTable, AnEditWhoseRegionWasMergedAwayChangesNothing)

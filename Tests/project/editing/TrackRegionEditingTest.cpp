@@ -285,6 +285,44 @@ TEST_F (TrackRegionEditingTest, ReversingTwiceRestoresTheSamples)
     EXPECT_EQ (heard (0, 1000), forward);
 }
 
+TEST_F (TrackRegionEditingTest, CopiesOfTheWholeOrATrimmedPartStayApartFromTheirSourceWhenReversed)
+{
+    auto* region = addCounting (0, 1000);
+    const auto source = heard (0, 1000);
+
+    // A copy of the whole region, and one of its part 200..700.
+    auto* whole = dynamic_cast<AudioRegion*> (track->pasteRegion (region, 2000));
+    region->trimOffset = 200;
+    region->length = 500;
+    auto* part = dynamic_cast<AudioRegion*> (track->pasteRegion (region, 4000));
+    region->trimOffset = 0;
+    region->length = 1000;
+    ASSERT_TRUE (whole != nullptr && part != nullptr);
+    ASSERT_EQ (part->getAudioLength(), 500);
+    EXPECT_EQ (heard (2000, 3000), source);
+    EXPECT_EQ (heard (4000, 4500), std::vector<float> (source.begin() + 200, source.begin() + 700));
+
+    const auto selectOnly = [this] (std::initializer_list<Region*> chosen)
+    {
+        navigator.dragger.deselectAll();
+
+        for (auto& r : track->getRegions())
+            r->selected = std::find (chosen.begin(), chosen.end(), r.get()) != chosen.end();
+    };
+
+    // Reversing the copies leaves the source as it was, and the source's reversal the copies.
+    selectOnly ({ whole, part });
+    track->reverseSelectedAudioRegions();
+    EXPECT_EQ (heard (0, 1000), source);
+    EXPECT_EQ (heard (2000, 3000), std::vector<float> (source.rbegin(), source.rend()));
+    EXPECT_EQ (heard (4000, 4500), std::vector<float> (source.rbegin() + 300, source.rbegin() + 800));
+
+    selectOnly ({ region });
+    track->reverseSelectedAudioRegions();
+    EXPECT_EQ (heard (0, 1000), std::vector<float> (source.rbegin(), source.rend()));
+    EXPECT_EQ (heard (2000, 3000), std::vector<float> (source.rbegin(), source.rend())) << "the copy changed with its source";
+}
+
 TEST_F (TrackRegionEditingTest, DuplicatesFollowTheirSource)
 {
     auto* region = addCounting (0, 1000);

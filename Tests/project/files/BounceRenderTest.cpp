@@ -1,4 +1,4 @@
-#include "DelayingInstance.h"
+#include "Support/DelayingInstance.h"
 
 #include "engine/PluginModule.h"
 #include "project/MidiRegion.h"

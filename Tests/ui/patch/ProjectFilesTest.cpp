@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "project/Track.h"
 #include "ui/arrangement/TrackNavigator.h"
+#include "ui/main/FileImport.h"
 #include "ui/patch/ProjectSaver.h"
 #include "ui/patch/SynthEditor.h"
 
@@ -233,6 +234,81 @@ TEST_F (ProjectFiles, AWholeProjectComesBackByteForByteThroughSaveOpenSave)
             << name << " changed through open and save:\n" << expected.toString() << "\n---\n"
             << (third.count (name) == 1 ? third.at (name).toString() : juce::String());
     }
+}
+
+TEST_F (ProjectFiles, SameNameImportsAndTheirCopiesEachPlayTheirOwnSoundAfterReopen)
+{
+    // "loop.wav" in two folders: a mono file and a louder, longer stereo one.
+    const auto writeLoop = [this] (const juce::String& subfolder, int channels, int length, float level)
+    {
+        const auto file = folder.getChildFile (subfolder).getChildFile ("loop.wav");
+        EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        const auto sound = tone (length, level);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), 44100.0, (unsigned int) channels, 24, {}, 0));
+        EXPECT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (sound, 0, length));
+        return file;
+    };
+
+    const auto quiet = writeLoop ("one", 1, 4410, 0.25f);
+    const auto loud = writeLoop ("two", 2, 8820, 0.75f);
+    auto* track = addTrack (AddTrackAction::Audio);
+    ASSERT_NE (track, nullptr);
+    juce::StringArray boxes;
+    const FileImport::Context context { &navigator, 44100.0, [&boxes] (auto, const juce::String& title, const juce::String& text)
+                                        {
+                                            boxes.add (title + ": " + text);
+                                        } };
+
+    FileImport::importAudio (context, quiet);
+    FileImport::importAudio (context, loud);
+    ASSERT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
+    ASSERT_EQ (track->getRegions().size(), 2u);
+
+    // Copies of each, one of them the trimmed middle of the loud one: copies
+    // read their source's samples until the save writes them out.
+    auto* quietRegion = dynamic_cast<AudioRegion*> (track->getRegions()[0].get());
+    auto* loudRegion = dynamic_cast<AudioRegion*> (track->getRegions()[1].get());
+    ASSERT_TRUE (quietRegion != nullptr && loudRegion != nullptr);
+    ASSERT_NE (track->pasteRegion (quietRegion, 100000), nullptr);
+    ASSERT_NE (track->pasteRegion (loudRegion, 200000), nullptr);
+    loudRegion->trimOffset = 1000;
+    loudRegion->length = 2000;
+    ASSERT_NE (track->pasteRegion (loudRegion, 300000), nullptr);
+    loudRegion->trimOffset = 0;
+    loudRegion->length = 8820;
+
+    const auto describe = [this]
+    {
+        // Start, length, a left sample of what plays (x 10^4) and the loudness, per region.
+        juce::StringArray found;
+
+        for (const auto& region : navigator.getTrack (0)->getRegions())
+            if (auto* audio = dynamic_cast<AudioRegion*> (region.get()))
+            {
+                const auto& samples = *audio->getAudio();
+                found.add (juce::String (audio->getStartPosition()) + ": " + juce::String (audio->getAudioLength()) + " "
+                           + juce::String (juce::roundToInt (samples.getSample (0, 150) * 10000.0f)) + " "
+                           + juce::String (samples.getMagnitude (0, 0, samples.getNumSamples()), 2));
+            }
+
+        found.sort (true);
+        return found;
+    };
+
+    const auto before = describe();
+    ASSERT_EQ (before.size(), 5) << before.joinIntoString ("\n");
+    EXPECT_TRUE (before.contains ("300000: 2000 " + juce::String (juce::roundToInt (0.75f * std::sin (0.05 * 1150) * 10000.0f)) + " 0.75"))
+        << before.joinIntoString ("\n");
+
+    const auto target = folder.getChildFile ("song.wrk");
+    ASSERT_TRUE (ProjectSaver::save (editor, target).wasOk());
+    ASSERT_TRUE (editor.openFile (target).wasOk());
+
+    EXPECT_EQ (describe(), before) << before.joinIntoString ("\n");
+    EXPECT_EQ (project.audioFiles.at ("loop"), quiet.getFullPathName());
+    EXPECT_EQ (project.audioFiles.at ("loop (2)"), loud.getFullPathName());
 }
 
 TEST_F (ProjectFiles, ReorderedLanesReopenOnTheirOwnTrackInsAndOldFilesPairInOrder)
