@@ -78,7 +78,14 @@ namespace SafeXml
                     else if (isInstruction)
                         skipPast (i + 2, "?>");
                     else if (rest.rfind ("<!", 0) == 0)
+                    {
+                        // Inside an element JUCE's reader takes "<!" for a tag
+                        // without a name: it closes the element and reads on
+                        // from the '!' as text, which the skip would hide.
+                        if (depth > 0)
+                            return malformed;
                         skipDeclaration();
+                    }
                     else if (rest.rfind ("</", 0) == 0)
                     {
                         depth = std::max (0, depth - 1);

@@ -49,6 +49,8 @@ TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
         "<r><b y=\"&#x\" z=\"" + deep + "\"/></r>",
         "<!DOCTYPE r [ >" + deep + " ]><r/>",
         "<r><?p?>x</r>",
+        "<r><x><!y" + deep + "</x></r>",
+        "<r><!y <?p?>x</r>",
         "<r>x<?p?> <!-- c --> &amp;</r>",
     };
 
