@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace SafeXml
@@ -43,8 +44,15 @@ namespace SafeXml
                     return "The document declares entities.";
 
                 int depth = 0;
+                bool instructionBeforeText = false;
                 while (i < text.size())
                 {
+                    // JUCE's reader steps back over a processing instruction to
+                    // read the text after it, meets the instruction again and
+                    // goes round for good; only a tag may follow one.
+                    if (instructionBeforeText && text[i] != '<' && ! isBlank (text[i]))
+                        return "The document holds text after a processing instruction.";
+
                     if (text[i] == '&')
                     {
                         if (! reference())
@@ -58,14 +66,26 @@ namespace SafeXml
                     }
 
                     const auto rest = text.substr (i);
-                    if (rest.rfind ("<!--", 0) == 0)
+                    const auto isInstruction = rest.rfind ("<?", 0) == 0;
+                    const auto isComment = rest.rfind ("<!--", 0) == 0;
+                    if (! isComment)
+                        instructionBeforeText = isInstruction;
+
+                    if (isComment)
                         skipPast (i + 4, "-->");
                     else if (rest.rfind ("<![CDATA[", 0) == 0)
                         skipPast (i + 9, "]]>");
-                    else if (rest.rfind ("<?", 0) == 0)
+                    else if (isInstruction)
                         skipPast (i + 2, "?>");
                     else if (rest.rfind ("<!", 0) == 0)
+                    {
+                        // Inside an element JUCE's reader takes "<!" for a tag
+                        // without a name: it closes the element and reads on
+                        // from the '!' as text, which the skip would hide.
+                        if (depth > 0)
+                            return malformed;
                         skipDeclaration();
+                    }
                     else if (rest.rfind ("</", 0) == 0)
                     {
                         depth = std::max (0, depth - 1);
@@ -258,7 +278,14 @@ namespace SafeXml
     Parsed parse (const juce::String& text)
     {
         const auto* utf8 = text.toRawUTF8();
-        if (const auto* problem = problemWith (utf8, std::strlen (utf8), maxDepth))
+        const auto length = std::strlen (utf8);
+
+        // JUCE's reader steps over a lead byte together with the bytes it
+        // claims, past the end of the text when they are missing.
+        if (! juce::CharPointer_UTF8::isValidString (utf8, (int) juce::jmin (length, (size_t) std::numeric_limits<int>::max())))
+            return failure ("The document is not valid UTF-8.");
+
+        if (const auto* problem = problemWith (utf8, length, maxDepth))
             return failure (problem == Scanner::tooDeep ? "The document is nested more than " + juce::String (maxDepth) + " levels deep."
                                                         : juce::String (problem));
 

@@ -221,6 +221,7 @@ namespace
         bool element()
         {
             std::vector<std::string> open;
+            bool instructionBeforeText = false;
 
             for (;;)
             {
@@ -296,6 +297,12 @@ namespace
                     if (atEnd())
                         return error ("the text ends before </" + juce::String (open.back()) + ">");
 
+                    // JUCE's reader steps back over a processing instruction
+                    // to read the text after it, meets the instruction again
+                    // and goes round for good; only a tag may follow one.
+                    if (instructionBeforeText && *p != '<' && ! isBlank (*p))
+                        return error ("text after a processing instruction inside an element");
+
                     if (*p == '&')
                     {
                         if (! reference())
@@ -312,16 +319,21 @@ namespace
                     }
                     else if (startsWith ("<![CDATA["))
                     {
+                        instructionBeforeText = false;
+
                         if (! skipPast ("]]>"))
                             return error ("unterminated CDATA section");
                     }
                     else if (startsWith ("<?"))
                     {
+                        instructionBeforeText = true;
+
                         if (! skipPast ("?>"))
                             return error ("unterminated processing instruction");
                     }
                     else if (startsWith ("</"))
                     {
+                        instructionBeforeText = false;
                         p += 2;
                         std::string closing;
 
@@ -342,6 +354,7 @@ namespace
                     }
                     else
                     {
+                        instructionBeforeText = false;
                         break;  // a child's start tag
                     }
                 }

@@ -24,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     Settings settings;
     settings.readFrom (*read.xml);
 
+    // JUCE writes a carriage return in text as it is and reads it back as a
+    // line feed (XML's own line-end rule), so line ends are compared as one.
+    const auto sameLineEnds = [] (const juce::String& text) { return text.replace ("\r\n", "\n").replace ("\r", "\n"); };
+
     const auto written = read.xml->toString();
     const auto again = wirebank::readXml (written);
 
-    if (again.result.failed() || again.xml->toString() != written)
+    if (again.result.failed() || sameLineEnds (again.xml->toString()) != sameLineEnds (written))
         std::abort();
 
     const auto settingsWritten = settings.createXml()->toString();

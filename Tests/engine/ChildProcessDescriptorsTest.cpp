@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unistd.h>
+
 namespace
 {
     // What a child started as JUCE starts file dialogs and encoders holds open.
@@ -32,9 +34,17 @@ TEST (ChildProcessDescriptors, AChildStartedWhileAFileIsOpenDoesNotHoldIt)
     ChildProcessDescriptors::keepOwnDescriptorsFromChildren();
     ChildProcessDescriptors::keepOwnDescriptorsFromChildren();
 
+    // A pipe a hosted plug-in means to hand to a helper it starts stays inheritable.
+    int pipeEnds[2] {};
+    ASSERT_EQ (::pipe (pipeEnds), 0);
+
     const auto listing = descriptorsOfAChild();
     EXPECT_FALSE (listing.contains (path)) << listing;
+    for (const auto end : pipeEnds)
+        EXPECT_TRUE (listing.contains (" " + juce::String (end) + " -> pipe:[")) << end << "\n" << listing;
     EXPECT_TRUE (listing.contains ("/proc/")) << "the child's own output still reaches the program: " << listing;
+    ::close (pipeEnds[0]);
+    ::close (pipeEnds[1]);
 
     // The program's own descriptor is untouched.
     ASSERT_TRUE (stream.writeText ("still open", false, false, nullptr));

@@ -33,6 +33,10 @@ TEST (XmlWellFormedness, AcceptsDocumentsAndRefusesDamagedOnes)
         { "unterminated comment", "<A><!-- </A>", false },
         { "doctype with internal subset", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>", false },
         { "doctype holding a tag", "<!DOCTYPE A <B>><A/>", false },
+        { "instruction inside an element before a tag", "<A><?p x?> <!-- c --><B/><?q?></A>", true },
+        { "text after an instruction inside an element", "<A><?p?>x</A>", false },
+        { "text after an instruction and a comment", "<A>x<?p?> <!-- c --> y</A>", false },
+        { "reference after an instruction", "<A><?p?>&amp;</A>", false },
         { "stray slash in tag", "<A / x=\"1\">", false },
     };
 
@@ -89,4 +93,13 @@ TEST (XmlWellFormedness, RefusesAnAttributeOfEndlessReferencesButTakesLongEscape
     const auto read = wirebank::readXml (longScript);
     ASSERT_TRUE (read.result.wasOk()) << read.result.getErrorMessage();
     EXPECT_EQ (read.xml->getStringAttribute ("v").length(), 36 * 10000);
+}
+
+// JUCE's reader goes round without end on text that follows a processing
+// instruction inside an element.
+TEST (XmlWellFormedness, TextAfterAnInstructionIsRefusedBeforeJuceReadsIt)
+{
+    const auto read = wirebank::readXml ("<Project><?autoTrackArming?>\n  text</Project>");
+    ASSERT_TRUE (read.result.failed());
+    EXPECT_TRUE (read.result.getErrorMessage().contains ("processing instruction")) << read.result.getErrorMessage();
 }

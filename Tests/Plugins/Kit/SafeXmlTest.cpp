@@ -8,6 +8,7 @@
 #include "Support/TemporaryHome.h"
 
 #include <chrono>
+#include <cstring>
 
 TEST (KitSafeXml, RefusesDocumentsNestedPastTheLimitAndReadsTheRest)
 {
@@ -32,9 +33,10 @@ TEST (KitSafeXml, RefusesDocumentsNestedPastTheLimitAndReadsTheRest)
     }
 }
 
-// Each of these once reached JUCE's reader and ended the host: entities that
-// expand themselves, or nesting hidden from the depth check where JUCE reads
-// a tag, a reference or a doctype to another end than the check did.
+// Each of these once reached JUCE's reader and ended or froze the host:
+// entities that expand themselves, nesting hidden from the depth check where
+// JUCE reads a tag, a reference or a doctype to another end than the check
+// did, or text after a processing instruction, which JUCE reads without end.
 TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
 {
     const auto deep = juce::String::repeatedString ("<a>", 100000);
@@ -46,6 +48,10 @@ TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
         "<r>&foo <b y=\";" + deep + "\"/></r>",
         "<r><b y=\"&#x\" z=\"" + deep + "\"/></r>",
         "<!DOCTYPE r [ >" + deep + " ]><r/>",
+        "<r><?p?>x</r>",
+        "<r><x><!y" + deep + "</x></r>",
+        "<r><!y <?p?>x</r>",
+        "<r>x<?p?> <!-- c --> &amp;</r>",
     };
 
     for (const auto& text : cases)
@@ -53,6 +59,19 @@ TEST (KitSafeXml, RefusesWhatJucesReaderWouldReadDifferentlyFromTheCheck)
         const auto parsed = SafeXml::parse (text);
         EXPECT_EQ (parsed.xml, nullptr) << text.substring (0, 60);
         EXPECT_TRUE (parsed.error.isNotEmpty()) << text.substring (0, 60);
+    }
+
+    // A lead byte whose sequence the text cuts off: JUCE's reader steps past the end of the text.
+    for (const char* bytes : { "<r>x\xff", "<r a=\"\xf4\x8f\"/>", "<r>\xe2\x82</r>" })
+    {
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) std::strlen (bytes));
+        block.write (bytes, std::strlen (bytes));
+        block.writeByte (0);
+        const auto parsed = SafeXml::parseBinary (block.getData(), (int) block.getDataSize());
+        EXPECT_EQ (parsed.xml, nullptr) << bytes;
+        EXPECT_TRUE (parsed.error.contains ("UTF-8")) << parsed.error;
     }
 
     const auto readable = SafeXml::parse (juce::CharPointer_UTF8 ("<r n=\"&amp;&#x41;&#66;\xc3\xa9\"><b>&lt;\xc3\xa9&gt;</b></r>"));
