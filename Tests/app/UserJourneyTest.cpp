@@ -309,3 +309,52 @@ TEST_F (UserJourney, TheSaveDialogOpensAboveTheMainWindowAndTransientForIt)
     EXPECT_TRUE (app.waitForWindow ("Select target file...", 1000).isEmpty()) << "the dialog stayed";
     EXPECT_TRUE (app.isRunning()) << app.getOutput();
 }
+
+TEST_F (UserJourney, DeletingTheWholePatchIsUndoneToTheSameFile)
+{
+    // A macro builds a patch (an audio lane's modules and cables); three more
+    // save the project as it stands into a file of their own.
+    const auto songs = home().getChildFile ("Songs");
+    ASSERT_TRUE (songs.createDirectory());
+    addMacro ("wirebank.actions.addAudioTrack();\n", "a-build");
+    const juce::StringArray steps { "before", "deleted", "undone" };
+    for (int i = 0; i < steps.size(); ++i)
+        addMacro ("wirebank.project.save(\"" + songs.getChildFile (steps[i] + ".wrk").getFullPathName() + "\");\n",
+                  juce::String::charToString ((juce::juce_wchar) ('b' + i)) + "-" + steps[i]);
+    const auto saveStep = [&] (int i)
+    {
+        chooseFromMenuBar ("Macros", lastItem + steps.size() - 1 - i);
+        return waitForFile (songs.getChildFile (steps[i] + ".wrk"), 10000 * wirebank::test::timeScale);
+    };
+
+    ApplicationUnderX app;
+    const auto mainWindow = app.waitForWindow ("Wirebank");
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+    settle (2000);
+    chooseFromMenuBar ("Macros", lastItem + steps.size());
+    settle (1000);
+    ASSERT_TRUE (saveStep (0)) << logFile().loadFileAsString();
+    settle (500);
+
+    // The patch's tab, a click on its canvas, Ctrl+A, Backspace.
+    const auto window = windowBounds (mainWindow);
+    click (window.getPosition() + juce::Point<int> { 282, 140 });
+    click (window.getPosition() + juce::Point<int> { 900, 470 });
+    keys ({ "ctrl+a", "BackSpace" });
+    ASSERT_TRUE (saveStep (1)) << logFile().loadFileAsString();
+    settle (500);
+
+    // Undo, and the project saves as it was before the delete.
+    click (window.getPosition() + juce::Point<int> { 900, 470 });
+    keys ({ "ctrl+z" });
+    settle (500);
+    ASSERT_TRUE (saveStep (2)) << logFile().loadFileAsString();
+    app.takeScreenshot ("Wirebank", "user-journey-delete-all-undone.png");
+
+    const auto before = songs.getChildFile ("before.wrk").loadFileAsString();
+    const auto deleted = songs.getChildFile ("deleted.wrk").loadFileAsString();
+    ASSERT_TRUE (before.contains ("Track In")) << before;
+    EXPECT_FALSE (deleted.contains ("Track In")) << "the delete did not reach the patch:\n" << deleted;
+    EXPECT_EQ (songs.getChildFile ("undone.wrk").loadFileAsString(), before);
+    EXPECT_TRUE (crashReports().isEmpty()) << crashReportTexts();
+}
