@@ -134,33 +134,50 @@ TEST (TransportDisplay, StopsHearingTheTempoTopicWhenDestroyed)
 
 TEST (TransportDisplay, AtRestOnlyTheLightIsDrawnAgain)
 {
-    // Counts the paints that draw the whole strip and those of a part of it.
-    struct CountingDisplay : TransportDisplayComponent
+    // Counts the strip's own repaint requests, whole and partial. JUCE hands
+    // every request of a component to its cached image first; a window's
+    // exposures (other tests' windows passing over it on the shared display)
+    // are not requests of the component and are not counted.
+    struct RepaintCounter : juce::CachedComponentImage
     {
-        void paint (juce::Graphics& g) override
+        explicit RepaintCounter (juce::Component& c) : owner (c) {}
+        void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+        bool invalidateAll() override { ++wholeRequests; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override
         {
-            ++(g.getClipBounds().contains (getLocalBounds()) ? wholePaints : partPaints);
-            TransportDisplayComponent::paint (g);
+            ++(area.contains (owner.getLocalBounds()) ? wholeRequests : partRequests);
+            return true;
         }
+        void releaseResources() override {}
 
-        int wholePaints = 0, partPaints = 0;
+        juce::Component& owner;
+        int wholeRequests = 0, partRequests = 0;
     };
 
-    CountingDisplay display;
+    struct PaintedDisplay : TransportDisplayComponent
+    {
+        void paint (juce::Graphics& g) override { ++paints; TransportDisplayComponent::paint (g); }
+        int paints = 0;
+    };
+
+    PaintedDisplay display;
+    auto* counter = new RepaintCounter (display);
+    display.setCachedComponentImage (counter);   // the component owns it
     display.setBounds (0, 0, 620, 60);
     display.addToDesktop (0);
     display.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return display.wholePaints > 0; }));
-    pump (300);   // the window's first exposures
+    ASSERT_TRUE (pumpUntil ([&] { return display.paints > 0; }));
+    pump (300);   // the first look settles
 
     // Two seconds at rest: the light blinks (each blink a small repaint), the rest stays.
-    const auto wholeBefore = display.wholePaints;
+    const auto wholeBefore = counter->wholeRequests;
+    const auto partBefore = counter->partRequests;
     pump (2000);
-    EXPECT_EQ (display.wholePaints, wholeBefore);
-    EXPECT_LE (display.partPaints, 8) << "about four blinks in two seconds";
+    EXPECT_EQ (counter->wholeRequests, wholeBefore);
+    EXPECT_LE (counter->partRequests - partBefore, 8) << "about four blinks in two seconds";
 
     display.position = 44100.0;
-    EXPECT_TRUE (pumpUntil ([&] { return display.wholePaints > wholeBefore; })) << "a new position is shown";
+    EXPECT_TRUE (pumpUntil ([&] { return counter->wholeRequests > wholeBefore; })) << "a new position is shown";
 }
 
 TEST (TransportDisplay, ShowsThePlayPositionWhilePlayingAndAfterASeek)
