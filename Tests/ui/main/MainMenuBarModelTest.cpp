@@ -12,6 +12,43 @@
 
 namespace
 {
+    /** A menu bar across the top of a real window, shown and in front. */
+    struct MenuBarWindow
+    {
+        explicit MenuBarWindow (juce::MenuBarModel* model) : bar (model)
+        {
+            content.addAndMakeVisible (bar);
+            content.setSize (800, 400);
+            bar.setBounds (0, 0, 800, 25);
+
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (&content, true);
+            window.setTopLeftPosition (40, 40);
+            window.setVisible (true);
+            window.toFront (true);
+            deliverMessages (300);
+        }
+
+        ~MenuBarWindow()
+        {
+            bar.setModel (nullptr);
+            window.clearContentComponent();
+        }
+
+        juce::Component content;
+        juce::MenuBarComponent bar;
+        juce::DocumentWindow window { "Menus", juce::Colours::black, 0 };
+    };
+
+    /** Delivers messages until the condition holds, for two seconds at most. */
+    template <typename Condition>
+    bool waitFor (Condition&& condition)
+    {
+        for (int i = 0; i < 100 && ! condition(); ++i)
+            deliverMessages (20);
+        return condition();
+    }
+
     juce::String commandItem (const char* text, int commandId)
     {
         return juce::String (text) + "=" + juce::String (MainMenuIds::firstCommandItem + commandId);
@@ -486,27 +523,9 @@ TEST_F (MainMenuFixture, TheRealMenuBarRunsAChosenCommandItemOnceAndNoPlainItemO
             void menuItemSelected (int id, int index) override { chosen.add (id); MainMenuBarModel::menuItemSelected (id, index); }
             juce::Array<int> chosen;
         } barModel (host);
-        juce::Component content;
-        juce::MenuBarComponent bar (&barModel);
-        content.addAndMakeVisible (bar);
-        content.setSize (800, 400);
-        bar.setBounds (0, 0, 800, 25);
-
-        juce::DocumentWindow window ("Menus", juce::Colours::black, 0);
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (&content, true);
-        window.setTopLeftPosition (40, 40);
-        window.setVisible (true);
-        window.toFront (true);
-        deliverMessages (300);
-        content.grabKeyboardFocus();
-
-        const auto waitFor = [] (auto&& condition)
-        {
-            for (int i = 0; i < 100 && ! condition(); ++i)
-                deliverMessages (20);
-            return condition();
-        };
+        MenuBarWindow menus (&barModel);
+        auto& bar = menus.bar;
+        menus.content.grabKeyboardFocus();
 
         // File: "command 4", "command 3", the disabled "Open Recent",
         // "Export Audio...", "command 2", then "command 15" (Save As).
@@ -524,8 +543,6 @@ TEST_F (MainMenuFixture, TheRealMenuBarRunsAChosenCommandItemOnceAndNoPlainItemO
         EXPECT_EQ (barModel.chosen, juce::Array<int> { MainMenuIds::firstCommandItem + 15 });
         EXPECT_EQ (recorder.performed, juce::Array<int> { 15 });
         EXPECT_EQ (host.calls.joinIntoString ("|"), "");   // not "chooseFolder" of Import Stems (15)
-        bar.setModel (nullptr);
-        window.clearContentComponent();
     }
 
 }
@@ -551,26 +568,8 @@ TEST_F (MainMenuFixture, APluginScanShowsItsPluginsInThePluginsMenuWithoutAResta
 
 TEST_F (MainMenuFixture, TheRealMenuBarOpensMenusOnClickAfterAnEmptyMenu)
 {
-    juce::Component content;
-    juce::MenuBarComponent bar (model.get());
-    content.addAndMakeVisible (bar);
-    content.setSize (800, 400);
-    bar.setBounds (0, 0, 800, 25);
-
-    juce::DocumentWindow window ("Menus", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (true);
-    window.setContentNonOwned (&content, true);
-    window.setTopLeftPosition (40, 40);
-    window.setVisible (true);
-    window.toFront (true);
-    deliverMessages (300);
-
-    const auto waitFor = [] (auto&& condition)
-    {
-        for (int i = 0; i < 100 && ! condition(); ++i)
-            deliverMessages (20);
-        return condition();
-    };
+    MenuBarWindow menus (model.get());
+    auto& bar = menus.bar;
 
     // A press of the left button on a title of the bar.
     const auto clickTitle = [this, &bar] (int index)
@@ -605,8 +604,6 @@ TEST_F (MainMenuFixture, TheRealMenuBarOpensMenusOnClickAfterAnEmptyMenu)
     juce::PopupMenu::dismissAllActiveMenus();
 
     deliverMessages (100);
-    bar.setModel (nullptr);
-    window.clearContentComponent();
 }
 
 TEST_F (MainMenuFixture, ShowItemsHideAShownPanelAndShowItAgain)
