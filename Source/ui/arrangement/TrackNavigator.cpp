@@ -174,6 +174,8 @@ void TrackNavigator::setRecording (bool shouldRecord)
     if (recording.load() == shouldRecord)
         return;
 
+    juce::Logger::writeToLog (shouldRecord ? "Recording start" : "Recording stop");
+
     const auto position = (juce::int64) samplePosition.load();
 
     if (shouldRecord)
