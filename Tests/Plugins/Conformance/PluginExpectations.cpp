@@ -95,9 +95,6 @@ namespace PluginExpectations
                     named ("SC Listen").normalised (0.0f), named ("Bypass").normalised (0.0f),
                 };
                 dy1.moves = { { "Threshold", 0.25f, 1.0e-4f }, { "Detector", 1.0f }, { "External SC", 1.0f } };
-                dy1.knownAllocationsPerBlock = 1;
-                dy1.knownRealtimeFault = "through VST3, where its side-chain bus starts disabled, one allocation per block "
-                                         "more than the bare wrapper: not traced yet";
                 rows.push_back (dy1);
             }
 
