@@ -44,10 +44,6 @@ namespace PluginExpectations
             return named (name).numbers (unchecked, value, unchecked, std::isnan (tolerance) ? 0.002f * std::abs (value) + 0.001f : tolerance);
         }
 
-        // Their processBlock hands the MIDI to the on-screen keyboard's juce::MidiKeyboardState,
-        // whose processNextMidiBuffer takes a blocking lock that the message thread also takes.
-        constexpr const char* keyboardStateLock = "the on-screen keyboard's MidiKeyboardState locks in every block";
-
         /** NB-1's and OV-1's rows: the texts at both ends, the numbers within 0.6 % of the range. */
         Parameter padRow (const char* name, const char* atMinimum, const char* atMaximum, float minimum, float defaultValue, float maximum)
         {
@@ -155,8 +151,6 @@ namespace PluginExpectations
                     row ("Output", "-24.0 dB", "0.0 dB", "12.0 dB", -24, 0, 12),
                 };
                 lo1.moves = { { "Cutoff", 0.8f }, { "Octave", 0.0f } };
-                lo1.knownLocksPerBlock = 1;
-                lo1.knownRealtimeFault = keyboardStateLock;
                 rows.push_back (lo1);
             }
 
@@ -187,8 +181,6 @@ namespace PluginExpectations
                     row ("LFO Rate", "0.050", "4.000", 0.05f, 0.3f, 4),
                 };
                 nb1.moves = { { "Grain Size", 0.7f, 2.0e-3f }, { "Source", 1.0f } };
-                nb1.knownLocksPerBlock = 1;
-                nb1.knownRealtimeFault = keyboardStateLock;
                 rows.push_back (nb1);
             }
 
@@ -208,8 +200,6 @@ namespace PluginExpectations
                     row ("LFO Rate", "0.050", "5.000", 0.35f, 0.05f, 5),
                 };
                 ov1.moves = { { "Release", 0.9f }, { "Character", 1.0f } };
-                ov1.knownLocksPerBlock = 1;
-                ov1.knownRealtimeFault = keyboardStateLock;
                 rows.push_back (ov1);
             }
 
