@@ -20,6 +20,8 @@
 #include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::CriticalSection& engineLock()
@@ -828,6 +830,15 @@ void TrackNavigator::timerCallback()
 
 void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    // A lane that changed its height, name, flags or strip values: the lanes
+    // below follow its new bottom and every header shows its track again.
+    if (std::any_of (tracks.begin(), tracks.end(), [source] (const std::unique_ptr<Track>& track) { return track.get() == source; }))
+    {
+        restack();
+        sendChangeMessage();
+        return;
+    }
+
     auto* project = Project::getInstance();
 
     if (project == nullptr || source != project)

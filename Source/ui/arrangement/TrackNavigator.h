@@ -174,7 +174,9 @@ public:
     /** The 50 ms hand-over of pending plug-in automation values. */
     void sendPendingAutomation();
 
-    /** A change of the project's tempo re-stretches the audio regions that follow it. */
+    /** A change of one of the lanes restacks the lanes and refreshes the
+        headers; a change of the project's tempo re-stretches the audio
+        regions that follow it. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     void paint (juce::Graphics& g) override;
