@@ -394,7 +394,12 @@ void TrackNavigator::showPosition()
     const int position = samplePosition.load();
 
     if (positionMarker != nullptr)
+    {
+        // Positions count at the rate that runs now: a device opened or
+        // switched after the arrangement was made must not shift the line.
+        positionMarker->setSampleRate (getDeviceRate());
         positionMarker->setPlayPosition (juce::jmax (0, position));
+    }
 
     if (transportDisplay != nullptr)
     {
