@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 
 namespace
@@ -494,4 +496,40 @@ TEST_F (TrackPlaybackTest, AnArmedMidiTrackRecordsWhatArrivesAtTheBridgeOnItsCha
     ASSERT_EQ (region->getMessageList().size(), 2u);
     EXPECT_EQ (region->getMessageList()[0].getTimeStamp(), 0.0);
     EXPECT_TRUE (region->getMessageList()[1].isNoteOff());
+}
+
+// A save while a MIDI take records reads the region's events on the message
+// thread, the only thread that appends to them: events delivered on another
+// thread never reach the list the save copies.
+TEST_F (TrackPlaybackTest, ASaveWhileAMidiTakeRecordsWritesTheEventsSoFarAndTheTakeGoesOn)
+{
+    auto* track = navigator.addTrack (Track::MIDI, 44100.0);
+    track->recording = true;
+    auto* bridge = addBridge (*track);
+
+    const auto send = [bridge] (const juce::MidiMessage& message)
+    {
+        auto* event = new Event();
+        event->type = Event::NOTE;
+        event->message = message;
+        bridge->pins[4]->sendEvent (event);
+    };
+
+    navigator.setRecording (true);
+    auto* region = dynamic_cast<MidiRegion*> (track->recordingRegion);
+    ASSERT_NE (region, nullptr);
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    const auto saved = navigator.getConfiguration();
+    const auto events = saved.getChild (0).getChild (0).getChild (0).getChild (0);
+    ASSERT_EQ (events.getNumChildren(), 1);
+    EXPECT_EQ (events.getChild (0).getProperty ("type").toString(), "noteon");
+
+    std::thread elsewhere ([&send] { send (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100)); });
+    elsewhere.join();
+    EXPECT_EQ (region->getMessageList().size(), 1u);
+
+    send (juce::MidiMessage::noteOff (1, 60));
+    EXPECT_EQ (region->getMessageList().size(), 2u);
+    navigator.setRecording (false);
 }
