@@ -205,6 +205,28 @@ TEST_F (TakesAndBounceTest, TakesGoBesideASavedProjectAndElseToTheUsersFolder)
     }
 }
 
+// A take whose file cannot be written is not lost: the region keeps the
+// recorded audio as an edit, which the next save writes into the project.
+TEST_F (TakesAndBounceTest, ATakeThatCannotBeWrittenKeepsItsAudioForTheNextSave)
+{
+    ASSERT_TRUE (documentsFolder ("recordings").create().wasOk());   // a file where the folder should be
+
+    auto* track = armedTrack (Track::AUDIO, "Vox");
+    navigator.setRecording (true);
+    feedTake (*track, 500, 0.75f);
+    navigator.setRecording (false);
+
+    ASSERT_EQ (track->getRegions().size(), 1u);
+    auto* region = dynamic_cast<AudioRegion*> (track->getRegions().front().get());
+    ASSERT_NE (region, nullptr);
+    EXPECT_TRUE (region->clipReference.isEmpty());
+    EXPECT_TRUE (region->audioEdited) << "kept for the next save to write";
+    ASSERT_NE (region->getAudio(), nullptr);
+    EXPECT_NEAR (region->getAudio()->getSample (0, 499), 0.75f, 1.0e-6f);
+    EXPECT_TRUE (Project::getInstance()->audioFiles.empty());
+    track->recording = false;
+}
+
 TEST_F (TakesAndBounceTest, ABounceLandsBelowItsSourceAsALatencyCompensatedFileBackedRegion)
 {
     auto* source = navigator.addTrack (Track::INSTRUMENT, 48000.0);
