@@ -4,9 +4,13 @@
 #include "engine/TrackIn.h"
 #include "graph/Module.h"
 #include "graph/Pin.h"
+#include "project/AudioRegion.h"
+#include "project/Project.h"
 #include "project/Track.h"
 #include "project/TracksFileReader.h"
 #include "ui/arrangement/TrackNavigator.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +188,77 @@ TEST_F (TracksFileRestore, TheInstrumentIsTheFirstPluginTheDepthFirstWalkReaches
     outputOf (relay).connections.clear();
     outputOf (outside).connections.clear();
     bridge.pins[5]->connections.clear();
+}
+
+// Side files may come from anyone: values outside what the program's own
+// controls allow are limited to their ranges, and values that are not
+// finite count as missing.
+TEST_F (TracksFileRestore, OutOfRangeValuesAreLimitedAndNonFiniteOnesCountAsMissing)
+{
+    addBridge();
+
+    const auto wav = home().getChildFile ("tone.wav");
+    {
+        juce::AudioBuffer<float> tone (2, 4410);
+        tone.clear();
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (wav.createOutputStream().release(), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    auto& project = *Project::getInstance();
+    const auto savedFiles = project.audioFiles;
+    project.audioFiles["tone"] = wav.getFullPathName();
+
+    const auto xml = juce::parseXML (
+        "<Tracks><Track type=\"audio\" name=\"Vox\"><Regions>"
+        "<Region clipRefId=\"tone\" gain=\"9\" referenceTempo=\"1000\" pitch=\"40\"/>"
+        "<Region clipRefId=\"tone\" gain=\"nan\" referenceTempo=\"-5\" pitch=\"inf\"/>"
+        "</Regions><Automation version=\"1\"><Lane paramId=\"x\"><Points>"
+        "<P t=\"10\" v=\"nan\" c=\"linear\"/><P t=\"20\" v=\"0.5\" c=\"linear\"/>"
+        "</Points></Lane></Automation><Sends>"
+        "<Send busModuleIndex=\"1\" amount=\"7\"/><Send busModuleIndex=\"2\" amount=\"-1\"/>"
+        "<Send busModuleIndex=\"3\" amount=\"nan\"/><Send amount=\"0.5\"/>"
+        "</Sends></Track></Tracks>");
+    ASSERT_NE (xml, nullptr);
+
+    TracksFileReader reader (navigator, root, nullptr, 44100.0);
+    reader.restore (juce::ValueTree::fromXml (*xml));
+    project.audioFiles = savedFiles;
+
+    auto* track = bridges[0]->getTrack();
+    ASSERT_NE (track, nullptr);
+    ASSERT_EQ (track->getRegions().size(), 2u);
+
+    struct RegionCase { double gain, referenceTempo, pitch; };
+    const RegionCase regions[] = {
+        { 4.0, 300.0, 12.0 },   // limited to the properties' ranges
+        { 1.0, 30.0, 0.0 },     // gain and pitch not finite: the region keeps its own
+    };
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        auto* region = dynamic_cast<AudioRegion*> (track->getRegions()[k].get());
+        ASSERT_NE (region, nullptr);
+        EXPECT_DOUBLE_EQ (region->getGain(), regions[k].gain) << k;
+        EXPECT_DOUBLE_EQ (region->referenceTempo, regions[k].referenceTempo) << k;
+        EXPECT_DOUBLE_EQ (region->pitch, regions[k].pitch) << k;
+    }
+
+    struct SendCase { juce::int64 bus; float amount; };
+    const SendCase sends[] = { { 1, 1.0f }, { 2, 0.0f }, { 3, 1.0f } };   // a send without a bus is left out
+    ASSERT_EQ (track->getNumSends(), 3);
+
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ (track->getSend (k).busModuleIndex, sends[k].bus) << k;
+        EXPECT_EQ (track->getSend (k).amount, sends[k].amount) << k;
+    }
+
+    auto* lane = track->automation.find ("x");
+    ASSERT_NE (lane, nullptr);
+    ASSERT_EQ (lane->points.size(), 2u);
+    EXPECT_EQ (lane->points[0].value, 0.0f);
+    EXPECT_EQ (lane->points[1].value, 0.5f);
 }
