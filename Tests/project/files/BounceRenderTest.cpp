@@ -105,6 +105,12 @@ TEST (BounceRender, RegionsThatCannotBeRenderedGiveNothing)
     auto* empty = track.addMidiRegion (48000.0, 96000, 0);
     EXPECT_EQ (track.bounceRegionToBuffer (empty, 48000.0, 512), nullptr) << "no samples";
 
+    // A length read from a file may be anything: a region longer than memory
+    // can hold as audio is refused before anything is allocated.
+    auto* huge = track.addMidiRegion (48000.0, 0, 48000);
+    huge->numSamples = (int) Track::maxBounceSamples + 1;
+    EXPECT_EQ (track.bounceRegionToBuffer (huge, 48000.0, 512), nullptr) << "too long for memory";
+
     const auto rendered = track.bounceRegionToBuffer (region, 48000.0, 16);
     ASSERT_NE (rendered, nullptr) << "blocks below 64 become 64";
     EXPECT_EQ (static_cast<DelayingInstance&> (*instrument.instance).blocks, 48000 / 64);
