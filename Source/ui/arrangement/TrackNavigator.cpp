@@ -146,7 +146,8 @@ void TrackNavigator::setPlaying (bool shouldPlay)
         {
             if (auto* plugin = dynamic_cast<PluginModule*> (module))
             {
-                plugin->playHead.recording = false;
+                // A take that goes on keeps the plug-ins recording.
+                plugin->playHead.recording = recording.load();
                 plugin->playHead.playing = shouldPlay;
 
                 if (shouldPlay)
@@ -175,6 +176,24 @@ void TrackNavigator::setRecording (bool shouldRecord)
 {
     if (recording.load() == shouldRecord)
         return;
+
+    juce::Logger::writeToLog (shouldRecord ? "Recording start" : "Recording stop");
+
+    // Hosted plug-ins see the take; a recording without playback still runs the transport.
+    if (auto* root = getRoot(); root != nullptr && root->modules != nullptr)
+    {
+        for (auto* module : *root->modules)
+        {
+            if (auto* plugin = dynamic_cast<PluginModule*> (module))
+            {
+                plugin->playHead.recording = shouldRecord;
+                plugin->playHead.playing = shouldRecord || playing.load();
+
+                if (! shouldRecord)
+                    plugin->resetRequest = true;
+            }
+        }
+    }
 
     const auto position = (juce::int64) samplePosition.load();
 

@@ -4,6 +4,7 @@
 #include "engine/BusOut.h"
 #include "engine/Mixer.h"
 #include "engine/MixerPanel.h"
+#include "engine/PluginModule.h"
 #include "engine/TrackIn.h"
 #include "graph/Event.h"
 #include "graph/Pin.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include <cmath>
@@ -496,6 +498,39 @@ TEST_F (TrackPlaybackTest, AnArmedMidiTrackRecordsWhatArrivesAtTheBridgeOnItsCha
     ASSERT_EQ (region->getMessageList().size(), 2u);
     EXPECT_EQ (region->getMessageList()[0].getTimeStamp(), 0.0);
     EXPECT_TRUE (region->getMessageList()[1].isNoteOff());
+}
+
+// Hosted plug-ins see the transport as it runs: a take is recording (and
+// playing, as the position moves), starting playback during a take keeps it
+// recording, and when the take stops they reset and follow playback.
+TEST_F (TrackPlaybackTest, HostedPluginsSeeATakeAsRecordingAndPlaying)
+{
+    navigator.patchEditor = &editor;
+    auto* plugin = new PluginModule (44100.0, 512);
+    root().modules->push_back (plugin);
+
+    struct Step { const char* what; std::function<void()> act; bool playingFlag, recordingFlag; };
+    const Step steps[] = {
+        { "recording starts", [this] { navigator.setRecording (true); }, true, true },
+        { "playback starts during the take", [this] { navigator.setPlaying (true); }, true, true },
+        { "the take stops, playback goes on", [this] { navigator.setRecording (false); }, true, false },
+        { "playback stops", [this] { navigator.setPlaying (false); }, false, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        plugin->resetRequest = false;
+        step.act();
+        EXPECT_EQ (plugin->playHead.playing.load(), step.playingFlag) << step.what;
+        EXPECT_EQ (plugin->playHead.recording.load(), step.recordingFlag) << step.what;
+    }
+
+    navigator.setRecording (true);
+    plugin->resetRequest = false;
+    navigator.setRecording (false);
+    EXPECT_TRUE (plugin->resetRequest.load()) << "a stopped take resets the plug-ins";
+    EXPECT_FALSE (plugin->playHead.playing.load());
+    navigator.patchEditor = nullptr;
 }
 
 // A save while a MIDI take records reads the region's events on the message
