@@ -60,6 +60,10 @@ TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewpor
     zoomDisplay = std::make_unique<ZoomDisplay>();
     addChildComponent (*zoomDisplay);
 
+    // Region drags snap to beats from the start, not only after a zoom change.
+    if (project != nullptr)
+        dragger.grid = ArrangementZoom::draggerGrid (Region::currentDeviceRate(), project->tempo.load(), zoom);
+
     timeLine->onLoopChanged = [this] (double start, double end, bool enabled) { setLoopRange (start, end, enabled); };
 
     if (transportDisplay != nullptr)
