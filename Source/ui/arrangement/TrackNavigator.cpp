@@ -83,6 +83,7 @@ TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewpor
 TrackNavigator::~TrackNavigator()
 {
     stopTimer();
+    cancelPendingUpdate();
 
     if (transportDisplay != nullptr)
         transportDisplay->onLoopToggled = nullptr;
@@ -856,14 +857,20 @@ void TrackNavigator::timerCallback()
         repaint();
 }
 
+void TrackNavigator::handleAsyncUpdate()
+{
+    restack();
+    sendChangeMessage();
+}
+
 void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     // A lane that changed its height, name, flags or strip values: the lanes
     // below follow its new bottom and every header shows its track again.
+    // Several lanes change at once (a zoom resizes all): one answer for all.
     if (std::any_of (tracks.begin(), tracks.end(), [source] (const std::unique_ptr<Track>& track) { return track.get() == source; }))
     {
-        restack();
-        sendChangeMessage();
+        triggerAsyncUpdate();
         return;
     }
 
