@@ -241,6 +241,23 @@ namespace
         return std::round ((*before - clicks.front()) / beat) * beat + (tone - *before);
     }
 
+    /** What the listener heard, as a WAV file among the test artifacts. */
+    void keepAsArtifact (const std::vector<float>& heard, double sampleRate, const juce::String& name)
+    {
+        const auto file = getTestArtifactsFolder().getChildFile (name);
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        juce::WavAudioFormat wav;
+
+        if (stream->openedOk())
+            if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (stream.get(), sampleRate, 1, 32, {}, 0) })
+            {
+                stream.release();   // the writer owns it now
+                const float* channels[] { heard.data() };
+                writer->writeFromFloatArrays (channels, 1, (int) heard.size());
+            }
+    }
+
     juce::XmlElement* firstAudioRegion (juce::XmlElement& tracks)
     {
         for (auto* track : tracks.getChildWithTagNameIterator ("Track"))
@@ -408,13 +425,13 @@ TEST_F (RecordingJourney, ATakeMovedAlongItsLaneSoundsAtItsNewTimeAfterReopening
     openFirstRecentProject();
     settle (3000);
 
-    // A pass in which the dummy server dropped a period right at the tone
-    // says nothing: the user plays it again.
     JackNoteProbe listener ("wirebank-listener", juce::jmax (expected / rate, 2.0) + 2.0);
     juce::String error;
     ASSERT_TRUE (listener.isOpen());
     ASSERT_TRUE (listener.listenTo ("Wirebank", error)) << error;
 
+    // A pass in which the dummy server dropped a period right at the tone
+    // says nothing: the user plays it again.
     std::optional<double> heardAt;
     juce::String why;
     for (int pass = 0; pass < 3 && ! heardAt.has_value(); ++pass)
@@ -433,15 +450,7 @@ TEST_F (RecordingJourney, ATakeMovedAlongItsLaneSoundsAtItsNewTimeAfterReopening
         const auto heard = listener.takeRecording();
         ASSERT_GE ((int) heard.size(), wanted) << "the application stayed silent\n" << logTail();
         heardAt = heardTime (heard, rate, 60.0 / tempo * rate, why);
-
-        juce::WavAudioFormat wav;
-        const auto artifact = getTestArtifactsFolder().getChildFile ("recording-journey-heard.wav");
-        artifact.deleteFile();
-        if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (new juce::FileOutputStream (artifact), rate, 1, 32, {}, 0) })
-        {
-            const float* channels[] { heard.data() };
-            writer->writeFromFloatArrays (channels, 1, (int) heard.size());
-        }
+        keepAsArtifact (heard, rate, "recording-journey-heard.wav");
     }
     app.takeScreenshot ("Wirebank", "recording-journey-played.png");
 
