@@ -5,6 +5,7 @@
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
 #include "Support/WindowManager.h"
+#include "Support/XClipboard.h"
 #include "MenuBarJourney.h"
 #include "XInput.h"
 
@@ -199,10 +200,9 @@ protected:
         Ctrl+C and read from the clipboard. */
     juce::String consoleText()
     {
-        juce::SystemClipboard::copyTextToClipboard ({});
         xinput::click (consoleOutput);
         xinput::keys ({ "ctrl+a", "ctrl+c" });
-        return juce::SystemClipboard::getTextFromClipboard();
+        return readClipboardText();
     }
 
     /** Reads the console until it shows this text (a reply that comes from

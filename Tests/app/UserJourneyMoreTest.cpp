@@ -150,3 +150,120 @@ TEST_F (UserJourney, TheViewMenusShowItemsTakeTheirPanelsAwayAndBringThemBack)
     for (const auto& [id, upPresses] : showItems)
         EXPECT_TRUE (back.contains (id)) << id << " did not come back:\n" << layoutFile.loadFileAsString();
 }
+
+TEST_F (UserJourney, TheTransportDisplayCountsWhilePlayingAndRestsAfterStop)
+{
+    addMacro ("wirebank.transport.stop();\n", "stop");
+
+    ApplicationUnderX app;
+    const auto mainWindow = app.waitForWindow ("Wirebank");
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
+    settle (2000);
+
+    // The toolbar below the menu bar, left of the CPU meter at its right end:
+    // while nothing is played, the transport display is all that can change there.
+    const auto window = windowBounds (mainWindow);
+    const juce::Rectangle<int> toolbar { window.getX(), window.getY() + titleBarHeight + menuBarHeight,
+                                         window.getWidth() * 7 / 8, dockTopInWindow - menuBarHeight };
+    const auto capturedOneSecondApart = [&toolbar]
+    {
+        auto first = captureScreen (toolbar);
+        juce::Thread::sleep (1000);
+        return std::make_pair (std::move (first), captureScreen (toolbar));
+    };
+
+    // File > Play (third from the end).
+    chooseFromMenuBar ("File", 3);
+    settle (500);
+    const auto [playing, playingLater] = capturedOneSecondApart();
+    ASSERT_TRUE (playing.isValid() && playingLater.isValid());
+    EXPECT_FALSE (sameImage (playing, playingLater)) << "the display stood still while playing";
+    app.takeScreenshot ("Wirebank", "user-journey-transport-playing.png");
+
+    chooseFromMenuBar ("Macros", lastItem);
+    settle (500);
+    const auto [stopped, stoppedLater] = capturedOneSecondApart();
+    EXPECT_TRUE (sameImage (stopped, stoppedLater)) << "the display moved after stop";
+}
+
+TEST_F (UserJourney, AProjectSavedWithFileSaveIsAmongTheRecentFilesAtOnce)
+{
+    const auto song = home().getChildFile ("Songs/fresh.wrk");
+    ASSERT_TRUE (song.getParentDirectory().createDirectory());
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+
+    // File > Save of the untitled project (New, Load, Export Audio..., Save:
+    // Open Recent is empty and skipped), and the file's path typed into the dialog.
+    click (menuTitle ("File"));
+    settle (300);
+    keys ({ "Down", "Down", "Down", "Down", "Return" });
+    const auto dialog = app.waitForWindow ("Select target file...", 20000 * wirebank::test::timeScale);
+    ASSERT_FALSE (dialog.isEmpty()) << "no save dialog";
+    settle (1000);
+    xdo ({ "windowactivate", "--sync", dialog });
+    xdo ({ "type", "--delay", "20", song.getFullPathName() });
+    settle (1000);   // the dialog's completion of the typed path comes and goes first
+    keys ({ "Return" });
+    const auto saved = waitForFile (song, 20000 * wirebank::test::timeScale);
+    app.takeScreenshot ("Wirebank", "user-journey-saved.png");
+    ASSERT_TRUE (saved) << "the project was not saved";
+    settle (1000);
+
+    // File > Open Recent now opens (New, Load, Open Recent), holding the saved project first.
+    click (menuTitle ("File"));
+    ASSERT_EQ (waitForMenus (1, 5000).size(), 1) << "the File menu did not open";
+    keys ({ "Down", "Down", "Down", "Right" });
+    EXPECT_EQ (waitForMenus (2, 5000).size(), 2) << "Open Recent has no entry";
+    keys ({ "Escape", "Escape" });
+
+    const auto recent = juce::parseXML (userFolder().getChildFile ("recent.xml"));
+    ASSERT_NE (recent, nullptr) << "no recent files were written";
+    ASSERT_NE (recent->getFirstChildElement(), nullptr);
+    EXPECT_EQ (recent->getFirstChildElement()->getStringAttribute ("path"), song.getFullPathName());
+}
+
+TEST_F (UserJourney, TheAssistantSaysWhetherTheKeyIsMissingOrTheServiceCannotBeReached)
+{
+    // The service's address is a port on this machine where nothing listens.
+    int closedPort = 0;
+    {
+        juce::StreamingSocket socket;
+        ASSERT_TRUE (socket.createListener (0, "127.0.0.1"));
+        closedPort = socket.getBoundPort();
+    }
+    userFolder().getChildFile ("settings.xml")
+        .replaceWithText ("<WirebankSettings showSplashOnStartup=\"0\" assistantEndpoint=\"http://127.0.0.1:"
+                          + juce::String (closedPort) + "/v1/messages\"/>");
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+    openConsole();
+
+    // No key yet.
+    const juce::String noKey (juce::CharPointer_UTF8 ("Error: Kein Claude API Key gesetzt. \xc3\x9c" "ber File > Claude API Key... eintragen."));
+    runInConsole ("claude Spiel eine Tonleiter in C-Dur");
+    const auto withoutKey = waitForConsoleText (noKey, 10000);
+    EXPECT_TRUE (withoutKey.contains (noKey)) << withoutKey;
+
+    // File > Claude API Key... (seventh from the end), a key typed into its field.
+    chooseFromMenuBar ("File", 7);
+    const auto keyDialog = app.waitForWindow ("Claude API Key", 10000);
+    ASSERT_FALSE (keyDialog.isEmpty()) << "no key dialog";
+    const auto dialog = windowBounds (keyDialog);
+    click ({ dialog.getCentreX(), dialog.getY() + 134 });
+    xdo ({ "type", "--delay", "20", "sk-ant-journey" });
+    keys ({ "Return" });
+    ASSERT_TRUE (waitForFile (userFolder().getChildFile ("claude_api_key.txt"), 5000)) << "the key was not stored";
+
+    // With a key, the service cannot be reached.
+    const juce::String unreachable ("Error: Verbindung zur Claude API fehlgeschlagen.");
+    runInConsole ("claude Spiel eine Tonleiter in C-Dur");
+    const auto withKey = waitForConsoleText (unreachable, 30000);
+    EXPECT_TRUE (withKey.contains (unreachable)) << withKey;
+    EXPECT_FALSE (withKey.contains ("JSON")) << withKey;
+    app.takeScreenshot ("Wirebank", "user-journey-assistant-errors.png");
+}
