@@ -222,6 +222,17 @@ protected:
 
     static constexpr juce::Point<int> consoleInput { 1055, 645 }, consoleOutput { 1187, 791 };
 
+    /** File > Save of the untitled project (New, Load, Export Audio..., Save:
+        Open Recent is empty and skipped): the desktop's dialog that asks
+        where to save, by its window id (empty when none came). */
+    juce::String openSaveDialog (ApplicationUnderX& app)
+    {
+        xinput::click (menubar::menuTitle ("File"));
+        xinput::settle (300);
+        xinput::keys ({ "Down", "Down", "Down", "Down", "Return" });
+        return app.waitForWindow ("Select target file...", 20000 * wirebank::test::timeScale);
+    }
+
     /** File > Open Recent > the first entry (the menu's fourth item). */
     void openFirstRecentProject()
     {

@@ -1,3 +1,5 @@
+#include "Support/JackNoteProbe.h"
+#include "Support/SignalMeasures.h"
 #include "UserJourney.h"
 
 using namespace xinput;
@@ -160,16 +162,15 @@ TEST_F (UserJourney, TheTransportDisplayCountsWhilePlayingAndRestsAfterStop)
     ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
     settle (2000);
 
-    // The toolbar below the menu bar, left of the CPU meter at its right end:
-    // while nothing is played, the transport display is all that can change there.
+    // The transport display's time and bar count, in the toolbar whose items
+    // line up from the left (a lamp right of them may blink at any time).
     const auto window = windowBounds (mainWindow);
-    const juce::Rectangle<int> toolbar { window.getX(), window.getY() + titleBarHeight + menuBarHeight,
-                                         window.getWidth() * 7 / 8, dockTopInWindow - menuBarHeight };
-    const auto capturedOneSecondApart = [&toolbar]
+    const juce::Rectangle<int> display { window.getX() + 1028, window.getY() + 58, 200, 40 };
+    const auto capturedOneSecondApart = [&display]
     {
-        auto first = captureScreen (toolbar);
+        auto first = captureScreen (display);
         juce::Thread::sleep (1000);
-        return std::make_pair (std::move (first), captureScreen (toolbar));
+        return std::make_pair (std::move (first), captureScreen (display));
     };
 
     // File > Play (third from the end).
@@ -184,6 +185,7 @@ TEST_F (UserJourney, TheTransportDisplayCountsWhilePlayingAndRestsAfterStop)
     settle (500);
     const auto [stopped, stoppedLater] = capturedOneSecondApart();
     EXPECT_TRUE (sameImage (stopped, stoppedLater)) << "the display moved after stop";
+    app.takeScreenshot ("Wirebank", "user-journey-transport-stopped.png");
 }
 
 TEST_F (UserJourney, AProjectSavedWithFileSaveIsAmongTheRecentFilesAtOnce)
@@ -195,12 +197,8 @@ TEST_F (UserJourney, AProjectSavedWithFileSaveIsAmongTheRecentFilesAtOnce)
     ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
     settle (2000);
 
-    // File > Save of the untitled project (New, Load, Export Audio..., Save:
-    // Open Recent is empty and skipped), and the file's path typed into the dialog.
-    click (menuTitle ("File"));
-    settle (300);
-    keys ({ "Down", "Down", "Down", "Down", "Return" });
-    const auto dialog = app.waitForWindow ("Select target file...", 20000 * wirebank::test::timeScale);
+    // File > Save, and the file's path typed into the dialog.
+    const auto dialog = openSaveDialog (app);
     ASSERT_FALSE (dialog.isEmpty()) << "no save dialog";
     settle (1000);
     xdo ({ "windowactivate", "--sync", dialog });
@@ -266,4 +264,83 @@ TEST_F (UserJourney, TheAssistantSaysWhetherTheKeyIsMissingOrTheServiceCannotBeR
     EXPECT_TRUE (withKey.contains (unreachable)) << withKey;
     EXPECT_FALSE (withKey.contains ("JSON")) << withKey;
     app.takeScreenshot ("Wirebank", "user-journey-assistant-errors.png");
+}
+
+TEST_F (UserJourney, TheConsolesSetMovesARegionAndPlaybackFollowsAtOnce)
+{
+    installSynthesizer();
+
+    // An NB-1 lane with two one-second MIDI regions of a short note each: one
+    // at 0 s, heard first, and one at 10 s, which the console moves to 6 s
+    // while playing. Macros play and stop.
+    addMacro ("var t = wirebank.actions.addInstrumentTrack(\"NB-1\");\n"
+              "var first = wirebank.actions.addMidiClip(t, 0, 1);\n"
+              "wirebank.actions.addNote(t, first, 69, 110, 0, 0.2);\n"
+              "var moved = wirebank.actions.addMidiClip(t, 10, 1);\n"
+              "wirebank.actions.addNote(t, moved, 69, 110, 0, 0.2);\n", "a-build");
+    addMacro ("wirebank.transport.setPosition(0);\nwirebank.transport.play();\n", "b-play");
+    addMacro ("wirebank.transport.stop();\n", "c-stop");
+    const auto play = [] { chooseFromMenuBar ("Macros", lastItem + 1); };
+    const auto stop = [] { chooseFromMenuBar ("Macros", lastItem); };
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+    chooseFromMenuBar ("Macros", lastItem + 2);
+    openConsole();
+
+    // NB-1 loads in the background: played until it is heard.
+    juce::String error;
+    {
+        JackNoteProbe warmUp ("wirebank-warm-up", 1.0);
+        ASSERT_TRUE (warmUp.listenTo ("Wirebank", error)) << error << runProcess ({ "jack_lsp", "-c" }, 5000).output;
+        warmUp.listen();
+
+        for (int attempt = 0; attempt < 10 && warmUp.getNumRecorded() == 0; ++attempt)
+        {
+            play();
+            for (int waited = 0; waited < 12000 * wirebank::test::timeScale && warmUp.getNumRecorded() == 0; waited += 100)
+                juce::Thread::sleep (100);
+            stop();
+        }
+
+        ASSERT_GT (warmUp.getNumRecorded(), 0) << "NB-1 was never heard\n" << logFile().loadFileAsString().getLastCharacters (3000);
+    }
+    settle (1000);
+
+    // Played from the start; once the first note sounds, the console moves
+    // the second region (the one covering 10.5 s) to start at 6 s.
+    JackNoteProbe probe ("wirebank-listener", 13.0);
+    ASSERT_TRUE (probe.listenTo ("Wirebank", error)) << error;
+    const auto rate = probe.getSampleRate();
+    const auto samples = [rate] (double seconds) { return juce::String ((juce::int64) (seconds * rate)); };
+    probe.listen();
+    play();
+
+    for (int waited = 0; waited < 10000 * wirebank::test::timeScale && probe.getNumRecorded() == 0; waited += 20)
+        juce::Thread::sleep (20);
+    ASSERT_GT (probe.getNumRecorded(), 0) << "the first note was not heard";
+    runInConsole ("set region " + samples (6.0) + " " + samples (10.5));
+
+    const auto wanted = (int) (12.6 * rate);
+    for (int waited = 0; waited < 20000 * wirebank::test::timeScale && probe.getNumRecorded() < wanted; waited += 100)
+        juce::Thread::sleep (100);
+    stop();
+
+    // NB-1's default sound swells for about two seconds and fades in four:
+    // the moved note sounds from its new start (lowered to a block boundary)
+    // and nothing comes from its old one.
+    const auto recording = probe.takeRecording();
+    ASSERT_GE ((int) recording.size(), wanted);
+    const auto level = [&] (double from, double seconds)
+    {
+        return SignalMeasures::rms (recording.data(), (int) (from * rate), (int) (seconds * rate));
+    };
+    juce::String envelope;
+    for (double from = 0.0; from + 0.5 <= 12.5; from += 0.5)
+        envelope << juce::String (from, 1) << " s: " << juce::String (level (from, 0.5), 4) << "\n";
+
+    EXPECT_GT (level (6.0, 4.0), 0.01f) << "the moved region was not heard from its new start\n" << envelope;
+    EXPECT_LT (level (10.5, 2.0), level (6.0, 4.0) * 0.1f) << "the moved region played at its old start\n" << envelope;
+    EXPECT_TRUE (consoleText().contains ("Region updated.")) << consoleText();
 }

@@ -165,13 +165,8 @@ TEST_F (UserJourney, TheSaveDialogOpensAboveTheMainWindowAndTransientForIt)
     ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
     settle (2000);
 
-    // File > Save of the untitled project (New, Load, Export Audio..., Save:
-    // Open Recent is empty and skipped) asks where to save.
-    click (menuTitle ("File"));
-    settle (300);
-    keys ({ "Down", "Down", "Down", "Down", "Return" });
-
-    const auto dialog = app.waitForWindow ("Select target file...", 20000 * wirebank::test::timeScale);
+    // File > Save of the untitled project asks where to save.
+    const auto dialog = openSaveDialog (app);
     ASSERT_FALSE (dialog.isEmpty()) << "no save dialog";
     settle (1000);
 
