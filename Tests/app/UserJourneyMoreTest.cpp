@@ -44,6 +44,43 @@ namespace
         return runs;
     }
 
+    /** The message box the application shows with this title and text (the
+        default look's alert with one OK button), drawn here with the
+        application's look-and-feel. */
+    juce::Image drawnMessageBox (const juce::String& title, const juce::String& message)
+    {
+        ElegantDarkLookAndFeel lookAndFeel;
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        std::unique_ptr<juce::AlertWindow> box (lookAndFeel.createAlertWindow (title, message, "OK", {}, {},
+                                                                               juce::MessageBoxIconType::WarningIcon, 1, nullptr));
+        auto image = box->createComponentSnapshot (box->getLocalBounds());
+        box = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        return image;
+    }
+
+    /** How far apart two images of one size are: the mean difference of their
+        colour channels, leaving out a rim where a box's rounded corners let
+        the screen show through. Infinite for images of different sizes. */
+    double meanDifference (const juce::Image& a, const juce::Image& b, int rim = 8)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return std::numeric_limits<double>::infinity();
+
+        double sum = 0.0;
+        int count = 0;
+
+        for (int y = rim; y < a.getHeight() - rim; ++y)
+            for (int x = rim; x < a.getWidth() - rim; ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+                count += 3;
+            }
+
+        return count > 0 ? sum / count : 0.0;
+    }
+
     /** The menu opened from its title, captured once it is up, then closed. */
     juce::Image menuImage (const juce::String& title)
     {
@@ -343,4 +380,59 @@ TEST_F (UserJourney, TheConsolesSetMovesARegionAndPlaybackFollowsAtOnce)
     EXPECT_GT (level (6.0, 4.0), 0.01f) << "the moved region was not heard from its new start\n" << envelope;
     EXPECT_LT (level (10.5, 2.0), level (6.0, 4.0) * 0.1f) << "the moved region played at its old start\n" << envelope;
     EXPECT_TRUE (consoleText().contains ("Region updated.")) << consoleText();
+}
+
+TEST_F (UserJourney, AFailedOpenKeepsThePatchOnScreenAndSaysSo)
+{
+    // A patch of an audio lane's modules, saved by a macro before and after.
+    const auto songs = home().getChildFile ("Songs");
+    ASSERT_TRUE (songs.createDirectory());
+    addMacro ("wirebank.actions.addAudioTrack();\n", "a-build");
+    addMacro ("wirebank.project.save(\"" + songs.getChildFile ("before.wrk").getFullPathName() + "\");\n", "b-before");
+    addMacro ("wirebank.project.save(\"" + songs.getChildFile ("after.wrk").getFullPathName() + "\");\n", "c-after");
+
+    // A damaged project among the recent files.
+    const auto damaged = songs.getChildFile ("damaged.wrk");
+    ASSERT_TRUE (damaged.replaceWithText ("<Module name=\"Root\"><Module name=\"Track In\""));
+    ASSERT_TRUE (userFolder().getChildFile ("recent.xml")
+                     .replaceWithText ("<RecentFiles><File path=\"" + damaged.getFullPathName() + "\"/></RecentFiles>"));
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+    chooseFromMenuBar ("Macros", lastItem + 2);
+    settle (1000);
+    chooseFromMenuBar ("Macros", lastItem + 1);
+    ASSERT_TRUE (waitForFile (songs.getChildFile ("before.wrk"), 10000 * wirebank::test::timeScale)) << logFile().loadFileAsString();
+
+    // File > Open Recent > the damaged file.
+    openFirstRecentProject();
+    if (app.waitForWindow ("Hey!", 2000).isNotEmpty())
+        keys ({ "Return" });
+
+    const auto boxWindow = app.waitForWindow ("Could not open project", 10000 * wirebank::test::timeScale);
+    ASSERT_FALSE (boxWindow.isEmpty()) << "no message about the failed open";
+    settle (500);
+
+    // The box says what the screen shows: the open project stays. It is read
+    // by comparing it with the box drawn here for either text.
+    const auto shown = app.takeScreenshot ("Could not open project", "user-journey-failed-open.png");
+    const auto reason = logFile().loadFileAsString().fromLastOccurrenceOf (damaged.getFullPathName(), false, false)
+                            .fromFirstOccurrenceOf (juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")), false, false)
+                            .upToFirstOccurrenceOf ("\n", false, false).trim();
+    ASSERT_TRUE (reason.isNotEmpty()) << logFile().loadFileAsString();
+    const auto text = [&] (const char* outcome) { return "The file\n" + damaged.getFullPathName() + "\ncould not be loaded:\n" + reason + "\n\n" + outcome; };
+    const auto screen = juce::ImageFileFormat::loadFrom (shown);
+    const auto stays = meanDifference (screen, drawnMessageBox ("Could not open project", text ("The open project stays as it was.")));
+    const auto empty = meanDifference (screen, drawnMessageBox ("Could not open project", text ("Starting with an empty project.")));
+    EXPECT_LT (stays, empty) << "the box does not say that the open project stays (" << stays << " vs " << empty << ")";
+    EXPECT_LT (stays, 1.0) << "the box is not the one drawn here";
+    keys ({ "Return" });
+
+    // The patch on screen is the one from before: saved again, the same file.
+    chooseFromMenuBar ("Macros", lastItem);
+    ASSERT_TRUE (waitForFile (songs.getChildFile ("after.wrk"), 10000 * wirebank::test::timeScale)) << logFile().loadFileAsString();
+    const auto before = songs.getChildFile ("before.wrk").loadFileAsString();
+    ASSERT_TRUE (before.contains ("Track In")) << before;
+    EXPECT_EQ (songs.getChildFile ("after.wrk").loadFileAsString(), before);
 }
