@@ -180,6 +180,13 @@ protected:
         ASSERT_TRUE (macros.getChildFile (name + ".js").replaceWithText (script));
     }
 
+    /** The recent files as the application keeps them: this one alone. */
+    void makeTheOnlyRecentFile (const juce::File& project)
+    {
+        ASSERT_TRUE (userFolder().getChildFile ("recent.xml")
+                         .replaceWithText ("<RecentFiles><File path=\"" + project.getFullPathName() + "\"/></RecentFiles>"));
+    }
+
     /** View > Console: a console tab in the tools panel, which the default
         layout puts at the bottom right of the main window. */
     void openConsole()

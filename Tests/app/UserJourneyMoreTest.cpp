@@ -394,8 +394,7 @@ TEST_F (UserJourney, AFailedOpenKeepsThePatchOnScreenAndSaysSo)
     // A damaged project among the recent files.
     const auto damaged = songs.getChildFile ("damaged.wrk");
     ASSERT_TRUE (damaged.replaceWithText ("<Module name=\"Root\"><Module name=\"Track In\""));
-    ASSERT_TRUE (userFolder().getChildFile ("recent.xml")
-                     .replaceWithText ("<RecentFiles><File path=\"" + damaged.getFullPathName() + "\"/></RecentFiles>"));
+    makeTheOnlyRecentFile (damaged);
 
     ApplicationUnderX app;
     ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
@@ -426,7 +425,7 @@ TEST_F (UserJourney, AFailedOpenKeepsThePatchOnScreenAndSaysSo)
     const auto stays = meanDifference (screen, drawnMessageBox ("Could not open project", text ("The open project stays as it was.")));
     const auto empty = meanDifference (screen, drawnMessageBox ("Could not open project", text ("Starting with an empty project.")));
     EXPECT_LT (stays, empty) << "the box does not say that the open project stays (" << stays << " vs " << empty << ")";
-    EXPECT_LT (stays, 1.0) << "the box is not the one drawn here";
+    EXPECT_LT (stays, 0.25) << "the box is not the one drawn here";
     keys ({ "Return" });
 
     // The patch on screen is the one from before: saved again, the same file.

@@ -16,8 +16,7 @@ TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
     const auto other = home().getChildFile ("Songs/other.wrk");
     ASSERT_TRUE (other.getParentDirectory().createDirectory());
     ASSERT_TRUE (other.replaceWithText ("<Module name=\"Root\"/>"));
-    ASSERT_TRUE (userFolder().getChildFile ("recent.xml")
-                     .replaceWithText ("<RecentFiles><File path=\"" + other.getFullPathName() + "\"/></RecentFiles>"));
+    makeTheOnlyRecentFile (other);
 
     ApplicationUnderX app;
     ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
