@@ -172,3 +172,33 @@ wirebank_juce_patch(gui_extra "JUCE's juce_gui_extra.cpp"
 wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_gui_extra.cpp" "${gui_extra}")
 
 wirebank_use_juce_module_copy(juce_gui_extra)
+
+# JUCE's VST3 plug-in wrapper (juce_VST3Common.h, compiled into the wrapper):
+# it mapped the host's input buses into the plug-in's buffer through a copy of
+# each bus's channel mapping, whose channel list is a std::vector, so every
+# block allocated once per input bus on the audio thread. It now reads the
+# mapping where it is.
+set(juce_client_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+set(juce_vst3_common_source "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/juce_VST3Common.h")
+file(READ "${juce_vst3_common_source}" vst3_common)
+wirebank_juce_patch(vst3_common "JUCE's VST3 bus mapping (${juce_vst3_common_source})"
+    "            const auto mapping = map[busIndex];\n\n            if (! mapping.isClientActive())\n"
+    "            const auto& mapping = map[busIndex];\n\n            if (! mapping.isClientActive())\n")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_VST3Common.h" "${vst3_common}")
+
+# The wrapper and the module's source beside it include the copy; every other
+# file they include stays the installed one.
+file(READ "${juce_client_dir}/VST3/juce_VST3_Wrapper.cpp" vst3_wrapper)
+string(REPLACE "#include \"../utility/" "#include \"${juce_client_dir}/utility/" vst3_wrapper "${vst3_wrapper}")
+wirebank_juce_patch(vst3_wrapper "JUCE's VST3 wrapper (${juce_client_dir}/VST3/juce_VST3_Wrapper.cpp)"
+    "#include <juce_audio_processors/format_types/juce_VST3Common.h>"
+    "#include \"juce_VST3Common.h\"")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_VST3_Wrapper.cpp" "${vst3_wrapper}")
+
+file(READ "${juce_client_dir}/juce_audio_plugin_client_VST3.cpp" vst3_client)
+wirebank_juce_patch(vst3_client "JUCE's juce_audio_plugin_client_VST3.cpp"
+    "#include \"VST3/juce_VST3_Wrapper.cpp\""
+    "#include \"juce_VST3_Wrapper.cpp\"")
+wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_audio_plugin_client_VST3.cpp" "${vst3_client}")
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
+    "${WIREBANK_JUCE_PATCH_DIR}/juce_audio_plugin_client_VST3.cpp")

@@ -4,14 +4,14 @@
 #     SOURCES <files...>
 #     [DESCRIPTION <text>] [VERSION <x.y.z>] [VST3_CATEGORIES <cats...>]
 #     [IS_SYNTH] [NEEDS_MIDI_INPUT] [NEEDS_MIDI_OUTPUT] [IS_MIDI_EFFECT]
-#     [WITH_KIT]                     compile the plug-in kit (Plugins/Kit) into this plug-in
+#     [WITH_KIT]                     link the plug-in kit (Plugins/Kit), compiled once for all plug-ins
 #     [NO_INSTALL]                   never copy into ~/.vst3 and ~/.lv2 (test fixtures)
 #     [LINK_LIBRARIES <libs...>])
 #
-# The plug-in's own sources (and the kit's, with WITH_KIT) are compiled once,
-# into <target>, the static "shared code" library that JUCE's wrappers
-# <target>_VST3 and <target>_LV2 link. Tests and benchmarks link the same
-# objects through <target>Code (wirebank_add_test(... PLUGIN <target>),
+# The plug-in's own sources are compiled once, into <target>, the static
+# "shared code" library that JUCE's wrappers <target>_VST3 and <target>_LV2
+# link; the kit's are compiled once for all plug-ins. Tests and benchmarks
+# link the same objects through <target>Code (wirebank_add_test(... PLUGIN <target>),
 # wirebank_add_benchmark(... PLUGIN <target>)), so no plug-in source is compiled
 # twice. Everything builds against the shared plug-in JUCE library and its
 # precompiled header. The bundles' paths are available as
@@ -77,6 +77,36 @@ function(wirebank_add_kit_sources target)
     if(sources)
         target_sources(${target} PRIVATE ${sources})
     endif()
+endfunction()
+
+# wirebank_plugin_kit_library(<out-var> <library>)
+# The kit library <library> compiled once for every plug-in: a static library
+# of its sources built against the plug-in JUCE library with the plug-ins'
+# precompiled header and settings, linking the plug-in form of each kit library
+# it builds on. The kit reads none of a plug-in's own definitions, so one copy
+# of its objects serves all plug-ins (each bundle still links its own, hidden).
+function(wirebank_plugin_kit_library out_var library)
+    set(compiled ${library}ForPlugins)
+    if(NOT TARGET ${compiled})
+        get_target_property(kit_sources ${library} WIREBANK_KIT_SOURCES)
+        add_library(${compiled} STATIC ${kit_sources})
+        target_link_libraries(${compiled} PUBLIC ${library} wirebank_juce_plugin PRIVATE wirebank_warnings)
+        target_compile_definitions(${compiled} PRIVATE ${WIREBANK_PLUGIN_HEADER_DEFINITIONS})
+        set_target_properties(${compiled} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+        wirebank_unity_build(${compiled})
+        wirebank_use_plugin_pch(${compiled})
+        get_target_property(linked ${library} INTERFACE_LINK_LIBRARIES)
+        foreach(base IN LISTS linked)
+            if(TARGET ${base})
+                get_target_property(base_sources ${base} WIREBANK_KIT_SOURCES)
+                if(base_sources)
+                    wirebank_plugin_kit_library(base_compiled ${base})
+                    target_link_libraries(${compiled} PUBLIC ${base_compiled})
+                endif()
+            endif()
+        endforeach()
+    endif()
+    set(${out_var} ${compiled} PARENT_SCOPE)
 endfunction()
 
 function(wirebank_add_plugin target)
@@ -145,9 +175,6 @@ function(wirebank_add_plugin target)
     endif()
 
     target_sources(${target} PRIVATE ${ARG_SOURCES})
-    if(ARG_WITH_KIT)
-        wirebank_add_kit_sources(${target} WirebankPluginKit ${ARG_LINK_LIBRARIES})
-    endif()
     wirebank_unity_build(${target})
     wirebank_use_plugin_pch(${target})
     # Every wrapper sees the plug-in's own URI (Debian's JUCE warns and falls
@@ -160,7 +187,15 @@ function(wirebank_add_plugin target)
         if(NOT TARGET WirebankPluginKit)
             message(FATAL_ERROR "${target} asks for the plug-in kit, but Plugins/Kit defines no WirebankPluginKit target")
         endif()
-        target_link_libraries(${target} PRIVATE WirebankPluginKit)
+        foreach(library IN ITEMS WirebankPluginKit ${ARG_LINK_LIBRARIES})
+            if(TARGET ${library})
+                get_target_property(kit_sources ${library} WIREBANK_KIT_SOURCES)
+                if(kit_sources)
+                    wirebank_plugin_kit_library(compiled ${library})
+                    target_link_libraries(${target} PRIVATE ${compiled})
+                endif()
+            endif()
+        endforeach()
     endif()
 
     # What in-process tests and benchmarks link: the compiled plug-in, the

@@ -97,7 +97,7 @@ void LO1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (numSamples == 0)
         return;
 
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    keyboardState.processNextMidiBuffer (midi);
     voice.setParameters (readParameters());
 
     if (auditionRequests.exchange (0, std::memory_order_acquire) > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BassVoice.h"
+#include "Keyboard/OnScreenKeyboardState.h"
 #include "TablePresets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,7 +49,7 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
-    juce::MidiKeyboardState keyboardState;
+    OnScreenKeyboardState keyboardState;
     BassVoice voice;
 
     // AUDITION: the editor stores the velocity, then counts a press; a release sets the flag.

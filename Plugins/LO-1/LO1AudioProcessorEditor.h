@@ -2,6 +2,7 @@
 
 #include "BassScope.h"
 #include "ElegantDarkLookAndFeel.h"
+#include "Keyboard/OnScreenKeyboardComponent.h"
 #include "LO1AudioProcessor.h"
 #include "TablePresets/PresetBar.h"
 
@@ -37,7 +38,7 @@ public:
     ElegantDarkLookAndFeel lookAndFeel;
     PresetBar presetBar;
     BassScope scope;
-    juce::MidiKeyboardComponent keyboard;
+    OnScreenKeyboardComponent keyboard;
     juce::TextButton auditionButton { "AUDITION" };
     std::array<KnobControl, numKnobs> knobs;
     juce::ComboBox octaveBox;

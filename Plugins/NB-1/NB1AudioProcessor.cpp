@@ -122,7 +122,7 @@ void NB1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (parametersDirty.exchange (false))
         updateAllParameters();
 
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    keyboardState.processNextMidiBuffer (midi);
     for (const auto metadata : midi)
         engine.handleMidi (metadata.getMessage());
 

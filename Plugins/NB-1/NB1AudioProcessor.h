@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GranularEngine.h"
+#include "Keyboard/OnScreenKeyboardState.h"
 #include "XmlPresets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,7 +49,7 @@ public:
     void updateAllParameters();
 
     juce::AudioProcessorValueTreeState apvts;
-    juce::MidiKeyboardState keyboardState;
+    OnScreenKeyboardState keyboardState;
     GranularEngine engine;
     PresetManager presetManager;
     std::atomic<bool> parametersDirty { true };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElegantDarkLookAndFeel.h"
+#include "Keyboard/OnScreenKeyboardComponent.h"
 #include "GrainVisualizer.h"
 #include "NB1AudioProcessor.h"
 #include "XmlPresets/PresetComboFollower.h"
@@ -51,7 +52,7 @@ public:
     juce::Label octaveLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> octaveAttachment;
     std::array<Knob, numKnobs> knobs;
-    juce::MidiKeyboardComponent keyboard;
+    OnScreenKeyboardComponent keyboard;
     PresetDialogs presetDialogs;
     PresetComboFollower presetFollower { presetCombo, audioProcessor.presetManager };
 

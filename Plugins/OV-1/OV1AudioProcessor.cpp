@@ -114,7 +114,7 @@ void OV1AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (parametersChanged.exchange (false))
         updateAllParameters();
 
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    keyboardState.processNextMidiBuffer (midi);
 
     for (const auto metadata : midi)
     {

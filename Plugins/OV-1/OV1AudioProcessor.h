@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VelourPadSynth.h"
+#include "Keyboard/OnScreenKeyboardState.h"
 #include "XmlPresets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,7 +48,7 @@ public:
     void updateAllParameters();
 
     juce::AudioProcessorValueTreeState apvts;
-    juce::MidiKeyboardState keyboardState;
+    OnScreenKeyboardState keyboardState;
     VelourPadSynth synth;
     PresetManager presetManager;
     std::atomic<bool> parametersChanged { true };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ElegantDarkLookAndFeel.h"
+#include "Keyboard/OnScreenKeyboardComponent.h"
 #include "OV1AudioProcessor.h"
 #include "PadVisualizer.h"
 #include "XmlPresets/PresetComboFollower.h"
@@ -42,7 +43,7 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> octaveAttachment;
     Knob textureKnob, warmthKnob, brightnessKnob, driveKnob, attackKnob, releaseKnob,
          movementKnob, lfoRateKnob, lushnessKnob, delayKnob, spaceKnob, widthKnob, volumeKnob;
-    juce::MidiKeyboardComponent keyboard;
+    OnScreenKeyboardComponent keyboard;
     PresetDialogs presetDialogs;
     PresetComboFollower presetFollower { presetBox, audioProcessor.presetManager };
 

@@ -20,6 +20,8 @@
 #include "ui/widgets/PropertyView.h"
 #include "ui/widgets/TransportDisplayComponent.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::CriticalSection& engineLock()
@@ -58,6 +60,10 @@ TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewpor
     zoomDisplay = std::make_unique<ZoomDisplay>();
     addChildComponent (*zoomDisplay);
 
+    // Region drags snap to beats from the start, not only after a zoom change.
+    if (project != nullptr)
+        dragger.grid = ArrangementZoom::draggerGrid (Region::currentDeviceRate(), project->tempo.load(), zoom);
+
     timeLine->onLoopChanged = [this] (double start, double end, bool enabled) { setLoopRange (start, end, enabled); };
 
     if (transportDisplay != nullptr)
@@ -77,6 +83,7 @@ TrackNavigator::TrackNavigator (juce::AudioDeviceManager* devices, juce::Viewpor
 TrackNavigator::~TrackNavigator()
 {
     stopTimer();
+    cancelPendingUpdate();
 
     if (transportDisplay != nullptr)
         transportDisplay->onLoopToggled = nullptr;
@@ -144,7 +151,8 @@ void TrackNavigator::setPlaying (bool shouldPlay)
         {
             if (auto* plugin = dynamic_cast<PluginModule*> (module))
             {
-                plugin->playHead.recording = false;
+                // A take that goes on keeps the plug-ins recording.
+                plugin->playHead.recording = recording.load();
                 plugin->playHead.playing = shouldPlay;
 
                 if (shouldPlay)
@@ -173,6 +181,24 @@ void TrackNavigator::setRecording (bool shouldRecord)
 {
     if (recording.load() == shouldRecord)
         return;
+
+    juce::Logger::writeToLog (shouldRecord ? "Recording start" : "Recording stop");
+
+    // Hosted plug-ins see the take; a recording without playback still runs the transport.
+    if (auto* root = getRoot(); root != nullptr && root->modules != nullptr)
+    {
+        for (auto* module : *root->modules)
+        {
+            if (auto* plugin = dynamic_cast<PluginModule*> (module))
+            {
+                plugin->playHead.recording = shouldRecord;
+                plugin->playHead.playing = shouldRecord || playing.load();
+
+                if (! shouldRecord)
+                    plugin->resetRequest = true;
+            }
+        }
+    }
 
     const auto position = (juce::int64) samplePosition.load();
 
@@ -392,7 +418,12 @@ void TrackNavigator::showPosition()
     const int position = samplePosition.load();
 
     if (positionMarker != nullptr)
+    {
+        // Positions count at the rate that runs now: a device opened or
+        // switched after the arrangement was made must not shift the line.
+        positionMarker->setSampleRate (getDeviceRate());
         positionMarker->setPlayPosition (juce::jmax (0, position));
+    }
 
     if (transportDisplay != nullptr)
     {
@@ -826,8 +857,23 @@ void TrackNavigator::timerCallback()
         repaint();
 }
 
+void TrackNavigator::handleAsyncUpdate()
+{
+    restack();
+    sendChangeMessage();
+}
+
 void TrackNavigator::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    // A lane that changed its height, name, flags or strip values: the lanes
+    // below follow its new bottom and every header shows its track again.
+    // Several lanes change at once (a zoom resizes all): one answer for all.
+    if (std::any_of (tracks.begin(), tracks.end(), [source] (const std::unique_ptr<Track>& track) { return track.get() == source; }))
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     auto* project = Project::getInstance();
 
     if (project == nullptr || source != project)

@@ -48,7 +48,8 @@ class TrackNavigator : public juce::Component,
                        public juce::DragAndDropTarget,
                        public juce::FileDragAndDropTarget,
                        private juce::ComponentListener,
-                       private juce::Timer
+                       private juce::Timer,
+                       private juce::AsyncUpdater
 {
 public:
     /** Any argument may be null: without a device the rate is the project's
@@ -174,7 +175,9 @@ public:
     /** The 50 ms hand-over of pending plug-in automation values. */
     void sendPendingAutomation();
 
-    /** A change of the project's tempo re-stretches the audio regions that follow it. */
+    /** A change of one of the lanes restacks the lanes and refreshes the
+        headers; a change of the project's tempo re-stretches the audio
+        regions that follow it. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     void paint (juce::Graphics& g) override;
@@ -260,6 +263,8 @@ private:
     };
 
     void timerCallback() override;
+    /** The lanes' change messages of one pass, answered once: lanes restacked, headers refreshed. */
+    void handleAsyncUpdate() override;
     /** Gives the transport display the play position, the device rate, the
         project tempo and a 4/4 signature. Message thread. */
     void restack();

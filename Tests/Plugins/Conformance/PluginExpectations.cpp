@@ -44,10 +44,6 @@ namespace PluginExpectations
             return named (name).numbers (unchecked, value, unchecked, std::isnan (tolerance) ? 0.002f * std::abs (value) + 0.001f : tolerance);
         }
 
-        // Their processBlock hands the MIDI to the on-screen keyboard's juce::MidiKeyboardState,
-        // whose processNextMidiBuffer takes a blocking lock that the message thread also takes.
-        constexpr const char* keyboardStateLock = "the on-screen keyboard's MidiKeyboardState locks in every block";
-
         /** NB-1's and OV-1's rows: the texts at both ends, the numbers within 0.6 % of the range. */
         Parameter padRow (const char* name, const char* atMinimum, const char* atMaximum, float minimum, float defaultValue, float maximum)
         {
@@ -95,9 +91,6 @@ namespace PluginExpectations
                     named ("SC Listen").normalised (0.0f), named ("Bypass").normalised (0.0f),
                 };
                 dy1.moves = { { "Threshold", 0.25f, 1.0e-4f }, { "Detector", 1.0f }, { "External SC", 1.0f } };
-                dy1.knownAllocationsPerBlock = 1;
-                dy1.knownRealtimeFault = "through VST3, where its side-chain bus starts disabled, one allocation per block "
-                                         "more than the bare wrapper: not traced yet";
                 rows.push_back (dy1);
             }
 
@@ -158,8 +151,6 @@ namespace PluginExpectations
                     row ("Output", "-24.0 dB", "0.0 dB", "12.0 dB", -24, 0, 12),
                 };
                 lo1.moves = { { "Cutoff", 0.8f }, { "Octave", 0.0f } };
-                lo1.knownLocksPerBlock = 1;
-                lo1.knownRealtimeFault = keyboardStateLock;
                 rows.push_back (lo1);
             }
 
@@ -190,8 +181,6 @@ namespace PluginExpectations
                     row ("LFO Rate", "0.050", "4.000", 0.05f, 0.3f, 4),
                 };
                 nb1.moves = { { "Grain Size", 0.7f, 2.0e-3f }, { "Source", 1.0f } };
-                nb1.knownLocksPerBlock = 1;
-                nb1.knownRealtimeFault = keyboardStateLock;
                 rows.push_back (nb1);
             }
 
@@ -211,8 +200,6 @@ namespace PluginExpectations
                     row ("LFO Rate", "0.050", "5.000", 0.35f, 0.05f, 5),
                 };
                 ov1.moves = { { "Release", 0.9f }, { "Character", 1.0f } };
-                ov1.knownLocksPerBlock = 1;
-                ov1.knownRealtimeFault = keyboardStateLock;
                 rows.push_back (ov1);
             }
 

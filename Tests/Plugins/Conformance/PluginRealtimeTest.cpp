@@ -184,6 +184,7 @@ TEST_P (PluginRealtime, ProcessBlockAllocatesAndWaitsNoMoreThanTheBareWrapper)
     constexpr int movePeriod = 4;
     const auto bare = measureBareWrapper (formatName, movePeriod);
     EXPECT_GE (bare.locksPerBlock, 1.0) << "the wrapper's lock around each block shows that the trap reaches into a bundle";
+    EXPECT_EQ (bare.allocationsPerBlock, 0.0) << "JUCE's wrappers, as built here, allocate nothing in a block";
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     auto plugin = loadAs (formatName, entry.vst3Bundle, entry.lv2Bundle, entry.lv2Uri, format);

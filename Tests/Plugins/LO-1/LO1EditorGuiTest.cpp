@@ -85,6 +85,41 @@ TEST_F (LO1Editor, AuditionPressesAndReleasesReachTheAudioThread)
     EXPECT_FALSE (processor.voice.isGateOpen());
 }
 
+TEST_F (LO1Editor, OnScreenKeysPlayTheBassAndTheHostsNotesLightTheKeys)
+{
+    LO1AudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    LO1AudioProcessorEditor editor (processor);
+    // The keyboard finds the key under the mouse only in a window on the screen.
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto& keyboard = editor.keyboard;
+    const auto now = juce::Time::getCurrentTime();
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto onKey = [&] (int note)
+    {
+        const juce::Point<float> position (keyboard.getRectangleForKey (note).getCentreX(), 0.9f * (float) keyboard.getHeight());
+        return juce::MouseEvent (mouse, position, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &keyboard, &keyboard, now, position, now, 1, false);
+    };
+
+    keyboard.mouseDown (onKey (48));
+    render (processor, 44100.0, 512, {}, 512, false);
+    EXPECT_TRUE (processor.voice.isGateOpen());
+    EXPECT_EQ (processor.voice.getHeldNote (0), 48);
+    keyboard.mouseUp (onKey (48));
+    render (processor, 44100.0, 512, {}, 512, false);
+    EXPECT_FALSE (processor.voice.isGateOpen());
+
+    // A note from the host lights its key (on the keyboard's timer) and goes dark when it ends.
+    const auto& display = processor.keyboardState.getDisplayState();
+    render (processor, 44100.0, 512, { on (0, 40) }, 512, false);
+    EXPECT_TRUE (wirebank::test::runMessageLoopUntil ([&] { return display.isNoteOn (1, 40); }, 5000));
+    render (processor, 44100.0, 512, { off (0, 40) }, 512, false);
+    EXPECT_TRUE (wirebank::test::runMessageLoopUntil ([&] { return ! display.isNoteOn (1, 40); }, 5000));
+    EXPECT_FALSE (processor.voice.isGateOpen()) << "lighting the key played nothing";
+}
+
 TEST_F (LO1Editor, ScopeShowsTheOutputAndFlashesOncePerTickWithNewNotes)
 {
     LO1AudioProcessor processor;

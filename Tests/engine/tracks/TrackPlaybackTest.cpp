@@ -4,6 +4,7 @@
 #include "engine/BusOut.h"
 #include "engine/Mixer.h"
 #include "engine/MixerPanel.h"
+#include "engine/PluginModule.h"
 #include "engine/TrackIn.h"
 #include "graph/Event.h"
 #include "graph/Pin.h"
@@ -15,6 +16,9 @@
 #include "ui/patch/SynthEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 #include <cmath>
 
@@ -494,4 +498,73 @@ TEST_F (TrackPlaybackTest, AnArmedMidiTrackRecordsWhatArrivesAtTheBridgeOnItsCha
     ASSERT_EQ (region->getMessageList().size(), 2u);
     EXPECT_EQ (region->getMessageList()[0].getTimeStamp(), 0.0);
     EXPECT_TRUE (region->getMessageList()[1].isNoteOff());
+}
+
+// Hosted plug-ins see the transport as it runs: a take is recording (and
+// playing, as the position moves), starting playback during a take keeps it
+// recording, and when the take stops they reset and follow playback.
+TEST_F (TrackPlaybackTest, HostedPluginsSeeATakeAsRecordingAndPlaying)
+{
+    navigator.patchEditor = &editor;
+    auto* plugin = new PluginModule (44100.0, 512);
+    root().modules->push_back (plugin);
+
+    struct Step { const char* what; std::function<void()> act; bool playingFlag, recordingFlag; };
+    const Step steps[] = {
+        { "recording starts", [this] { navigator.setRecording (true); }, true, true },
+        { "playback starts during the take", [this] { navigator.setPlaying (true); }, true, true },
+        { "the take stops, playback goes on", [this] { navigator.setRecording (false); }, true, false },
+        { "playback stops", [this] { navigator.setPlaying (false); }, false, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        plugin->resetRequest = false;
+        step.act();
+        EXPECT_EQ (plugin->playHead.playing.load(), step.playingFlag) << step.what;
+        EXPECT_EQ (plugin->playHead.recording.load(), step.recordingFlag) << step.what;
+    }
+
+    navigator.setRecording (true);
+    plugin->resetRequest = false;
+    navigator.setRecording (false);
+    EXPECT_TRUE (plugin->resetRequest.load()) << "a stopped take resets the plug-ins";
+    EXPECT_FALSE (plugin->playHead.playing.load());
+    navigator.patchEditor = nullptr;
+}
+
+// A save while a MIDI take records reads the region's events on the message
+// thread, the only thread that appends to them: events delivered on another
+// thread never reach the list the save copies.
+TEST_F (TrackPlaybackTest, ASaveWhileAMidiTakeRecordsWritesTheEventsSoFarAndTheTakeGoesOn)
+{
+    auto* track = navigator.addTrack (Track::MIDI, 44100.0);
+    track->recording = true;
+    auto* bridge = addBridge (*track);
+
+    const auto send = [bridge] (const juce::MidiMessage& message)
+    {
+        auto* event = new Event();
+        event->type = Event::NOTE;
+        event->message = message;
+        bridge->pins[4]->sendEvent (event);
+    };
+
+    navigator.setRecording (true);
+    auto* region = dynamic_cast<MidiRegion*> (track->recordingRegion);
+    ASSERT_NE (region, nullptr);
+    send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    const auto saved = navigator.getConfiguration();
+    const auto events = saved.getChild (0).getChild (0).getChild (0).getChild (0);
+    ASSERT_EQ (events.getNumChildren(), 1);
+    EXPECT_EQ (events.getChild (0).getProperty ("type").toString(), "noteon");
+
+    std::thread elsewhere ([&send] { send (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100)); });
+    elsewhere.join();
+    EXPECT_EQ (region->getMessageList().size(), 1u);
+
+    send (juce::MidiMessage::noteOff (1, 60));
+    EXPECT_EQ (region->getMessageList().size(), 2u);
+    navigator.setRecording (false);
 }

@@ -1,4 +1,5 @@
 #include "Support/DelayingInstance.h"
+#include "Support/FakePluginInstance.h"
 
 #include "engine/PluginModule.h"
 #include "project/MidiRegion.h"
@@ -8,9 +9,39 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 
 namespace
 {
+    /** Asks, from its first block, whether another thread could take its module's processing lock. */
+    class LockProbe : public FakeInstance
+    {
+    public:
+        explicit LockProbe (PluginModule& owner) : module (owner) {}
+
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+        {
+            if (probed)
+                return;
+
+            probed = true;
+            auto& lock = module.getProcessingLock();
+            lockedAgainstOthers = ! std::async (std::launch::async, [&lock]
+            {
+                const bool taken = lock.tryEnter();
+
+                if (taken)
+                    lock.exit();
+
+                return taken;
+            }).get();
+        }
+
+        PluginModule& module;
+        bool probed = false, lockedAgainstOthers = false;
+    };
+
     std::vector<int> impulses (const juce::AudioBuffer<float>& buffer)
     {
         std::vector<int> at;
@@ -74,7 +105,47 @@ TEST (BounceRender, RegionsThatCannotBeRenderedGiveNothing)
     auto* empty = track.addMidiRegion (48000.0, 96000, 0);
     EXPECT_EQ (track.bounceRegionToBuffer (empty, 48000.0, 512), nullptr) << "no samples";
 
+    // A length read from a file may be anything: a region longer than memory
+    // can hold as audio is refused before anything is allocated.
+    auto* huge = track.addMidiRegion (48000.0, 0, 48000);
+    huge->numSamples = (int) Track::maxBounceSamples + 1;
+    EXPECT_EQ (track.bounceRegionToBuffer (huge, 48000.0, 512), nullptr) << "too long for memory";
+
     const auto rendered = track.bounceRegionToBuffer (region, 48000.0, 16);
     ASSERT_NE (rendered, nullptr) << "blocks below 64 become 64";
     EXPECT_EQ (static_cast<DelayingInstance&> (*instrument.instance).blocks, 48000 / 64);
+}
+
+// The render drives the live instances the audio thread also plays: the
+// callback only tries their modules' processing locks, so the render holds
+// them for its whole run and lets them go afterwards.
+TEST (BounceRender, TheRenderHoldsEveryChainModulesProcessingLock)
+{
+    Track track (Track::INSTRUMENT, 48000.0);
+    PluginModule instrument (48000.0, 512), insert (48000.0, 512);
+    instrument.instance = std::make_unique<LockProbe> (instrument);
+    insert.instance = std::make_unique<LockProbe> (insert);
+    track.instrument = &instrument;
+    track.inserts = { &insert, nullptr, nullptr, nullptr };
+
+    auto* region = track.addMidiRegion (48000.0, 0, 4096);
+    ASSERT_NE (track.bounceRegionToBuffer (region, 48000.0, 512), nullptr);
+
+    for (auto* module : { &instrument, &insert })
+    {
+        const auto& probe = static_cast<LockProbe&> (*module->instance);
+        EXPECT_TRUE (probe.probed);
+        EXPECT_TRUE (probe.lockedAgainstOthers);
+
+        const bool freeAgain = std::async (std::launch::async, [module]
+        {
+            const bool taken = module->getProcessingLock().tryEnter();
+
+            if (taken)
+                module->getProcessingLock().exit();
+
+            return taken;
+        }).get();
+        EXPECT_TRUE (freeAgain) << "released after the render";
+    }
 }

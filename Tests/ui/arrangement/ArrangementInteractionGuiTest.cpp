@@ -250,6 +250,7 @@ TEST_F (ArrangementTest, OpensAtFortyPixelsPerSecondOnEveryPart)
     EXPECT_FLOAT_EQ (fresh.getZoom(), 40.0f);
     EXPECT_FLOAT_EQ (track->zoom, 40.0f);
     EXPECT_FLOAT_EQ (fresh.getTimeLine()->getPixelsPerSecond(), 40.0f);
+    EXPECT_EQ (fresh.dragger.grid, 20) << "region drags snap to beats of 20 pixels at 120 bpm before any zoom";
 }
 
 TEST_F (ArrangementTest, AnyPressWhilePlayingReleasesTheNotesThePatchHolds)

@@ -205,6 +205,72 @@ TEST_F (TakesAndBounceTest, TakesGoBesideASavedProjectAndElseToTheUsersFolder)
     }
 }
 
+// A take records into the region of its lane's kind under the play
+// position, and into a new region of ten seconds there when there is none.
+TEST_F (TakesAndBounceTest, ATakeRecordsIntoTheRegionUnderThePositionOrANewTenSecondOne)
+{
+    juce::AudioBuffer<float> audio (2, 48000);
+    audio.clear();
+
+    struct Case { const char* what; Track::Type type; int position; bool reuses; };
+    const Case cases[] = {
+        { "MIDI inside a MIDI region", Track::MIDI, 24000, true },
+        { "MIDI after it", Track::MIDI, 96000, false },
+        { "audio inside an audio region", Track::AUDIO, 24000, true },
+        { "audio after it", Track::AUDIO, 96000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* track = armedTrack (c.type, "Take");
+        auto* existing = c.type == Track::MIDI ? (Region*) track->addMidiRegion (48000.0, 0, 48000)
+                                               : (Region*) track->addRegion (&audio, 48000.0, 0, 48000);
+
+        navigator.setSamplePosition (c.position);
+        navigator.setRecording (true);
+        auto* take = track->recordingRegion;
+        ASSERT_NE (take, nullptr);
+
+        if (c.reuses)
+        {
+            EXPECT_EQ (take, existing);
+            EXPECT_EQ (track->getRegions().size(), 1u);
+        }
+        else
+        {
+            EXPECT_NE (take, existing);
+            EXPECT_EQ (take->getStartPosition(), c.position);
+            EXPECT_EQ (take->getNumSamples(), 10 * 48000);
+        }
+
+        navigator.setRecording (false);
+        track->recording = false;
+    }
+}
+
+// A take whose file cannot be written is not lost: the region keeps the
+// recorded audio as an edit, which the next save writes into the project.
+TEST_F (TakesAndBounceTest, ATakeThatCannotBeWrittenKeepsItsAudioForTheNextSave)
+{
+    ASSERT_TRUE (documentsFolder ("recordings").create().wasOk());   // a file where the folder should be
+
+    auto* track = armedTrack (Track::AUDIO, "Vox");
+    navigator.setRecording (true);
+    feedTake (*track, 500, 0.75f);
+    navigator.setRecording (false);
+
+    ASSERT_EQ (track->getRegions().size(), 1u);
+    auto* region = dynamic_cast<AudioRegion*> (track->getRegions().front().get());
+    ASSERT_NE (region, nullptr);
+    EXPECT_TRUE (region->clipReference.isEmpty());
+    EXPECT_TRUE (region->audioEdited) << "kept for the next save to write";
+    ASSERT_NE (region->getAudio(), nullptr);
+    EXPECT_NEAR (region->getAudio()->getSample (0, 499), 0.75f, 1.0e-6f);
+    EXPECT_TRUE (Project::getInstance()->audioFiles.empty());
+    track->recording = false;
+}
+
 TEST_F (TakesAndBounceTest, ABounceLandsBelowItsSourceAsALatencyCompensatedFileBackedRegion)
 {
     auto* source = navigator.addTrack (Track::INSTRUMENT, 48000.0);

@@ -1,4 +1,5 @@
 #include "Support/TemporaryHome.h"
+#include "ui/GuiTestSupport.h"
 
 #include "project/Track.h"
 #include "ui/arrangement/LaneLayout.h"
@@ -99,6 +100,46 @@ TEST_F (TrackLanesTest, LanesStackRightOfTheHeadersUnderTheRulerEachWithOneHeade
     // Outside a viewport the navigator is at least 600 x 200, and as wide as its longest lane.
     EXPECT_EQ (navigator.getWidth(), LaneLayout::contentWidth (first->trackLength, navigator.getZoom()));
     EXPECT_EQ (navigator.getHeight(), juce::jmax (200, 25 + 85 + 40 + 85));
+}
+
+// A lane's bottom edge dragged, or its name or flags changed from the mixer
+// or the property view: the lanes below move to its new bottom, the headers
+// follow, and the arrangement tells its listeners.
+TEST_F (TrackLanesTest, ALaneThatChangesRestacksTheLanesBelowAndRefreshesTheHeaders)
+{
+    auto* first = navigator.addTrack (Track::AUDIO, 44100.0);
+    auto* second = navigator.addTrack (Track::AUDIO, 44100.0);
+    auto* third = navigator.addTrack (Track::MIDI, 44100.0);
+
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+
+    navigator.addChangeListener (&counter);
+    deliverMessages (50);
+    counter.count = 0;
+
+    first->setSize (first->getWidth(), 140);   // as the lane's resize edge does
+    deliverMessages (50);
+
+    EXPECT_EQ (second->getY(), 25 + 140);
+    EXPECT_EQ (third->getY(), 25 + 140 + 85);
+    EXPECT_EQ (headerOf (first)->getHeight(), 140);
+    EXPECT_EQ (headerOf (second)->getY(), 25 + 140);
+    EXPECT_EQ (headerOf (third)->getY(), 25 + 140 + 85);
+    EXPECT_EQ (navigator.getHeight(), 25 + 140 + 85 + 85);
+    EXPECT_GT (counter.count, 0);
+
+    second->setName ("Drums");
+    second->mute = true;
+    second->sendChangeMessage();
+    deliverMessages (50);
+    EXPECT_EQ (headerOf (second)->nameLabel.getText(), "Drums");
+    EXPECT_TRUE (headerOf (second)->muteButton.getToggleState());
+
+    navigator.removeChangeListener (&counter);
 }
 
 TEST_F (TrackLanesTest, InsertingClampsThePositionAndDetachingFallsBackToTheFirstLane)

@@ -168,6 +168,13 @@ TEST_F (TransportNavigatorTest, SetPositionRoundsToTheBlockAndMovesTheLineAndThe
     withDisplay.ResetMarkerPosition();
     EXPECT_EQ (withDisplay.getSamplePosition(), 0);
     EXPECT_EQ (withDisplay.getPositionMarker()->getX(), 140);
+
+    // The rate changes after the arrangement was made (a device opened at
+    // 48000 Hz): the line stands at the same second at the new rate.
+    Project::getInstance()->sampleRate = 48000.0;
+    withDisplay.setPosition (1.0);
+    EXPECT_EQ (withDisplay.getSamplePosition(), 47616);
+    EXPECT_EQ (withDisplay.getPositionMarker()->getX(), 140 + (int) (47616.0 / 48000.0 * 40.0));
 }
 
 TEST_F (TransportNavigatorTest, TheViewTimerMovesTheLineWhilePlaying)

@@ -10,6 +10,7 @@
 #include "engine/Mixer.h"
 #include "project/AddTrackAction.h"
 #include "project/AudioManager.h"
+#include "project/MidiRegion.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "scripting/JavaScriptEditorComponent.h"
@@ -561,6 +562,36 @@ TEST_F (MainWindowTest, PanelsComeBackOnRequestAndTheirHoldersFollowThem)
     main.restoreNavigatorAfterOpen();
     destroy();
     deliverMessages (250);   // the delayed call finds nothing to show
+}
+
+// The MIDI editors show regions of the arrangement's tracks: clearing the
+// tracks closes whichever editor is docked before the regions go.
+TEST_F (MainWindowTest, ClearingTheArrangementClosesTheDockedMidiEditorsFirst)
+{
+    auto& main = build();
+    main.openTrackView();
+    auto* navigator = main.getTrackNavigator();
+    ASSERT_NE (navigator, nullptr);
+
+    for (const char* id : { "pianoroll", "eventeditor" })
+    {
+        auto* track = navigator->addTrack (Track::MIDI, 44100.0);
+        auto* region = track->addMidiRegion (44100.0, 0, 44100);
+        region->addMessageRaw (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+        if (juce::String (id) == "pianoroll")
+            navigator->openPianoRoll (region);
+        else
+            navigator->openEventEditor (region);
+
+        ASSERT_NE (dock().findPanel (id), nullptr) << id;
+        navigator->clearTracks();
+        EXPECT_EQ (dock().findPanel (id), nullptr) << id;
+        EXPECT_EQ (navigator->getNumTracks(), 0) << id;
+        deliverMessages (50);   // nothing left behind reaches for the deleted region
+    }
+
+    destroy();
 }
 
 TEST_F (MainWindowTest, PlaysTheComputerKeyboardIntoTheRouterAndLetsGoWhenTheFocusLeaves)
