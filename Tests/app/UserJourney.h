@@ -155,14 +155,21 @@ protected:
         return text;
     }
 
-    /** Puts the built NB-1 into ~/.vst3 and its description where the
-        application's plug-in lists read them, as a scan would. */
-    void installSynthesizer()
+    /** Puts the built NB-1 into ~/.vst3, where a scan finds it. */
+    void copySynthesizerBundle()
     {
         const juce::File bundle (NB1_VST3_BUNDLE);
         const auto copy = home().getChildFile (".vst3").getChildFile (bundle.getFileName());
         ASSERT_TRUE (copy.getParentDirectory().createDirectory());
         ASSERT_TRUE (bundle.copyDirectoryTo (copy));
+    }
+
+    /** Puts the built NB-1 into ~/.vst3 and its description where the
+        application's plug-in lists read them, as a scan would. */
+    void installSynthesizer()
+    {
+        copySynthesizerBundle();
+        const auto copy = home().getChildFile (".vst3").getChildFile (juce::File (NB1_VST3_BUNDLE).getFileName());
 
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;

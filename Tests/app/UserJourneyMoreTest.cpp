@@ -94,7 +94,7 @@ namespace
     }
 }
 
-TEST_F (UserJourney, MenusOpenOnClickAfterAnEmptyMenuAndThePluginsMenuListsWhatAScanFound)
+TEST_F (UserJourney, MenusOpenOnClickAfterAClickOnAnEmptyMenu)
 {
     ApplicationUnderX app;
     ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
@@ -113,7 +113,16 @@ TEST_F (UserJourney, MenusOpenOnClickAfterAnEmptyMenuAndThePluginsMenuListsWhatA
     EXPECT_LE (afterEmpty[0].getX(), menuTitle ("File").x);
     EXPECT_GT (afterEmpty[0].getHeight(), 200) << "not File's menu of a dozen items";
     keys ({ "Escape" });
-    ASSERT_TRUE (waitForMenus (0, 2000).isEmpty());
+    EXPECT_TRUE (app.isRunning()) << app.getOutput();
+}
+
+TEST_F (UserJourney, AScanFromThePluginManagerAsksAboveItAndFillsThePluginsMenu)
+{
+    copySynthesizerBundle();   // in ~/.vst3, not yet known to the application
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
 
     // Before a scan the Plugins menu holds no sub-menu to open.
     click (menuTitle ("Plugins"));
@@ -123,9 +132,42 @@ TEST_F (UserJourney, MenusOpenOnClickAfterAnEmptyMenuAndThePluginsMenuListsWhatA
     keys ({ "Escape", "Escape" });
     ASSERT_TRUE (waitForMenus (0, 2000).isEmpty());
 
-    // A scan writes what it found (NB-1); the menu then offers its maker's
-    // sub-menu with NB-1 in it, without a restart.
-    installSynthesizer();
+    // View > Manage plugins (the first item); its Options... button at the
+    // bottom left; "Scan for new or updated VST3 plug-ins" (second from the end).
+    click (menuTitle ("View"));
+    ASSERT_EQ (waitForMenus (1, 5000).size(), 1) << "the View menu did not open";
+    keys ({ "Down", "Return" });
+    const auto managerWindow = app.waitForWindow ("Plugin Manager", 10000 * wirebank::test::timeScale);
+    ASSERT_FALSE (managerWindow.isEmpty()) << "no plug-in manager";
+    settle (1000);
+    const auto manager = windowBounds (managerWindow);
+    click ({ manager.getX() + 70, manager.getBottom() - 92 });
+    ASSERT_EQ (waitForMenus (1, 5000).size(), 1) << "no options menu";
+    keys ({ "Up", "Up", "Return" });
+
+    // The folders to scan are asked above the plug-in manager, transient for it.
+    const auto foldersWindow = app.waitForWindow ("Select folders to scan...", 10000 * wirebank::test::timeScale);
+    ASSERT_FALSE (foldersWindow.isEmpty()) << "no list of folders to scan";
+    settle (1000);
+    EXPECT_EQ (transientFor (foldersWindow), windowNumber (managerWindow));
+    const auto order = stackingOrder();
+    EXPECT_GT (order.indexOf (windowNumber (foldersWindow)), order.indexOf (windowNumber (managerWindow)))
+        << "the list of folders went behind the plug-in manager";
+    app.takeScreenshot ("Select folders to scan...", "user-journey-scan-folders.png");
+
+    // Scan (the folders hold ~/.vst3), wait for the scan's progress box to go, Done.
+    xdo ({ "windowactivate", "--sync", foldersWindow });
+    keys ({ "Return" });
+    app.waitForWindow ("Scanning for plug-ins...", 3000);
+    for (int waited = 0; waited < 60000 * wirebank::test::timeScale
+                         && app.waitForWindow ("Scanning for plug-ins...", 100).isNotEmpty(); waited += 300)
+        juce::Thread::sleep (200);
+    settle (1000);
+    click ({ manager.getRight() - 90, manager.getBottom() - 40 });
+    ASSERT_TRUE (waitForFile (userFolder().getChildFile ("plugins/NB-1"), 10000 * wirebank::test::timeScale))
+        << "the scan's plug-ins were not kept\n" << logFile().loadFileAsString().getLastCharacters (2000);
+
+    // The Plugins menu now offers NB-1's maker with NB-1 in it, at once.
     click (menuTitle ("Plugins"));
     ASSERT_EQ (waitForMenus (1, 5000).size(), 1) << "the Plugins menu did not open";
     keys ({ "Down", "Right" });
@@ -133,7 +175,6 @@ TEST_F (UserJourney, MenusOpenOnClickAfterAnEmptyMenuAndThePluginsMenuListsWhatA
     ASSERT_EQ (withPlugin.size(), 2) << "the Plugins menu has no plug-in after the scan";
     EXPECT_GE (withPlugin[1].getX(), withPlugin[0].getRight() - 10) << "the second menu is not the sub-menu";
     keys ({ "Escape", "Escape" });
-    EXPECT_TRUE (app.isRunning()) << app.getOutput();
 }
 
 TEST_F (UserJourney, TheViewMenusShowItemsTakeTheirPanelsAwayAndBringThemBack)
