@@ -1,85 +1,10 @@
-#include "Support/ApplicationUnderX.h"
 #include "Support/JackNoteProbe.h"
-#include "Support/ProcessRunner.h"
 #include "Support/SignalMeasures.h"
-#include "DesktopJourney.h"
-
-#include "engine/PluginDescriptionFolder.h"
-
-#include <gtest/gtest.h>
+#include "UserJourney.h"
 
 using namespace xinput;
 using namespace menubar;
-
-namespace
-{
-    /** The geometry xwininfo reports for a window: absolute top left and size. */
-    juce::Rectangle<int> windowBounds (const juce::String& windowId)
-    {
-        const auto info = runProcess ({ "xwininfo", "-id", windowId }, 5000).output;
-        const auto field = [&info] (const char* name)
-        {
-            return info.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
-        };
-
-        return { field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"), field ("Height:") };
-    }
-
-    juce::int64 windowNumber (const juce::String& hexId) { return hexId.trim().substring (2).getHexValue64(); }
-
-    /** The window manager's stacking of the client windows, bottom first. */
-    juce::Array<juce::int64> stackingOrder()
-    {
-        const auto text = runProcess ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" }, 5000).output;
-        juce::Array<juce::int64> order;
-        for (auto token : juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("#", false, false), ",", {}))
-            order.add (windowNumber (token));
-        return order;
-    }
-
-    /** The window that WM_TRANSIENT_FOR names, or 0. */
-    juce::int64 transientFor (const juce::String& windowId)
-    {
-        const auto text = runProcess ({ "xprop", "-id", windowId, "WM_TRANSIENT_FOR" }, 5000).output;
-        return text.contains ("window id #") ? windowNumber (text.fromFirstOccurrenceOf ("window id #", false, false)) : 0;
-    }
-}
-
-/** A user's desktop with the NB-1 synthesizer known to the application. */
-class UserJourney : public DesktopJourney
-{
-protected:
-    juce::Array<juce::File> crashReports() const
-    {
-        return home().getChildFile (".config/Wirebank/Crashes").findChildFiles (juce::File::findFiles, false, "crash-*");
-    }
-
-    /** What the crash reports say, for a failure message. */
-    juce::String crashReportTexts() const
-    {
-        juce::String text;
-        for (const auto& report : crashReports())
-            text << report.loadFileAsString() << "\n";
-        return text;
-    }
-
-    /** Puts the built NB-1 into ~/.vst3 and its description where the
-        application's plug-in lists read them, as a scan would. */
-    void installSynthesizer()
-    {
-        const juce::File bundle (NB1_VST3_BUNDLE);
-        const auto copy = home().getChildFile (".vst3").getChildFile (bundle.getFileName());
-        ASSERT_TRUE (copy.getParentDirectory().createDirectory());
-        ASSERT_TRUE (bundle.copyDirectoryTo (copy));
-
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, copy.getFullPathName());
-        ASSERT_FALSE (found.isEmpty()) << "NB-1 could not be described from " << copy.getFullPathName();
-        ASSERT_TRUE (PluginDescriptionFolder::write (userFolder().getChildFile ("plugins"), { *found[0] }).wasOk());
-        ASSERT_TRUE (userFolder().getChildFile ("plugins/NB-1").existsAsFile());
-    }
-};
+using namespace userjourney;
 
 TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
 {
@@ -91,8 +16,7 @@ TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
     const auto other = home().getChildFile ("Songs/other.wrk");
     ASSERT_TRUE (other.getParentDirectory().createDirectory());
     ASSERT_TRUE (other.replaceWithText ("<Module name=\"Root\"/>"));
-    ASSERT_TRUE (userFolder().getChildFile ("recent.xml")
-                     .replaceWithText ("<RecentFiles><File path=\"" + other.getFullPathName() + "\"/></RecentFiles>"));
+    makeTheOnlyRecentFile (other);
 
     ApplicationUnderX app;
     ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
@@ -240,13 +164,8 @@ TEST_F (UserJourney, TheSaveDialogOpensAboveTheMainWindowAndTransientForIt)
     ASSERT_TRUE (mainWindow.isNotEmpty()) << app.getOutput();
     settle (2000);
 
-    // File > Save of the untitled project (New, Load, Export Audio..., Save:
-    // Open Recent is empty and skipped) asks where to save.
-    click (menuTitle ("File"));
-    settle (300);
-    keys ({ "Down", "Down", "Down", "Down", "Return" });
-
-    const auto dialog = app.waitForWindow ("Select target file...", 20000 * wirebank::test::timeScale);
+    // File > Save of the untitled project asks where to save.
+    const auto dialog = openSaveDialog (app);
     ASSERT_FALSE (dialog.isEmpty()) << "no save dialog";
     settle (1000);
 

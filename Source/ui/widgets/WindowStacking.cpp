@@ -145,16 +145,15 @@ juce::Component* WindowStacking::getMainWindow()
     return current != nullptr ? current->main.getComponent() : nullptr;
 }
 
-bool WindowStacking::setTransientFor (juce::Component& window, bool asTool)
+bool WindowStacking::setTransientFor (juce::Component& window, juce::Component* parentWindow, bool asTool)
 {
     auto& calls = x();
-    auto* mainWindow = current != nullptr ? current->main.getComponent() : nullptr;
 
-    if (calls.display == nullptr || mainWindow == nullptr || mainWindow == &window)
+    if (calls.display == nullptr || parentWindow == nullptr || parentWindow == &window)
         return false;
 
     const auto child = windowOf (window);
-    const auto parent = windowOf (*mainWindow);
+    const auto parent = windowOf (*parentWindow);
 
     if (child == 0 || parent == 0)
         return false;
@@ -173,9 +172,30 @@ bool WindowStacking::setTransientFor (juce::Component& window, bool asTool)
     return true;
 }
 
+juce::Component* WindowStacking::openerOf (juce::Component& dialog)
+{
+    // A modal dialog came from the window that was modal before it (the
+    // scanner's folder list from the plug-in manager); any other dialog
+    // from the main window.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    bool foundDialog = false;
+
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+    {
+        auto* component = modal.getModalComponent (i);   // the topmost first
+
+        if (component == &dialog)
+            foundDialog = true;
+        else if (foundDialog && component != nullptr && component->isOnDesktop())
+            return component;
+    }
+
+    return getMainWindow();
+}
+
 bool WindowStacking::makeToolWindow (juce::Component& window)
 {
-    return setTransientFor (window, true);
+    return setTransientFor (window, getMainWindow(), true);
 }
 
 bool WindowStacking::attachForeignWindow (const juce::String& instanceName, juce::uint64 parentWindow)
@@ -205,6 +225,6 @@ void WindowStacking::attachDialogs()
         auto* component = desktop.getComponent (k);
 
         if (dynamic_cast<juce::DialogWindow*> (component) != nullptr || dynamic_cast<juce::AlertWindow*> (component) != nullptr)
-            setTransientFor (*component, false);
+            setTransientFor (*component, openerOf (*component), false);
     }
 }

@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Tells the window manager how the application's windows stack: a dialog is
-    transient for the main window (so it opens and stays above it), and a
+    transient for the window that opened it, the main window or the modal
+    dialog it came from (so it opens and stays above that), and a
     plug-in editor is a utility window of the main window, above it as tool
     windows are. JUCE leaves both unsaid on X11, and a window manager then
     lets a click on the main window bury them.
@@ -28,9 +29,9 @@ public:
         no such window is on the display, or without X. */
     static bool attachForeignWindow (const juce::String& instanceName, juce::uint64 parentWindow);
 
-    /** Makes every dialog and alert box on the desktop transient for the
-        main window; called whenever the keyboard focus moves, which it does
-        when one opens. */
+    /** Makes every dialog and alert box on the desktop transient for its
+        opener (see openerOf); called whenever the keyboard focus moves, which
+        it does when one opens. */
     static void attachDialogs();
 
     WindowStacking();
@@ -39,7 +40,12 @@ public:
 private:
     void globalFocusChanged (juce::Component*) override;
 
-    static bool setTransientFor (juce::Component& window, bool asTool);
+    /** The window a dialog stays above: the modal window below it in the
+        modal stack when it is modal itself and one is on the desktop, else
+        the main window. */
+    static juce::Component* openerOf (juce::Component& dialog);
+
+    static bool setTransientFor (juce::Component& window, juce::Component* parentWindow, bool asTool);
 
     juce::Component::SafePointer<juce::Component> main;
 };
