@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CountingCallback.h"
+#include "Support/JackClientOpeningLock.h"
 #include "Support/SanitizerBuild.h"
 #include "engine/AudioDeviceOpener.h"
 
@@ -14,7 +15,8 @@ namespace wirebank::test
 
     The tries: with many test servers starting and stopping at once, libjack
     now and then fails to open a client on a running server ("Cannot open
-    JuceJackDummy client"); a moment later the same open succeeds.
+    JuceJackDummy client"); a moment later the same open succeeds. Opening
+    under JackClientOpeningLock removes the cause among tests that take it.
 
     The blocks: libjack ends a client's thread with an asynchronous cancel.
     Under the thread sanitizer, a thread cancelled while the runtime writes a
@@ -28,7 +30,9 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int
 
     for (int attempt = 1;; ++attempt)
     {
+        JackClientOpeningLock opening;
         const auto type = AudioDeviceOpener::open (deviceManager, numInputChannels, numOutputChannels);
+        opening.release();
 
         if (type == "JACK")
         {
