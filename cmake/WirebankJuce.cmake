@@ -29,13 +29,15 @@ set(WIREBANK_JUCE_MODULES
     juce_audio_processors juce_audio_utils juce_dsp)
 
 function(_wirebank_add_juce_library target)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_DEFINITIONS;PRIVATE_DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC_DEFINITIONS;PRIVATE_DEFINITIONS;WITHOUT_MODULES" ${ARGN})
 
     add_library(${target} STATIC)
 
     set(module_targets)
     foreach(module IN LISTS WIREBANK_JUCE_MODULES)
-        list(APPEND module_targets juce::${module})
+        if(NOT module IN_LIST ARG_WITHOUT_MODULES)
+            list(APPEND module_targets juce::${module})
+        endif()
     endforeach()
 
     target_link_libraries(${target}
@@ -90,7 +92,9 @@ _wirebank_add_juce_library(wirebank_juce
         JUCE_JACK_CLIENT_NAME="Wirebank")
 target_compile_definitions(wirebank_juce INTERFACE JUCE_STANDALONE_APPLICATION=1)
 
+# No plug-in draws with OpenGL; leaving the module out saves compiling it.
 _wirebank_add_juce_library(wirebank_juce_plugin
+    WITHOUT_MODULES juce_opengl
     PUBLIC_DEFINITIONS
         JUCE_USE_CURL=0
         JUCE_MODAL_LOOPS_PERMITTED=0

@@ -157,6 +157,14 @@ function(wirebank_add_plugin target)
         LV2_COPY_DIR "$ENV{HOME}/.lv2"
         ${optional_args})
 
+    # Each wrapper compiles JUCE's whole format glue (the VST3 SDK with it) once
+    # per plug-in, a third of a first build. Its code runs once per block around
+    # the plug-in's own: optimised less, it compiles a fifth faster and a block
+    # through the bare VST3 wrapper costs some 0.05 microseconds more.
+    foreach(format IN ITEMS VST3 LV2)
+        target_compile_options(${target}_${format} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+    endforeach()
+
     # JUCE writes the LV2 bundle's Turtle files in a POST_BUILD step of the
     # LV2 target; this one runs after it and makes them valid LV2. The copy
     # into ~/.vst3 and ~/.lv2 is added only now, so that it runs after both

@@ -103,6 +103,11 @@ bool JackNoteProbe::listenTo (const juce::String& otherClient, juce::String& err
 void JackNoteProbe::listen()
 {
     startListening = true;
+
+    // The next period takes it up and empties the recording; from then on
+    // what is counted is the new recording.
+    for (int waited = 0; startListening.load() && waited < 5000; ++waited)
+        juce::Thread::sleep (1);
 }
 
 void JackNoteProbe::playNote (int note, int velocity, double holdSeconds)
@@ -140,6 +145,7 @@ int JackNoteProbe::process (unsigned int frames)
     }
     else if (startListening.exchange (false))
     {
+        recorded.store (0);   // a new listening replaces what the last one recorded
         sounding = false;
         framesSinceOnset = 0;
         noteOffSent = true;   // the other client plays and ends its own notes

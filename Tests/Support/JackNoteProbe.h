@@ -28,7 +28,8 @@ public:
         it has none. */
     bool listenTo (const juce::String& otherClient, juce::String& error);
 
-    /** Records from the next sample that is not silent, without sending a note. */
+    /** Records from the next sample that is not silent, without sending a
+        note, in place of what was recorded before. */
     void listen();
 
     /** Sends the note-on now (within the next period) and the note-off once

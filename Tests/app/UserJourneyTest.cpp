@@ -1,14 +1,9 @@
 #include "Support/ApplicationUnderX.h"
 #include "Support/JackNoteProbe.h"
-#include "Support/JackServer.h"
 #include "Support/ProcessRunner.h"
 #include "Support/SignalMeasures.h"
-#include "Support/TemporaryHome.h"
-#include "Support/WindowManager.h"
-#include "MenuBarJourney.h"
-#include "XInput.h"
+#include "DesktopJourney.h"
 
-#include "app/QuickstartComponent.h"
 #include "engine/PluginDescriptionFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,27 +45,10 @@ namespace
     }
 }
 
-/** A user's desktop: a window manager, a JACK server, a fresh home with the
-    NB-1 synthesizer known to the application, and no splash or quick-start
-    screen in the way. */
-class UserJourney : public TemporaryHomeTest
+/** A user's desktop with the NB-1 synthesizer known to the application. */
+class UserJourney : public DesktopJourney
 {
 protected:
-    UserJourney()
-    {
-        userFolder().createDirectory();
-        userFolder().getChildFile ("settings.xml").replaceWithText ("<WirebankSettings showSplashOnStartup=\"0\"/>");
-        QuickstartComponent::setShowOnStartup (false);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (jack.isRunning()) << jack.getLog();
-        ASSERT_TRUE (windowManager.isRunning()) << windowManager.getLog();
-    }
-
-    juce::File userFolder() const { return home().getChildFile (".Wirebank"); }
-    juce::File logFile() const { return home().getChildFile (".config/Wirebank/Logs/wirebank.log"); }
     juce::Array<juce::File> crashReports() const
     {
         return home().getChildFile (".config/Wirebank/Crashes").findChildFiles (juce::File::findFiles, false, "crash-*");
@@ -101,25 +79,6 @@ protected:
         ASSERT_TRUE (PluginDescriptionFolder::write (userFolder().getChildFile ("plugins"), { *found[0] }).wasOk());
         ASSERT_TRUE (userFolder().getChildFile ("plugins/NB-1").existsAsFile());
     }
-
-    /** A script in the Macros menu, which lists them by name. */
-    void addMacro (const juce::String& script, const juce::String& name = "journey")
-    {
-        const auto macros = userFolder().getChildFile ("macros");
-        ASSERT_TRUE (macros.createDirectory());
-        ASSERT_TRUE (macros.getChildFile (name + ".js").replaceWithText (script));
-    }
-
-    /** File > Open Recent > the first entry (the menu's fourth item). */
-    void openFirstRecentProject()
-    {
-        click (menuTitle ("File"));
-        settle (300);
-        keys ({ "Down", "Down", "Down", "Right", "Return" });
-    }
-
-    ScopedJackServer jack;
-    ScopedWindowManager windowManager;
 };
 
 TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)

@@ -235,7 +235,10 @@ void TrackControl::buttonClicked (juce::Button* button)
     else if (button == &soloButton)
         track->solo = state;
     else if (button == &recordButton)
+    {
         track->recording = state;
+        track->recordingValue = state;   // the lane's "Recording" property shows the arm too
+    }
     else if (button == &automationButton)
         showPluginAutomation (state);
     else if (button == &busAutomationButton)

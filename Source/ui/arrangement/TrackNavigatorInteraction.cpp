@@ -218,7 +218,10 @@ void TrackNavigator::applyAutoArm (Track* track)
         return;
 
     for (auto& lane : tracks)
+    {
         lane->recording = lane.get() == track;
+        lane->recordingValue = lane.get() == track;
+    }
 
     syncTrackControls();
 }

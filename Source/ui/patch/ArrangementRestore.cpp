@@ -108,6 +108,10 @@ juce::Result ArrangementRestore::openTracks (SynthEditor& editor, const juce::Fi
     TracksFileReader reader (*navigator, *editor.root, editor.mixerPanel.get(), Region::currentDeviceRate());
     reader.restore (tracks);
 
+    // Each header was made when its lane was added, before the lane took the
+    // name and the values the file gives it.
+    navigator->syncTrackControls();
+
     // The ruler's markers: those the file holds replace the ones on screen.
     if (auto* ruler = navigator->getTimeLine())
     {

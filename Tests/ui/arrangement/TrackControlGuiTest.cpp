@@ -4,6 +4,7 @@
 
 #include "engine/BusOut.h"
 #include "engine/PluginModule.h"
+#include "project/Settings.h"
 #include "ui/arrangement/AutomationLane.h"
 #include "ui/arrangement/TrackControl.h"
 
@@ -92,6 +93,7 @@ TEST_F (TrackControlTest, ButtonsAndSlidersWriteTheTrackAndDoubleClicksReset)
     EXPECT_TRUE (track.mute.load());
     EXPECT_TRUE (track.solo.load());
     EXPECT_TRUE (track.recording.load());
+    EXPECT_TRUE ((bool) track.recordingValue.getValue()) << "the lane's Recording property does not show the arm";
 
     header.panSlider.setValue (-0.5, juce::sendNotificationSync);
     header.volumeSlider.setValue (0.25, juce::sendNotificationSync);
@@ -109,6 +111,26 @@ TEST_F (TrackControlTest, ButtonsAndSlidersWriteTheTrackAndDoubleClicksReset)
     navigator.syncTrackControls();
     EXPECT_FALSE (header.muteButton.getToggleState());
     EXPECT_NEAR (header.volumeSlider.getValue(), 1.4, 1.0e-6);
+}
+
+TEST_F (TrackControlTest, AutomaticArmingArmsTheChosenLaneOnlyInHeadersAndProperties)
+{
+    auto& first = *navigator.addTrack (Track::AUDIO, 44100.0);
+    auto& second = *navigator.addTrack (Track::AUDIO, 44100.0);
+    headerOf (first).recordButton.setToggleState (true, juce::sendNotificationSync);
+
+    auto& settings = Settings::getInstance();
+    const auto arming = std::exchange (settings.autoTrackArming, true);
+    navigator.applyAutoArm (&second);
+    settings.autoTrackArming = arming;
+
+    for (auto* track : { &first, &second })
+    {
+        const bool armed = track == &second;
+        EXPECT_EQ (track->recording.load(), armed) << track->name;
+        EXPECT_EQ ((bool) track->recordingValue.getValue(), armed) << track->name << ": the Recording property";
+        EXPECT_EQ (headerOf (*track).recordButton.getToggleState(), armed) << track->name << ": the header";
+    }
 }
 
 TEST_F (TrackControlTest, PluginBoxListsInstrumentAndInsertsAndParametersKeepTheirPositionsAsIds)

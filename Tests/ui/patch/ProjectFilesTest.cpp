@@ -9,6 +9,7 @@
 #include "project/AddTrackAction.h"
 #include "project/Project.h"
 #include "project/Track.h"
+#include "ui/arrangement/TrackControl.h"
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/main/FileImport.h"
 #include "ui/patch/ProjectSaver.h"
@@ -118,6 +119,19 @@ namespace
             return names;
         }
 
+        /** What the lanes' headers show, in lane order. */
+        juce::StringArray headerNames() const
+        {
+            juce::StringArray names;
+
+            for (auto* track : navigator.getTracks())
+                for (const auto& header : navigator.getTrackControls())
+                    if (header->getTrack() == track)
+                        names.add (header->nameLabel.getText());
+
+            return names;
+        }
+
         static juce::AudioBuffer<float> tone (int length, float level)
         {
             juce::AudioBuffer<float> buffer (2, length);
@@ -199,6 +213,7 @@ TEST_F (ProjectFiles, AWholeProjectComesBackByteForByteThroughSaveOpenSave)
     EXPECT_FALSE (project.untitled);
     EXPECT_EQ (project.file, target);
     EXPECT_EQ (laneNames(), juce::StringArray ({ "Audio 1", "MIDI 2", "Strings" }));
+    EXPECT_EQ (headerNames().joinIntoString (", "), laneNames().joinIntoString (", ")) << "the headers show the names the file gives the lanes";
     EXPECT_EQ (bindings(), bound);
 
     auto* reopened = navigator.getTrack (1);
