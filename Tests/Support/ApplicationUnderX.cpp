@@ -6,16 +6,26 @@ ApplicationUnderX::ApplicationUnderX (juce::StringArray extraArguments)
 {
     outputFile = juce::File::createTempFile ("wirebank-app.log");
     extraArguments.insert (0, getApplicationPath());
+    if (JackClientOpeningLock::isTestServerSet())
+        jackClientOpening = std::make_unique<JackClientOpeningLock>();
     app = std::make_unique<ChildUnderTest> (extraArguments, outputFile);
 }
 
 ApplicationUnderX::~ApplicationUnderX()
 {
     app = nullptr;
+    jackClientOpening = nullptr;
     outputFile.deleteFile();
 }
 
 juce::String ApplicationUnderX::waitForWindow (const juce::String& title, int timeoutMs)
+{
+    const auto id = findWindow (title, timeoutMs);
+    jackClientOpening = nullptr;
+    return id;
+}
+
+juce::String ApplicationUnderX::findWindow (const juce::String& title, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     const auto quotedTitle = "\"" + title + "\"";

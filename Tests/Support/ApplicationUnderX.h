@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/JackClientOpeningLock.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TestArtifacts.h"
 
@@ -28,7 +29,12 @@ public:
     juce::String getOutput() const { return outputFile.loadFileAsString(); }
 
 private:
+    juce::String findWindow (const juce::String& title, int timeoutMs);
+
     juce::File outputFile;
+    // Held from the start until the first wait for a window ends: the
+    // application opens its JACK clients before it shows its window.
+    std::unique_ptr<JackClientOpeningLock> jackClientOpening;
     std::unique_ptr<ChildUnderTest> app;
     juce::String lastScreenshotError;
 

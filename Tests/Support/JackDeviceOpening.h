@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CountingCallback.h"
+#include "Support/JackClientOpeningLock.h"
 #include "Support/SanitizerBuild.h"
 #include "engine/AudioDeviceOpener.h"
 
@@ -12,9 +13,11 @@ namespace wirebank::test
     does, trying a few times, and returns once the device has run a few blocks.
     Returns the device type opened, empty when every try failed.
 
-    The tries: with many test servers starting and stopping at once, libjack
-    now and then fails to open a client on a running server ("Cannot open
-    JuceJackDummy client"); a moment later the same open succeeds.
+    The tries: libjack fails to open a client on a running server ("Cannot
+    open JuceJackDummy client") when another process opens a client of the
+    same name on its own server at that moment (see JackClientOpeningLock,
+    held here); a process that does not take that lock can still cause it,
+    and a moment later the same open succeeds.
 
     The blocks: libjack ends a client's thread with an asynchronous cancel.
     Under the thread sanitizer, a thread cancelled while the runtime writes a
@@ -28,7 +31,9 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int
 
     for (int attempt = 1;; ++attempt)
     {
+        JackClientOpeningLock opening;
         const auto type = AudioDeviceOpener::open (deviceManager, numInputChannels, numOutputChannels);
+        opening.release();
 
         if (type == "JACK")
         {

@@ -1,4 +1,5 @@
 #include "Support/JackNoteProbe.h"
+#include "Support/JackClientOpeningLock.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -14,6 +15,7 @@ namespace
 
 JackNoteProbe::JackNoteProbe (const juce::String& clientName, double secondsToRecord)
 {
+    const JackClientOpeningLock opening;
     auto* jackClient = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
     if (jackClient == nullptr)
         return;

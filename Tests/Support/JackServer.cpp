@@ -5,6 +5,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace
+{
+    /** True when a server of this name answers a client; jack_wait connects
+        without starting a server of its own. */
+    bool serverAnswers (const juce::String& name)
+    {
+        const auto answer = runProcess ({ "jack_wait", "-s", name, "-c" }, 5000);
+        return answer.exitCode == 0 && answer.output.trim() == "running";
+    }
+}
+
 // JACK keeps a machine-wide table of at most eight servers in shared memory and
 // frees the entry of a server that died without unregistering (killed by a
 // test's timeout, say) only when a server of the same name registers. Names
@@ -74,6 +85,20 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
         serverName = "wirebank-test-" + juce::String (slotLock->getSlot());
         ::setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
 
+        // A server that answers before ours starts is not ours (one started
+        // outside the pool): its name is taken, and a test on it would share
+        // another's graph. Another slot serves.
+        if (serverAnswers (serverName))
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                log = "every free JACK server slot's name is taken by a server of another";
+                return;
+            }
+            juce::Thread::sleep (100 + (int) (juce::Random::getSystemRandom().nextInt (200)));
+            continue;
+        }
+
         // A client gets 5 s (not the default half second) to answer the
         // server: on a loaded machine a slow test client would otherwise be
         // dropped from the graph or fail to open.
@@ -88,23 +113,26 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
             return;
         }
 
-        // jack_wait connects without starting a server of its own.
         for (int attempt = 0; attempt < 50 && server->isRunning(); ++attempt)
         {
-            const auto answer = runProcess ({ "jack_wait", "-s", serverName, "-c" }, 5000);
-            if (answer.exitCode == 0 && answer.output.trim() == "running")
+            if (serverAnswers (serverName))
             {
-                running = true;
+                running = server->isRunning();
                 break;
             }
             juce::Thread::sleep (100);
         }
 
-        if (running || ! logFile.loadFileAsString().contains ("Too many servers already active")
+        // JACK refuses a name whose table entry names a live process. A dead
+        // server's entry does so once its process id is reused, which on a
+        // busy machine (ids wrap after 32768) happens within minutes.
+        const auto refusal = logFile.loadFileAsString();
+        if (running || ! (refusal.contains ("Too many servers already active") || refusal.contains ("server already active"))
             || juce::Time::getMillisecondCounter() > deadline)
             break;
 
-        // Another slot may hold the entry of a dead server, which its name reclaims.
+        // Another slot may hold the entry of a dead server, which its name
+        // reclaims, or a name no live process claims.
         server->stop();
         juce::Thread::sleep (100 + (int) (juce::Random::getSystemRandom().nextInt (200)));
     }
