@@ -173,6 +173,10 @@ protected:
         juce::Image shown;
         for (;;)
         {
+            // X leaves what a covered part of a window shows undefined, and
+            // other tests' windows share the display: the editor's window is
+            // brought to the front (and so exposed) before every reading.
+            editor.toFront (false);
             wirebank::test::runMessageLoopFor (20);
             shown = HostWindowCapture::capture (editor);
             if (EditorSnapshot::countColours (shown) > drawnColours || juce::Time::getMillisecondCounter() > deadline)
