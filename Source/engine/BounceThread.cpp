@@ -45,26 +45,29 @@ juce::String findEncoder (const juce::String& given)
     return {};
 }
 
+/** Writes the audio as the format's file; label names the format in the log ("WAV", "OGG"). */
 juce::Result writeWith (juce::AudioFormat& format, const juce::AudioBuffer<float>& audio, double rate, int bits,
-                        int quality, const juce::File& file, const juce::String& what)
+                        int quality, const juce::File& file, const juce::String& label)
 {
+    const auto what = label + "-Export";
     wirebank::AtomicFileWriter target (file);
     auto stream = target.createStream();
 
     if (stream == nullptr)
-        return failure (what + ": " + target.getOpenResult().getErrorMessage());
+        return failure (what + ": konnte Output-Stream nicht oeffnen: " + file.getFullPathName() + " ("
+                        + target.getOpenResult().getErrorMessage() + ")");
 
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, 2, bits, {}, quality));
 
     if (writer == nullptr)
-        return failure (what + ": no writer for " + file.getFullPathName());
+        return failure (what + ": konnte keinen " + label + "-Writer erzeugen. (" + file.getFullPathName() + ")");
 
     stream.release();   // the writer owns it now
     const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     writer.reset();     // flushes and closes the file
 
     if (! written)
-        return failure (what + ": writing " + file.getFullPathName() + " failed");
+        return failure (what + ": writeFromAudioSampleBuffer fehlgeschlagen. (" + file.getFullPathName() + ")");
 
     if (const auto committed = target.commit(); committed.failed())
         return failure (what + ": " + committed.getErrorMessage());
@@ -216,13 +219,13 @@ juce::Result BounceThread::render (juce::AudioBuffer<float>& audio, double rate)
 juce::Result BounceThread::writeWav (const juce::AudioBuffer<float>& audio, double rate, int bits, const juce::File& file)
 {
     juce::WavAudioFormat format;
-    return writeWith (format, audio, rate, bits == 24 ? 24 : 16, 0, file, "WAV-Export");
+    return writeWith (format, audio, rate, bits == 24 ? 24 : 16, 0, file, "WAV");
 }
 
 juce::Result BounceThread::writeOgg (const juce::AudioBuffer<float>& audio, double rate, const juce::File& file)
 {
     juce::OggVorbisAudioFormat format;
-    return writeWith (format, audio, rate, 16, oggQualityIndex, file, "OGG-Export");
+    return writeWith (format, audio, rate, 16, oggQualityIndex, file, "OGG");
 }
 
 juce::Result BounceThread::encodeMp3 (const juce::String& encoder, const juce::File& wav, const juce::File& mp3, int timeoutMs)

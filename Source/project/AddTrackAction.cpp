@@ -247,12 +247,20 @@ bool AddTrackAction::firstPerform()
         if (auto* in = dynamic_cast<AudioIn*> (right)) in->setSelectedAudioInput (2 * audioTracks + 1);
 
         auto* bridge = addModuleNow ({ 190, y0 + 70 }, trackInId);
+
+        // A lane without its bridge could neither play nor record: none is
+        // made and the step fails. The inputs made so far stay in the patch,
+        // which owns them from now on, so this action never deletes them.
+        if (dynamic_cast<TrackIn*> (bridge) == nullptr)
+        {
+            createdModules.clear();
+            return false;
+        }
+
         makeTrack (Track::AUDIO, "Audio " + juce::String (numTracks + 1), bridge);
         wireConnection (left, 0, bridge, 0);
         wireConnection (right, 0, bridge, 1);
-
-        if (bridge != nullptr)
-            wireOutput (makeOutput ({ 350, y0 + 70 }, true), bridge, 2, 3);
+        wireOutput (makeOutput ({ 350, y0 + 70 }, true), bridge, 2, 3);
     }
     else if (type == Midi)
     {

@@ -21,6 +21,11 @@ Session::~Session()
     removeAllChangeListeners();
 }
 
+juce::int64 Session::secondsNow()
+{
+    return (juce::int64) (juce::Time::getMillisecondCounterHiRes() * 0.001);
+}
+
 void Session::clearClipboard()
 {
     regionClipboard.clear();

@@ -37,8 +37,14 @@ public:
     /** A copy of what is heard of region at the same start, or null for a region of no known kind. */
     static std::unique_ptr<Region> copyOfHeardPart (Region& region, juce::AudioFormatManager& formats);
 
-    /** When playback last started or stopped: whole seconds of the high-resolution millisecond counter. */
+    /** When playback last started or stopped, or a recording started: whole
+        seconds of the high-resolution millisecond counter. */
     juce::int64 playbackStartTime = 0;
+    /** When a recording last stopped, in the same seconds. */
+    juce::int64 recordingStopTime = 0;
+
+    /** The high-resolution millisecond counter in whole seconds, as the two stamps hold it. */
+    static juce::int64 secondsNow();
 
     JUCE_DECLARE_SINGLETON (Session, false)
 

@@ -28,6 +28,17 @@ juce::CriticalSection& engineLock()
 {
     return AudioManager::getInstance()->getEngineLock();
 }
+
+/** The hosted plug-ins of the patch's top level take the position over at their next block. */
+void givePluginsPosition (Module* root, juce::int64 position)
+{
+    if (root == nullptr || root->modules == nullptr)
+        return;
+
+    for (auto* module : *root->modules)
+        if (auto* plugin = dynamic_cast<PluginModule*> (module))
+            plugin->pendingPosition.store (position);
+}
 } // namespace
 
 TrackNavigator::TrackNavigator() : TrackNavigator (nullptr, nullptr, nullptr, nullptr)
@@ -125,7 +136,7 @@ void TrackNavigator::setPlaying (bool shouldPlay)
     playing.exchange (shouldPlay);
 
     if (auto* session = Session::getInstance())
-        session->playbackStartTime = (juce::int64) (juce::Time::getMillisecondCounterHiRes() * 0.001);
+        session->playbackStartTime = Session::secondsNow();
 
     {
         const juce::ScopedLock engine (engineLock());
@@ -164,15 +175,15 @@ void TrackNavigator::setPlaying (bool shouldPlay)
         }
     }
 
+    // A take that goes on keeps the timer: it keeps the takes growing.
     if (shouldPlay || recording.load())
-    {
         startTimer (50);
-    }
     else
-    {
         stopTimer();
+
+    // Every stop, during a take too: nothing the patch holds keeps sounding.
+    if (! shouldPlay)
         allNotesOff();
-    }
 
     sendChangeMessage();
 }
@@ -243,10 +254,17 @@ void TrackNavigator::setRecording (bool shouldRecord)
 
         recording = true;
         startTimer (50);
+
+        if (auto* session = Session::getInstance())
+            session->playbackStartTime = Session::secondsNow();
+
         return;
     }
 
     recording = false;
+
+    if (auto* session = Session::getInstance())
+        session->recordingStopTime = Session::secondsNow();
 
     for (auto& track : tracks)
     {
@@ -292,6 +310,9 @@ void TrackNavigator::setSamplePosition (int position)
         track->resetDispatch();
         track->setSamplePosition (position, false);
     }
+
+    // Stopped plug-ins too: their play head shows the new place before Play.
+    givePluginsPosition (getRoot(), (juce::int64) position);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         showPosition();
@@ -342,11 +363,8 @@ void TrackNavigator::advance (int numFrames)
 
     samplePosition.exchange (outcome.position);
 
-    // Hosted plug-ins take the position over at their next block (a wrap or a jump included).
-    if (auto* root = getRoot(); root != nullptr && root->modules != nullptr)
-        for (auto* module : *root->modules)
-            if (auto* plugin = dynamic_cast<PluginModule*> (module))
-                plugin->pendingPosition.store ((juce::int64) outcome.position);
+    // A wrap or a jump included.
+    givePluginsPosition (getRoot(), (juce::int64) outcome.position);
 
     positionSeconds = rate > 0.0 ? (double) (float) outcome.position / rate : 0.0;
 }

@@ -71,7 +71,8 @@ public:
     bool isRecording() const noexcept { return recording.load(); }
 
     /** A seek: the position rounded down to the project's buffer size and
-        wrapped into the loop; every track is told (notes of a left region end). */
+        wrapped into the loop; every track is told (notes of a left region
+        end) and so are the hosted plug-ins of the patch's top level. */
     void setSamplePosition (int position);
     int getSamplePosition() const noexcept { return samplePosition.load(); }
 

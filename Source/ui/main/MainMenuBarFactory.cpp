@@ -53,6 +53,12 @@ public:
 
     void requestQuit() override { WirebankApplication::requestQuit(); }
 
+    /** Centred on the main window, not on the screen, which may be far from it. */
+    void launchDialog (std::unique_ptr<juce::Component> content, const juce::String& title) override
+    {
+        Project::launchDialog (std::move (content), title, &main);
+    }
+
     void openPianoRoll (MidiRegion& region) override
     {
         MidiEditorPanels::openPianoRoll (main.getDockManager(), main.getTrackNavigator(), region);

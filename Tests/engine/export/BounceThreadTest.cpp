@@ -1,5 +1,7 @@
 #include "ExportRig.h"
 
+#include "Support/CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -276,6 +278,26 @@ TEST_F (BounceThreadTest, FailuresAreReportedWithTheirFile)
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
         EXPECT_TRUE (engine.engineRunning.load());
     }
+}
+
+// The Ogg file of an export into a folder that cannot exist: the log names
+// the step that failed and the file's full path.
+TEST_F (BounceThreadTest, AnOggFileThatCannotBeOpenedIsLoggedWithItsPath)
+{
+    const auto blocker = folder.getChildFile ("no-folder-here");
+    blocker.replaceWithText ("x");
+    BounceThread::Options options;
+    options.file = blocker.getChildFile ("mix.wav");
+    options.seconds = 0.2;
+    options.exportOgg = true;
+
+    CapturedLog log;
+    const auto outcome = exportWith (options);
+    const auto expected = "OGG-Export: konnte Output-Stream nicht oeffnen: " + options.file.withFileExtension ("ogg").getFullPathName();
+
+    EXPECT_TRUE (outcome.failed());
+    EXPECT_EQ (log.countStartingWith (expected), 1) << log.getText();
+    EXPECT_TRUE (outcome.getErrorMessage().contains (expected)) << outcome.getErrorMessage();
 }
 
 TEST_F (BounceThreadTest, AStoppedExportSaysSoAndWritesNoFile)

@@ -10,6 +10,7 @@
 #include "graph/PrefabFactory.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
+#include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
 
 #include "Support/JackDeviceOpening.h"
@@ -273,6 +274,37 @@ TEST_F (PluginHosting, ThePlayHeadReportsThePositionTempoAndTransport)
     module->process();
     EXPECT_FALSE (module->resetRequest.load());
     EXPECT_EQ (seenBy (*module)["timeInSamples"], juce::String ("45124"));  // not advanced while stopped
+}
+
+// A seek while stopped (a right click on the ruler or a lane, the piano
+// roll's position) reaches the hosted plug-ins of the patch's top level:
+// their play head stands at the new place before playback starts.
+TEST_F (PluginHosting, ASeekWhileStoppedMovesTheHostedPluginsPlayHead)
+{
+    SynthEditor editor (44100.0, 512);
+    auto* module = dynamic_cast<PluginModule*> (PrefabFactory::getInstance()->getPrefab (79, 44100.0f, 512));
+    ASSERT_NE (module, nullptr);
+    editor.root->modules->push_back (module);
+    ASSERT_TRUE (module->selectPlugin ("Wirebank Fixture Sidechain Mono"));
+
+    TrackNavigator navigator;
+    navigator.patchEditor = &editor;
+    navigator.setZoom (40.0f);
+
+    for (const double seconds : { 2.0, 0.5 })
+    {
+        SCOPED_TRACE (seconds);
+        navigator.movePositionTo (140 + (int) (40.0 * seconds));
+        ASSERT_FALSE (navigator.isPlaying());
+        ASSERT_GT (navigator.getSamplePosition(), 0);
+
+        module->process();
+        const auto seen = seenBy (*module);
+        EXPECT_EQ (seen["timeInSamples"], juce::String (navigator.getSamplePosition()));
+        EXPECT_EQ (seen["playing"], juce::String ("0"));
+    }
+
+    navigator.patchEditor = nullptr;
 }
 
 TEST_F (PluginHosting, StateTravelsThroughASavedPatch)

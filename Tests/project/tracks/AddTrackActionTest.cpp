@@ -219,6 +219,45 @@ TEST_F (TrackActionFixture, AReusedOutputStaysButItsStripForgetsTheUndoneTrack)
     EXPECT_TRUE (rootHolds (output));
 }
 
+// Without its bridge an audio lane could neither play nor record: the step
+// fails and makes no lane, the patch's own output stays free, and the inputs
+// made before the refusal stay in the patch (the discarded action keeps none).
+TEST_F (TrackActionFixture, AnAudioTrackWhoseBridgeTheCatalogueRefusesIsNotMade)
+{
+    auto* output = new AudioOut();
+    output->configurePins();
+    editor.root->modules->push_back (output);
+    editor.addAndMakeVisible (output);
+    editor.configureAudioModule (output, &editor);
+
+    PrefabFactory::getInstance()->trackNavigator = nullptr;   // no Track In without an arrangement
+
+    EXPECT_EQ (addTrack (AddTrackAction::Audio), nullptr);
+    EXPECT_EQ (TrackUtil::createAudioTrack (&editor, &navigator, editor.root.get()), nullptr);
+
+    EXPECT_EQ (navigator.getNumTracks(), 0);
+    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_TRUE (rootHolds (output));
+    EXPECT_TRUE (output->pins[0]->connections.empty());
+    EXPECT_TRUE (editor.root->connections->empty());
+
+    for (auto* strip : editor.mixerPanel->getChannels())
+        EXPECT_EQ (strip->getTrack(), nullptr);
+
+    std::vector<juce::Component::SafePointer<Module>> inputs;
+
+    for (auto* module : *editor.root->modules)
+        if (dynamic_cast<AudioIn*> (module) != nullptr)
+            inputs.emplace_back (module);
+
+    EXPECT_EQ (inputs.size(), 4u);   // two per attempt
+
+    for (auto& input : inputs)
+        EXPECT_NE (input.getComponent(), nullptr);
+
+    PrefabFactory::getInstance()->trackNavigator = &navigator;
+}
+
 TEST_F (TrackActionFixture, UserModuleFilesThatCannotServeMakeNoTrack)
 {
     struct Case { const char* name; std::function<juce::File (const juce::File&)> make; };

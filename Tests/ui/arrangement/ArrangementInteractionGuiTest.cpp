@@ -12,6 +12,7 @@
 #include "ui/arrangement/TimeLine.h"
 #include "ui/arrangement/TrackControl.h"
 #include "ui/arrangement/TrackNavigator.h"
+#include "ui/main/TransportActions.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,30 @@ TEST_F (ArrangementTest, StoppingReleasesTheNotesOfEveryChannel)
         EXPECT_FALSE (gate->isOpen());
         EXPECT_TRUE (gate->getHeldNotes().empty());
     }
+
+    Project::getInstance()->root = previousRoot;
+}
+
+// The transport's Stop ends playback before the take: the notes an armed
+// MIDI track's gate holds from the keyboard end with playback, take or not.
+TEST_F (ArrangementTest, StopDuringATakeReleasesTheNotesAMidiTrackHolds)
+{
+    Module root ("Root");
+    auto* gate = new MidiGate();
+    root.modules->push_back (gate);
+    auto* previousRoot = std::exchange (Project::getInstance()->root, &root);
+    navigator.addTrack (Track::MIDI, 44100.0)->recording = true;
+
+    navigator.setPlaying (true);
+    navigator.setRecording (true);
+    gate->liveNoteOn (60, 100);
+    ASSERT_TRUE (gate->isOpen());
+
+    TransportActions::stop (navigator, nullptr, nullptr);
+    EXPECT_FALSE (navigator.isPlaying());
+    EXPECT_FALSE (navigator.isRecording());
+    EXPECT_FALSE (gate->isOpen());
+    EXPECT_TRUE (gate->getHeldNotes().empty());
 
     Project::getInstance()->root = previousRoot;
 }

@@ -2,6 +2,7 @@
 #include "Support/TemporaryHome.h"
 
 #include "engine/PluginModule.h"
+#include "graph/PrefabFactory.h"
 #include "project/AudioRegion.h"
 #include "project/MidiRegion.h"
 #include "project/Project.h"
@@ -35,12 +36,14 @@ protected:
         project->file = juce::File();
         project->untitled = true;
         navigator.patchEditor = &editor;
+        PrefabFactory::getInstance()->trackNavigator = &navigator;   // as the main window ties them: bounces make bridged lanes
     }
 
     ~TakesAndBounceTest() override
     {
         navigator.setRecording (false);
         navigator.clearTracks();
+        PrefabFactory::getInstance()->trackNavigator = nullptr;
 
         auto* project = Project::getInstance();
         project->sampleRate = savedRate;

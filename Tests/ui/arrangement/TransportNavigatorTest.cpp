@@ -4,6 +4,7 @@
 #include "project/AudioManager.h"
 #include "project/MidiRegion.h"
 #include "project/Project.h"
+#include "project/Session.h"
 #include "project/Track.h"
 #include "ui/arrangement/PositionMarker.h"
 #include "ui/arrangement/TimeLine.h"
@@ -91,6 +92,29 @@ TEST_F (TransportNavigatorTest, PlaysALoopMarkersRepeatsAndReArmsThemOnEveryStar
     navigator.setSamplePosition (0);
     navigator.setPlaying (true);
     EXPECT_EQ (playCollectingJumps (blocks), (std::vector<int> { back, back }));
+}
+
+// The session keeps when a take began (its playback start) and when it
+// ended, in whole seconds of the high-resolution counter.
+TEST_F (TransportNavigatorTest, RecordingStampsTheSessionsStartAndStopTimes)
+{
+    auto* session = Session::getInstance();
+    const auto now = [] { return (juce::int64) (juce::Time::getMillisecondCounterHiRes() * 0.001); };
+    session->playbackStartTime = -1;
+    session->recordingStopTime = -1;
+
+    auto before = now();
+    navigator.setRecording (true);
+    EXPECT_GE (session->playbackStartTime, before);
+    EXPECT_LE (session->playbackStartTime, now());
+    EXPECT_EQ (session->recordingStopTime, -1);
+
+    session->playbackStartTime = -1;
+    before = now();
+    navigator.setRecording (false);
+    EXPECT_GE (session->recordingStopTime, before);
+    EXPECT_LE (session->recordingStopTime, now());
+    EXPECT_EQ (session->playbackStartTime, -1) << "the stop of a take is not a playback start";
 }
 
 TEST_F (TransportNavigatorTest, RecordingWithoutPlayingPassesLoopMarkers)
