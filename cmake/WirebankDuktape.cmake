@@ -16,7 +16,7 @@ string(REPLACE "#undef DUK_USE_EXEC_TIMEOUT_CHECK"
 string(REPLACE "#undef DUK_USE_INTERRUPT_COUNTER" "#define DUK_USE_INTERRUPT_COUNTER"
     duktape_config "${duktape_config}")
 string(REPLACE "#endif  /* DUK_CONFIG_H_INCLUDED */"
-    "#if defined(__cplusplus)\nextern \"C\"\n#endif\nint wirebank_duktape_exec_timeout_check (void* udata);\n\n/* The same limit inside natives that can run long without executing bytecode. */\n#define WIREBANK_NATIVE_TIMEOUT_CHECK(thr) do { if (wirebank_duktape_exec_timeout_check ((thr)->heap->heap_udata)) { DUK_ERROR_RANGE ((thr), \"execution timeout\"); } } while (0)\n\n#endif  /* DUK_CONFIG_H_INCLUDED */"
+    "#if defined(__cplusplus)\nextern \"C\" {\n#endif\nint wirebank_duktape_exec_timeout_check (void* udata);\nvoid wirebank_duktape_collection_deadline_check (void* udata);\n#if defined(__cplusplus)\n}\n#endif\n\n/* The same limit inside natives that can run long without executing bytecode. */\n#define WIREBANK_NATIVE_TIMEOUT_CHECK(thr) do { if (wirebank_duktape_exec_timeout_check ((thr)->heap->heap_udata)) { DUK_ERROR_RANGE ((thr), \"execution timeout\"); } } while (0)\n\n#endif  /* DUK_CONFIG_H_INCLUDED */"
     duktape_config "${duktape_config}")
 if(NOT duktape_config MATCHES "define DUK_USE_EXEC_TIMEOUT_CHECK\\(udata\\)" OR NOT duktape_config MATCHES "define DUK_USE_INTERRUPT_COUNTER\n")
     message(FATAL_ERROR "Could not enable the execution timeout in ${WIREBANK_DUKTAPE_SOURCE_DIR}/duk_config.h")
@@ -29,7 +29,15 @@ configure_file("${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.h" "${duktape_dir}/duktap
 # matcher (every 65536 steps, where it counts its step limit), the JSON encoder
 # (per value) and Array.prototype.join (per intermediate join). The interrupt
 # also comes sooner, so instructions that are slow (allocating near the memory
-# cap) cannot carry a run far past its limit.
+# cap) cannot carry a run far past its limit. Unpacking the arguments of apply
+# checks it as well: one call instruction can unpack a million of them.
+#
+# The collector marks recursively to a depth of 256 and then rescans the whole
+# heap for where it stopped, once per 256 levels of a deep object chain: a
+# chain a million deep cost a minute per collection, while the script ran and
+# again when its heap was destroyed. Between two rescans the collector asks
+# whether the run's time is up; the check then throws a C++ exception out of
+# Duktape, and the script runtime frees the abandoned heap's blocks itself.
 file(READ "${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.c" duktape_source)
 
 # Arguments are quoted one by one: the source text holds semicolons, which a CMake list would split at.
@@ -51,6 +59,15 @@ wirebank_patch_duktape(
 wirebank_patch_duktape(
     "\t\t\tduk_join(thr, (duk_idx_t) count); /* -> [ sep ToObject(this) len str ] */\n"
     "\t\t\tduk_join(thr, (duk_idx_t) count); /* -> [ sep ToObject(this) len str ] */\n\t\t\tWIREBANK_NATIVE_TIMEOUT_CHECK(thr);\n")
+wirebank_patch_duktape(
+    "\t\tduk_require_stack(thr, (duk_idx_t) len);\n\t\tfor (i = 0; i < len; i++) {\n\t\t\tduk_get_prop_index(thr, idx, (duk_uarridx_t) i);\n"
+    "\t\tduk_require_stack(thr, (duk_idx_t) len);\n\t\tfor (i = 0; i < len; i++) {\n\t\t\tif ((i & 0xfffUL) == 0UL) {\n\t\t\t\tWIREBANK_NATIVE_TIMEOUT_CHECK(thr);\n\t\t\t}\n\t\t\tduk_get_prop_index(thr, idx, (duk_uarridx_t) i);\n")
+wirebank_patch_duktape(
+    "\t\t\tDUK_DDD(DUK_DDDPRINT(\"fast path for %ld elements\", (long) h_arr->length));\n"
+    "\t\t\tDUK_DDD(DUK_DDDPRINT(\"fast path for %ld elements\", (long) h_arr->length));\n\t\t\tWIREBANK_NATIVE_TIMEOUT_CHECK(thr);\n")
+wirebank_patch_duktape(
+    "\t\tDUK_HEAP_CLEAR_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\n\t\thdr = heap->heap_allocated;\n"
+    "\t\tDUK_HEAP_CLEAR_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\twirebank_duktape_collection_deadline_check(heap->heap_udata);\n\n\t\thdr = heap->heap_allocated;\n")
 wirebank_patch_duktape(
     "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)"
     "#define DUK_HTHREAD_INTCTR_DEFAULT (16L * 1024L)")

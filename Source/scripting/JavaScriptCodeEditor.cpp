@@ -151,8 +151,34 @@ void JavaScriptCodeEditor::acceptMember (const ApiMember& member)
 }
 
 //==============================================================================
+void JavaScriptCodeEditor::repaintRightEdgeAfterRebuild()
+{
+    // JUCE's editor rebuilds its lines from a posted message after an edit
+    // and repaints the rebuilt lines only up to where its vertical scroll bar
+    // stands, yet draws text there while the bar is hidden: the glyphs of
+    // replaced text stayed at the right edge. This listener hears of an edit
+    // before the editor posts its rebuild, so the edge is repainted from a
+    // second posted message, which comes after the rebuild.
+    postsBeforeEdgeRepaint = 2;
+    triggerAsyncUpdate();
+}
+
+void JavaScriptCodeEditor::handleAsyncUpdate()
+{
+    if (--postsBeforeEdgeRepaint > 0)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    const auto edgeWidth = getScrollbarThickness();
+    repaint (getWidth() - edgeWidth, 0, edgeWidth, getHeight());
+}
+
 void JavaScriptCodeEditor::codeDocumentTextInserted (const juce::String& newText, int)
 {
+    repaintRightEdgeAfterRebuild();
+
     if (insertingCompletion)
         return;
 
@@ -173,6 +199,8 @@ void JavaScriptCodeEditor::codeDocumentTextInserted (const juce::String& newText
 
 void JavaScriptCodeEditor::codeDocumentTextDeleted (int, int)
 {
+    repaintRightEdgeAfterRebuild();
+
     if (! insertingCompletion && popup != nullptr && popup->isOpen())
         refreshPopup();
 }

@@ -10,7 +10,8 @@
     caret; typing refilters it; Up, Down, Tab, Return and Escape steer it while
     it is open. The panel owns the document and the popup. Message thread. */
 class JavaScriptCodeEditor : public juce::CodeEditorComponent,
-                             public juce::CodeDocument::Listener
+                             public juce::CodeDocument::Listener,
+                             private juce::AsyncUpdater
 {
 public:
     JavaScriptCodeEditor (juce::CodeDocument& document, juce::CodeTokeniser* tokeniser);
@@ -44,11 +45,14 @@ public:
 
 private:
     void openCompletion();
+    void repaintRightEdgeAfterRebuild();
+    void handleAsyncUpdate() override;
     bool runEnclosingScript (const juce::KeyPress& key);
 
     juce::CodeDocument& document;
     AutoCompletePopup* popup = nullptr;
     bool insertingCompletion = false;
+    int postsBeforeEdgeRepaint = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JavaScriptCodeEditor)
 };

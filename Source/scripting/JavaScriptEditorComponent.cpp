@@ -435,7 +435,7 @@ bool JavaScriptEditorComponent::runScriptText (const juce::String& code, const j
     bool succeeded = false;
     const auto limitReason = [this, &heap]
     {
-        if (heap == nullptr || heap->getContext() == nullptr)
+        if (heap == nullptr)
             return juce::String();
 
         if (heap->hasTimedOut())
@@ -486,9 +486,10 @@ bool JavaScriptEditorComponent::runScriptText (const juce::String& code, const j
         }
         catch (const ScriptHeap::FatalError& error)
         {
-            // The heap's state is unknown after a fatal error: it is left, not destroyed.
+            // Duktape's state is unknown after a fatal error or a collection
+            // cut short: the heap's blocks are freed without it.
             heap->abandon();
-            appendOutput ("Error: " + juce::String (error.what()) + "\n", juce::Colours::tomato);
+            appendOutput ("Error: " + juce::String (error.what()) + limitReason() + "\n", juce::Colours::tomato);
             succeeded = false;
         }
 

@@ -2,15 +2,20 @@
 
 #include <cstdlib>
 
+/** Sits in front of every block: its size, so the cap can count what is
+    freed, and its neighbours in the heap's list of blocks. */
+struct ScriptHeap::BlockHeader
+{
+    size_t size;
+    BlockHeader* older;
+    BlockHeader* newer;
+};
+
 namespace
 {
-    // Each block carries its size in front, so the cap can count what is freed.
-    constexpr size_t headerSize = alignof (std::max_align_t);
-
-    size_t& sizeOf (void* userBlock) noexcept
-    {
-        return *reinterpret_cast<size_t*> (static_cast<char*> (userBlock) - headerSize);
-    }
+    // A multiple of the strictest alignment, so blocks stay aligned for any type.
+    constexpr size_t headerSize = (sizeof (size_t) + 2 * sizeof (void*) + alignof (std::max_align_t) - 1)
+                                  / alignof (std::max_align_t) * alignof (std::max_align_t);
 }
 
 // Called by Duktape's interrupt handler every few thousand instructions.
@@ -18,6 +23,15 @@ extern "C" int wirebank_duktape_exec_timeout_check (void* udata)
 {
     auto* heap = static_cast<ScriptHeap*> (udata);
     return heap != nullptr && heap->hasTimedOut() ? 1 : 0;
+}
+
+// Called by Duktape's collector between two rescans of the heap. Throwing
+// leaves the collection half done, so the heap is abandoned (and its blocks
+// freed) by whoever catches.
+extern "C" void wirebank_duktape_collection_deadline_check (void* udata)
+{
+    if (wirebank_duktape_exec_timeout_check (udata) != 0)
+        throw ScriptHeap::FatalError ("RangeError: execution timeout");
 }
 
 ScriptHeap::ScriptHeap (Limits heapLimits)
@@ -30,7 +44,30 @@ ScriptHeap::ScriptHeap (Limits heapLimits)
 ScriptHeap::~ScriptHeap()
 {
     if (context != nullptr)
-        duk_destroy_heap (context);
+    {
+        try
+        {
+            duk_destroy_heap (context);
+        }
+        catch (const FatalError&)
+        {
+            // Ran out of time collecting a deep heap: what Duktape did not free yet goes below.
+        }
+    }
+
+    freeAllBlocks();
+}
+
+void ScriptHeap::freeAllBlocks() noexcept
+{
+    while (newestBlock != nullptr)
+    {
+        auto* older = newestBlock->older;
+        std::free (newestBlock);
+        newestBlock = older;
+    }
+
+    bytesInUse = 0;
 }
 
 ScriptHeap* ScriptHeap::fromContext (duk_context* ctx)
@@ -61,6 +98,16 @@ ScriptHeap::PausedClock::~PausedClock()
         heap->deadline += juce::Time::getMillisecondCounter() - pausedAt;
 }
 
+ScriptHeap::BlockHeader* ScriptHeap::headerOf (void* userBlock) noexcept
+{
+    return reinterpret_cast<BlockHeader*> (static_cast<char*> (userBlock) - headerSize);
+}
+
+void* ScriptHeap::userBlockOf (BlockHeader* header) noexcept
+{
+    return reinterpret_cast<char*> (header) + headerSize;
+}
+
 void* ScriptHeap::allocate (void* udata, duk_size_t size)
 {
     auto& heap = *static_cast<ScriptHeap*> (udata);
@@ -71,15 +118,20 @@ void* ScriptHeap::allocate (void* udata, duk_size_t size)
         return nullptr;
     }
 
-    auto* raw = static_cast<char*> (std::malloc (size + headerSize));
+    static_assert (sizeof (BlockHeader) <= headerSize);
+    auto* header = static_cast<BlockHeader*> (std::malloc (size + headerSize));
 
-    if (raw == nullptr)
+    if (header == nullptr)
         return nullptr;
 
     heap.bytesInUse += size;
-    auto* block = raw + headerSize;
-    sizeOf (block) = size;
-    return block;
+    *header = { size, heap.newestBlock, nullptr };
+
+    if (heap.newestBlock != nullptr)
+        heap.newestBlock->newer = header;
+
+    heap.newestBlock = header;
+    return userBlockOf (header);
 }
 
 void* ScriptHeap::reallocate (void* udata, void* block, duk_size_t size)
@@ -95,7 +147,7 @@ void* ScriptHeap::reallocate (void* udata, void* block, duk_size_t size)
         return nullptr;
     }
 
-    const auto oldSize = sizeOf (block);
+    const auto oldSize = headerOf (block)->size;
 
     if (size > oldSize && size - oldSize > heap.limits.memoryLimitBytes - heap.bytesInUse)
     {
@@ -103,15 +155,23 @@ void* ScriptHeap::reallocate (void* udata, void* block, duk_size_t size)
         return nullptr;
     }
 
-    auto* raw = static_cast<char*> (std::realloc (static_cast<char*> (block) - headerSize, size + headerSize));
+    auto* header = static_cast<BlockHeader*> (std::realloc (headerOf (block), size + headerSize));
 
-    if (raw == nullptr)
+    if (header == nullptr)
         return nullptr;
 
+    // The block may have moved: its neighbours learn where it is now.
+    if (header->older != nullptr)
+        header->older->newer = header;
+
+    if (header->newer != nullptr)
+        header->newer->older = header;
+    else
+        heap.newestBlock = header;
+
     heap.bytesInUse = heap.bytesInUse - oldSize + size;
-    auto* resized = raw + headerSize;
-    sizeOf (resized) = size;
-    return resized;
+    header->size = size;
+    return userBlockOf (header);
 }
 
 void ScriptHeap::release (void* udata, void* block)
@@ -120,8 +180,18 @@ void ScriptHeap::release (void* udata, void* block)
         return;
 
     auto& heap = *static_cast<ScriptHeap*> (udata);
-    heap.bytesInUse -= sizeOf (block);
-    std::free (static_cast<char*> (block) - headerSize);
+    auto* header = headerOf (block);
+
+    if (header->older != nullptr)
+        header->older->newer = header->newer;
+
+    if (header->newer != nullptr)
+        header->newer->older = header->older;
+    else
+        heap.newestBlock = header->older;
+
+    heap.bytesInUse -= header->size;
+    std::free (header);
 }
 
 void ScriptHeap::fatal (void*, const char* message)

@@ -10,7 +10,12 @@
     execution time limit (time spent in the script's own dialogs does not
     count) and a memory cap. Either limit ends the script with an error the
     run reports; the heap is then destroyed with the run. A fatal Duktape
-    error throws FatalError instead of aborting the program.
+    error throws FatalError instead of aborting the program, and so does the
+    collector when it is still at work after the time limit (its rescans of a
+    deep object graph grow with the square of the depth): such a heap is not
+    handed to Duktape again, its blocks are freed directly, since the heap
+    keeps a list of every block it gave out. The time limit therefore also
+    bounds collecting and destroying the heap.
     Lives on the thread that runs the script. */
 class ScriptHeap
 {
@@ -21,7 +26,8 @@ public:
         size_t memoryLimitBytes = (size_t) 256 * 1024 * 1024;
     };
 
-    /** Thrown from Duktape's fatal handler; the heap is left alone afterwards. */
+    /** Thrown from Duktape's fatal handler and from a collection past the
+        time limit; the heap is left alone afterwards. */
     struct FatalError : std::runtime_error
     {
         using std::runtime_error::runtime_error;
@@ -36,7 +42,8 @@ public:
     /** The heap a context belongs to. */
     static ScriptHeap* fromContext (duk_context* ctx);
 
-    /** After a fatal error the heap is not destroyed: its state is unknown. */
+    /** After a FatalError Duktape's state is unknown: it is not asked to
+        destroy the heap, whose blocks are freed directly instead. */
     void abandon() noexcept { context = nullptr; }
 
     bool hasTimedOut() const noexcept;
@@ -60,15 +67,21 @@ public:
     bool hasRefusedAllocation() const noexcept { return refusedAllocation; }
 
 private:
+    struct BlockHeader;
+
     static void* allocate (void* udata, duk_size_t size);
     static void* reallocate (void* udata, void* block, duk_size_t size);
     static void release (void* udata, void* block);
     static void fatal (void* udata, const char* message);
+    static BlockHeader* headerOf (void* userBlock) noexcept;
+    static void* userBlockOf (BlockHeader* header) noexcept;
+    void freeAllBlocks() noexcept;
 
     const Limits limits;
     juce::uint32 deadline;
     int pauseDepth = 0;
     size_t bytesInUse = 0;
+    BlockHeader* newestBlock = nullptr;   // every block given out, newest first
     bool refusedAllocation = false;
     duk_context* context = nullptr;
 

@@ -1,4 +1,6 @@
+#include "Support/MessageLoop.h"
 #include "Support/TemporaryHome.h"
+#include "Support/TestArtifacts.h"
 
 #include "scripting/JavaScriptEditorComponent.h"
 #include "scripting/ScriptSnippets.h"
@@ -226,6 +228,100 @@ TEST_F (ScriptPanel, SnippetsMenuHasSevenSubMenusAndInsertsAtTheCaret)
     EXPECT_EQ (document.getAllContent(), "keep print(\"...\");\n keep");
     EXPECT_EQ (editor->getCaretPos().getPosition(), 5 + 14);
     EXPECT_FALSE (panel.getAutoCompletePopup()->isOpen());
+}
+
+namespace
+{
+    /** The pixels of the panel's code editor as a window shows them: the
+        editor keeps what it painted last and repaints only what was marked,
+        as a window's backing store does. */
+    juce::Image shownEditor (JavaScriptEditorComponent& panel)
+    {
+        // The editor rebuilds its lines from posted messages: all of them are delivered first.
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+
+        return panel.createComponentSnapshot (panel.getCodeEditor()->getBounds());
+    }
+
+    void savePng (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = getTestArtifactsFolder().getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+
+        int count = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    }
+}
+
+TEST_F (ScriptPanel, ReplacedTextLeavesNoGlyphOfTheOldTextOnScreen)
+{
+    // Lines running past the right edge, fewer than fill the editor, so no
+    // vertical scroll bar covers the right edge and the text is drawn there.
+    juce::String oldText;
+
+    for (int line = 0; line < 8; ++line)
+        oldText << juce::String::repeatedString ("W#", 150) << "\n";
+
+    const auto replacement = home().getChildFile ("short.js");
+    ASSERT_TRUE (replacement.replaceWithText ("var x = 1;\nprint(x);\n", false, false, "\n"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (JavaScriptEditorComponent&)> replace;
+    };
+
+    const Case cases[] = {
+        { "a file opened", [&replacement] (JavaScriptEditorComponent& p) { p.openChosenFile (replacement); } },
+        { "a snippet inserted over the whole text", [] (JavaScriptEditorComponent& p)
+          {
+              p.getCodeEditor()->selectAll();
+              findItem (p.createSnippetsMenu(), "Templates", "Project summary")->action();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        JavaScriptEditorComponent shown;
+        shown.setSize (700, 500);
+        shown.getCodeEditor()->setBufferedToImage (true);
+        shown.getDocument().replaceAllContent (oldText);
+        shownEditor (shown);
+
+        c.replace (shown);
+        const auto afterReplacement = shownEditor (shown);
+
+        JavaScriptEditorComponent fresh;
+        fresh.setSize (700, 500);
+        fresh.getDocument().replaceAllContent (shown.getDocument().getAllContent());
+        fresh.getCodeEditor()->moveCaretTo (shown.getCodeEditor()->getCaretPos(), false);
+        ASSERT_EQ (fresh.getCodeEditor()->getFirstLineOnScreen(), shown.getCodeEditor()->getFirstLineOnScreen());
+
+        const auto freshImage = shownEditor (fresh);
+        const auto differing = differingPixels (afterReplacement, freshImage);
+        EXPECT_EQ (differing, 0);
+
+        if (differing != 0)
+        {
+            savePng (afterReplacement, juce::String ("ScriptEditorAfterReplacement ") + c.what);
+            savePng (freshImage, juce::String ("ScriptEditorFresh ") + c.what);
+        }
+    }
 }
 
 TEST (ScriptPanelSnippets, AMenuOutlivingItsPanelDoesNothing)

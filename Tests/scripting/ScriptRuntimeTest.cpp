@@ -131,6 +131,12 @@ TEST (ScriptRuntime, EveryScriptStopsWithinItsLimitAndSaysWhy)
         { "catastrophic regular expression", "/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')" },
         { "joining a huge array", "for (;;) new Array(50000000).join('x');" },
         { "errors caught in a loop", "for (;;) { try { JSON.stringify((function f (a, n) { return n ? f ([a, a], n - 1) : a; }) ([], 40)); } catch (e) {} }" },
+        // The collector rescanned the whole heap once per few hundred levels
+        // of a deep chain, while the script ran and again when its heap was
+        // destroyed (74 s under a 10 s limit).
+        { "an object chain a million levels deep", "var o={},c=o;for(var i=0;i<1e6;i++){c.x={};c=c.x}JSON.stringify(o)" },
+        // apply unpacked 100,000 arguments per call between two looks at the clock (25 s).
+        { "a function that calls itself through apply", "function f () { return f.apply (null, new Array (100000)); } f();" },
     };
 
     constexpr int limitMs = 1000;
