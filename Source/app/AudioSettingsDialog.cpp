@@ -1,6 +1,7 @@
 #include "app/AudioSettingsDialog.h"
 
 #include "app/SettingsPalette.h"
+#include "engine/AudioDeviceOpener.h"
 
 AudioSettingsDialog::AudioSettingsDialog (juce::AudioDeviceManager& manager)
     : deviceManager (manager)
@@ -50,11 +51,10 @@ AudioSettingsDialog::~AudioSettingsDialog()
 
 juce::String AudioSettingsDialog::statusText (juce::AudioDeviceManager& manager)
 {
-    auto* device = manager.getCurrentAudioDevice();
-
-    if (device == nullptr || ! device->isOpen())
+    if (! AudioDeviceOpener::hasOpenDevice (manager))
         return "No device";
 
+    auto* device = manager.getCurrentAudioDevice();
     return device->getName() + juce::String::fromUTF8 (" \xc2\xb7 ") + juce::String (device->getCurrentSampleRate() / 1000.0, 1) + " kHz";
 }
 
@@ -77,8 +77,7 @@ void AudioSettingsDialog::paint (juce::Graphics& g)
         g.drawText ("Configure your audio interface", text.removeFromTop (juce::jmin (30, text.getHeight())), juce::Justification::topLeft, false);
 
         // The status pill, right-aligned in the header.
-        auto* device = deviceManager.getCurrentAudioDevice();
-        const auto open = device != nullptr && device->isOpen();
+        const auto open = AudioDeviceOpener::hasOpenDevice (deviceManager);
         const auto status = statusText (deviceManager);
         const juce::Font pillFont (13.0f, juce::Font::bold);
         const auto textWidth = juce::jmin ((int) std::ceil (pillFont.getStringWidthFloat (status)), 282);

@@ -1,5 +1,7 @@
 #include "project/MoveRegionAction.h"
 
+#include "project/MidiRegion.h"
+
 MoveRegionAction::MoveRegionAction (Region* regionToMove, juce::int64 oldStartSample, juce::int64 newStartSample)
     : region (regionToMove), oldStart (oldStartSample), newStart (newStartSample)
 {
@@ -15,7 +17,11 @@ bool MoveRegionAction::moveTo (juce::int64 start)
     if (target == nullptr)
         return false;
 
-    target->setSampleOffset (start, true, true, true);  // hands playback the new start
+    // A MIDI region is read block by block, so its start stays on the block
+    // grid; an audio region keeps the start its own snapping chose (a bar,
+    // a beat), which is seldom a multiple of the block size.
+    const bool alignToBlock = dynamic_cast<MidiRegion*> (target) != nullptr;
+    target->setSampleOffset (start, true, true, alignToBlock);  // hands playback the new start
     target->setZoom (target->zoom);   // moves the component to the new start
     return true;
 }

@@ -32,7 +32,8 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int
     for (int attempt = 1;; ++attempt)
     {
         JackClientOpeningLock opening;
-        const auto type = AudioDeviceOpener::open (deviceManager, numInputChannels, numOutputChannels);
+        // One try at a time: the lock is held only while a client opens.
+        const auto type = AudioDeviceOpener::open (deviceManager, numInputChannels, numOutputChannels, 1);
         opening.release();
 
         if (type == "JACK")

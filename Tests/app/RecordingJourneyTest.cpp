@@ -293,6 +293,23 @@ protected:
 
     int logLength() const { return logFile().loadFileAsString().length(); }
 
+    /** Waits for the main window, runs the macro that makes the lane and
+        saves the project to song, and waits for the file. */
+    ::testing::AssertionResult startedAndSaved (ApplicationUnderX& app, const juce::File& song)
+    {
+        if (app.waitForWindow ("Wirebank").isEmpty())
+            return ::testing::AssertionFailure() << "no main window\n" << app.getOutput();
+
+        settle (2000);
+        chooseFromMenuBar ("Macros", lastItem + 1);
+
+        if (! waitForFile (song, 10000 * wirebank::test::timeScale))
+            return ::testing::AssertionFailure() << "the project was not saved\n" << logTail();
+
+        settle (1000);
+        return ::testing::AssertionSuccess();
+    }
+
     /** Waits until the file is written anew: saves write a temporary file
         and rename it, so a save that writes the same text still shows. */
     static bool waitForSave (const juce::File& file, juce::uint64 identifierBefore, int timeoutMs)
@@ -340,11 +357,7 @@ TEST_F (RecordingJourney, ATakeMovedAlongItsLaneSoundsAtItsNewTimeAfterReopening
 
     {
         ApplicationUnderX app;
-        ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
-        settle (2000);
-        chooseFromMenuBar ("Macros", lastItem + 1);
-        ASSERT_TRUE (waitForFile (song, 10000 * wirebank::test::timeScale)) << logTail();
-        settle (1000);
+        ASSERT_TRUE (startedAndSaved (app, song));
 
         // Arm the lane in its header, record, sing, stop.
         click (armButton);
@@ -457,4 +470,74 @@ TEST_F (RecordingJourney, ATakeMovedAlongItsLaneSoundsAtItsNewTimeAfterReopening
     ASSERT_TRUE (heardAt.has_value()) << why;
     EXPECT_NEAR (*heardAt, expected, 512.0)
         << "the tone sounded at " << *heardAt / rate << " s, the moved take puts it at " << expected / rate << " s";
+}
+
+// With snapping on (as it starts) and the server's blocks of 512 frames, an
+// audio region imported at 0 and dragged one bar (80 pixels at 40 pixels a
+// second, 120 beats a minute) is saved on the bar, not on the block below it.
+TEST_F (RecordingJourney, AnImportedRegionDraggedOneBarIsSavedOnTheBar)
+{
+    const auto song = home().getChildFile ("Songs/bar.wrk");
+    const auto tracksFile = song.getSiblingFile ("bar_tracks.xml");
+    ASSERT_TRUE (song.getParentDirectory().createDirectory());
+
+    // A second of tone to import.
+    const auto tone = home().getChildFile ("Samples/tone.wav");
+    ASSERT_TRUE (tone.getParentDirectory().createDirectory());
+    {
+        juce::AudioBuffer<float> audio (1, 44100);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 440.0f * (float) i / 44100.0f));
+        std::unique_ptr<juce::OutputStream> stream (tone.createOutputStream().release());
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();   // the writer owns it now
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    // An audio lane in a project that has a file, so Ctrl+S saves without a dialog.
+    addMacro ("wirebank.actions.addAudioTrack();\n"
+              "wirebank.project.save(\"" + song.getFullPathName() + "\");\n", "a-lane");
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (startedAndSaved (app, song));
+
+    // File > Import Audio, the tone's path typed into the chooser: a region at 0.
+    chooseFromMenuBar ("File", 6);
+    const auto chooser = app.waitForWindow ("Select a file to add...", 20000 * wirebank::test::timeScale);
+    ASSERT_FALSE (chooser.isEmpty()) << "no file chooser";
+    settle (1000);
+    xdo ({ "windowactivate", "--sync", chooser });
+    keys ({ "ctrl+l" });   // the location field, which takes the whole path
+    xdo ({ "type", "--delay", "20", tone.getFullPathName() });
+    settle (1000);   // the chooser's completion of the typed path comes and goes first
+    keys ({ "Return" });
+    settle (1000);
+
+    const auto savedStart = [&]() -> std::optional<juce::int64>
+    {
+        const auto before = tracksFile.getFileIdentifier();
+        keys ({ "ctrl+s" });
+        if (! waitForSave (tracksFile, before, 10000 * wirebank::test::timeScale))
+            return std::nullopt;
+        const auto tracks = juce::parseXML (tracksFile);
+        auto* region = tracks != nullptr ? firstAudioRegion (*tracks) : nullptr;
+        if (region == nullptr)
+            return std::nullopt;
+        return region->getStringAttribute ("sampleOffset").getLargeIntValue();
+    };
+
+    const auto imported = savedStart();
+    ASSERT_TRUE (imported.has_value()) << tracksFile.loadFileAsString() << logTail();
+    ASSERT_EQ (*imported, 0);
+
+    // Drag it along its lane from a point inside it, clear of its edges.
+    const juce::Point<int> grip { laneStartX + 20, laneMiddleY };
+    drag (grip, grip + juce::Point<int> { 80, 0 });
+    app.takeScreenshot ("Wirebank", "region-dragged-one-bar.png");
+
+    const auto dragged = savedStart();
+    ASSERT_TRUE (dragged.has_value()) << tracksFile.loadFileAsString() << logTail();
+    EXPECT_EQ (*dragged, 88200) << "a bar at 120 beats a minute and 44.1 kHz";
 }

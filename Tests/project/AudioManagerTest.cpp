@@ -2,6 +2,8 @@
 
 #include "project/ConcurrentCalls.h"
 
+#include "Support/FlakyDeviceType.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,34 +11,19 @@
 namespace
 {
     // A device that only reports channel names and activity masks.
-    class ChannelReportingDevice : public juce::AudioIODevice
+    class ChannelReportingDevice : public wirebank::test::SilentDevice
     {
     public:
         ChannelReportingDevice (int inputs, int outputs, juce::BigInteger activeIn, juce::BigInteger activeOut)
-            : juce::AudioIODevice ("Channels", "Test"), numInputs (inputs), numOutputs (outputs),
+            : wirebank::test::SilentDevice ("Test", "Channels"), numInputs (inputs), numOutputs (outputs),
               activeInputs (activeIn), activeOutputs (activeOut)
         {
         }
 
         juce::StringArray getOutputChannelNames() override { return names (numOutputs); }
         juce::StringArray getInputChannelNames() override { return names (numInputs); }
-        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
-        int getDefaultBufferSize() override { return 256; }
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override {}
-        bool isOpen() override { return true; }
-        void start (juce::AudioIODeviceCallback*) override {}
-        void stop() override {}
-        bool isPlaying() override { return false; }
-        juce::String getLastError() override { return {}; }
-        int getCurrentBufferSizeSamples() override { return 256; }
-        double getCurrentSampleRate() override { return 48000.0; }
-        int getCurrentBitDepth() override { return 32; }
         juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
         juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
-        int getOutputLatencyInSamples() override { return 0; }
-        int getInputLatencyInSamples() override { return 0; }
 
     private:
         static juce::StringArray names (int count)

@@ -230,6 +230,16 @@ TEST_F (ScriptObject, MoveAndGainClampRefuseNonFiniteValuesAndSkipNoOps)
     for (auto* bad : { "NaN", "Infinity", "-Infinity", "1e300" })
         EXPECT_EQ (run (juce::String ("wirebank.actions.moveRegion(0, 0, ") + bad + ")"), "false") << bad;
 
+    // An audio region moves by exactly the delta, not to the engine block below it.
+    auto& blockSize = Project::getInstance()->bufferSize;
+    const auto blockSizeBefore = blockSize.load();
+    blockSize = 512;
+    EXPECT_EQ (run ("wirebank.actions.moveRegion(0, 0, 1)"), "true");
+    EXPECT_EQ (region->getStartPosition(), 88200);
+    ASSERT_TRUE (undoManager().undo());
+    EXPECT_EQ (region->getStartPosition(), 44100);
+    blockSize = blockSizeBefore;
+
     EXPECT_EQ (run ("wirebank.actions.moveRegion(0, 0, -5)"), "true");
     EXPECT_EQ (region->getStartPosition(), 0) << "before the timeline's start: sample 0";
     EXPECT_EQ (run ("wirebank.actions.moveRegion(0, 4, 1)"), "false");

@@ -33,6 +33,7 @@
 #include "ui/patch/ModuleBrowser.h"
 #include "ui/main/ModuleBrowserPopup.h"
 #include "ui/main/ShellCommandTable.h"
+#include "engine/AudioDeviceOpener.h"
 #include "engine/BounceThread.h"
 #include "scripting/ClaudeApiKeyStore.h"
 #include "scripting/CommandParser.h"
@@ -533,7 +534,8 @@ void MainComponent::updateStatus()
     if (trackNavigator != nullptr)
         mainToolbar->showTransport (trackNavigator->isPlaying(), trackNavigator->isRecording(), tempo);
 
-    const auto texts = statusReadout.tick (engine.cpuFigure.load(), engine.sampleRate, engine.blockSize, tempo);
+    const auto texts = statusReadout.tick (engine.cpuFigure.load(), AudioDeviceOpener::hasOpenDevice (deviceManager),
+                                           engine.sampleRate, engine.blockSize, tempo);
 
     if (texts.meanLoad.has_value())
         mainToolbar->showLoad (*texts.meanLoad);

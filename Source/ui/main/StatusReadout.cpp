@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-StatusReadout::Texts StatusReadout::tick (int newestLoad, double sampleRate, int blockSize, double tempo)
+StatusReadout::Texts StatusReadout::tick (int newestLoad, bool deviceOpen, double sampleRate, int blockSize, double tempo)
 {
     Texts texts;
     load = newestLoad;
@@ -20,7 +20,7 @@ StatusReadout::Texts StatusReadout::tick (int newestLoad, double sampleRate, int
 
     texts.cpu = "CPU: " + juce::String (load) + " %";
     texts.ram = ramText;
-    texts.rate = formatRate (sampleRate, blockSize);
+    texts.rate = deviceOpen ? formatRate (sampleRate, blockSize) : juce::String (noDeviceText);
     texts.tempo = formatTempo (tempo);
     return texts;
 }

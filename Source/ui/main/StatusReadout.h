@@ -7,8 +7,8 @@
 
 /** What the main window's 40 ms timer shows: the processor load (every
     tick the newest figure, every tenth tick the mean of the last ten), the
-    memory (refreshed every tenth tick), sample rate with block size, and
-    tempo. A plain model of the texts, driven by tests without a window.
+    memory (refreshed every tenth tick), sample rate with block size (or
+    that no audio device is open), and tempo. A plain model of the texts, driven by tests without a window.
     Message thread. */
 class StatusReadout
 {
@@ -20,14 +20,16 @@ public:
         std::optional<int> meanLoad;
     };
 
-    /** One tick with the newest load figure (percent) from the audio thread. */
-    Texts tick (int newestLoad, double sampleRate, int blockSize, double tempo);
+    /** One tick with the newest load figure (percent) from the audio thread;
+        without an open device the rate and block size mean nothing. */
+    Texts tick (int newestLoad, bool deviceOpen, double sampleRate, int blockSize, double tempo);
 
     /** The mean of the ten stored figures, truncated, never below 0. */
     int getMeanLoad() const noexcept;
     int getLoad() const noexcept { return load; }
 
     static juce::String formatRate (double sampleRate, int blockSize);
+    static constexpr const char* noDeviceText = "No audio device";
     static juce::String formatTempo (double tempo);
     static juce::String formatRam (std::optional<juce::int64> megabytes);
 

@@ -57,8 +57,8 @@ std::vector<EditCase> editCases()
           [] (RegionEditActionsTest& t, AudioRegion* r) { return t.performAction (new MoveRegionAction (r, 0, 1000)); },
           [] (const auto& before, const auto& after)
           {
-              EXPECT_EQ (after[0], 0.0f);
-              EXPECT_EQ (after[896], before[0]);   // snapped down to the 128-sample grid
+              EXPECT_EQ (after[999], 0.0f);
+              EXPECT_EQ (after[1000], before[0]);   // an audio region starts where it was moved to
           } },
         { "resize",
           [] (RegionEditActionsTest& t, AudioRegion* r)

@@ -1,8 +1,10 @@
 #include "ui/main/MainComponent.h"
 
+#include "app/AudioSettingsDialog.h"
 #include "app/QuickstartComponent.h"
 #include "app/docking/DockLayoutStore.h"
 #include "app/docking/DockManager.h"
+#include "engine/AudioDeviceOpener.h"
 #include "engine/AudioIn.h"
 #include "engine/MasterChannelPanel.h"
 #include "engine/MixerPanel.h"
@@ -28,6 +30,7 @@
 #include "ui/widgets/MainTabbedComponent.h"
 #include "ui/widgets/PropertyView.h"
 
+#include "Support/FlakyDeviceType.h"
 #include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
@@ -196,7 +199,7 @@ TEST_F (MainWindowTest, WritesTheStatusLineFromItsTimer)
     deliverMessages (300);   // several 40 ms ticks
 
     EXPECT_TRUE (status.ramStatusLabel.getText().endsWith (" MB")) << status.ramStatusLabel.getText();
-    EXPECT_EQ (status.rateStatusLabel.getText(), "44.1 kHz / 512");
+    EXPECT_EQ (status.rateStatusLabel.getText(), "No audio device");   // no device was ever opened
     EXPECT_EQ (status.tempoStatusLabel.getText(), "Tempo: 120.0");
     EXPECT_EQ (status.cpuStatusLabel.getText(), "CPU: 0 %");
     EXPECT_EQ (status.getBounds(), juce::Rectangle<int> (0, 778, 1280, 22));
@@ -216,6 +219,40 @@ TEST_F (MainWindowTest, WritesTheStatusLineFromItsTimer)
     main.updateStatus();
     EXPECT_EQ (main.getRecordButton()->activeState, 0);
     EXPECT_FALSE (main.getRecordButton()->isTimerRunning());
+}
+
+// A start whose device never opens (the main window opens it as here): the
+// status line and the settings window say that no device is open instead of
+// the engine's default rate; once the device opens, the status shows its rate.
+TEST_F (MainWindowTest, SaysSoWhenNoAudioDeviceCouldBeOpenedAtStart)
+{
+    auto& jack = wirebank::test::FlakyDeviceType::addTo (devices, 0, -1);
+    ASSERT_EQ (AudioDeviceOpener::open (devices, 2, 2, AudioDeviceOpener::defaultTries, 1), "");
+    EXPECT_GE (jack.creations, AudioDeviceOpener::defaultTries) << "it tried again before giving up";
+
+    auto& main = build();
+    deliverMessages (300);
+    EXPECT_EQ (main.getStatusBar()->rateStatusLabel.getText(), "No audio device");
+
+    auto* settingsWindow = main.getDeviceSettings().openWindow (nullptr);
+    ASSERT_NE (settingsWindow, nullptr);
+    auto* dialog = dynamic_cast<AudioSettingsDialog*> (settingsWindow->getContentComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (AudioSettingsDialog::statusText (devices), "No device");
+    saveSnapshot (*dialog, "audio-settings-no-device");
+
+    // The device becomes available and is chosen in the settings.
+    jack.failingCreations = 0;
+    auto setup = devices.getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = "Silent";
+    ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), "");
+    settingsWindow->exitModalState (0);
+    deliverMessages (300);
+
+    EXPECT_EQ (AudioSettingsDialog::statusText (devices), juce::String::fromUTF8 ("Silent \xc2\xb7 48.0 kHz"));
+    EXPECT_EQ (main.getStatusBar()->rateStatusLabel.getText(), "48.0 kHz / 256");
+    destroy();
+    devices.closeAudioDevice();
 }
 
 TEST_F (MainWindowTest, OpensTheQuickStartAfterConstructionOnlyWhenItsSettingSaysSo)

@@ -121,7 +121,7 @@ TEST (StatusReadout, ShowsTheNewestLoadAndEveryTenthTickTheMeanOfTen)
 
     for (int tick = 1; tick <= 10; ++tick)
     {
-        texts = readout.tick (tick * 10, 44100.0, 512, 120.0);
+        texts = readout.tick (tick * 10, true, 44100.0, 512, 120.0);
 
         if (tick < 10)
         {
@@ -137,6 +137,9 @@ TEST (StatusReadout, ShowsTheNewestLoadAndEveryTenthTickTheMeanOfTen)
     EXPECT_EQ (texts.tempo, "Tempo: 120.0");
     EXPECT_TRUE (texts.ram.startsWith ("RAM: ") && texts.ram.endsWith (" MB")) << texts.ram;
     EXPECT_EQ (StatusReadout::formatRate (48000.0, 128), "48.0 kHz / 128");
+
+    // Without an open device the engine's rate is only its default: say so instead.
+    EXPECT_EQ (readout.tick (0, false, 44100.0, 512, 120.0).rate, "No audio device");
 }
 
 TEST (StatusReadout, ReadsResidentMemoryFromStatmAndSaysSoWhenItCannot)
