@@ -497,7 +497,11 @@ TEST_F (PluginHosting, EveryPathThatReplacesThePatchClosesAnOpenEditorOnlyFromAL
         }
         EXPECT_EQ (PluginInstanceRelease::getNumHeld(), 1) << "the instance went before its editor";
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        // Two later rounds; a loaded machine may take a while to get there.
+        for (int waited = 0; waited < 5000 && (PluginInstanceRelease::getNumClosingEditors() > 0
+                                               || PluginInstanceRelease::getNumHeld() > 0); waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
         EXPECT_EQ (window, nullptr) << "the editor never closed";
         EXPECT_EQ (PluginInstanceRelease::getNumHeld(), 0);
         EXPECT_EQ (PluginInstanceRelease::getNumClosingEditors(), 0);
