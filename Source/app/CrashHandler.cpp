@@ -5,12 +5,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ucontext.h>
 #include <unistd.h>
 #include <vector>
 
@@ -65,6 +67,20 @@ namespace
                 data[length++] = *s++;
 
             data[length] = 0;
+        }
+
+        void addHex (std::uintptr_t value) noexcept
+        {
+            char digits[2 * sizeof (value) + 1];
+            int n = 0;
+
+            do { digits[n++] = "0123456789abcdef"[value & 15]; value >>= 4; } while (value > 0);
+
+            while (n > 0)
+            {
+                const char digit[2] = { digits[--n], 0 };
+                add (digit);
+            }
         }
 
         void addNumber (long long value, int minimumDigits = 1) noexcept
@@ -144,8 +160,87 @@ namespace
         writeAll (fd, text, std::strlen (text));
     }
 
-    extern "C" void handleFatalSignal (int)
+    int probe[2] = { -1, -1 };   // a pipe made by install()
+
+    // True when a byte at this address can be read: write() reports EFAULT
+    // for memory that is not mapped, where touching it would fault again.
+    bool isReadable (const void* address) noexcept
     {
+        if (probe[0] < 0)
+            return false;
+
+        const auto written = ::write (probe[1], address, 1);
+        char drained;
+        [[maybe_unused]] const auto drainedBytes = ::read (probe[0], &drained, 1);
+        return written == 1;
+    }
+
+    // Where the interrupted thread was, from the registers the kernel saved
+    // for the handler; the unwinder walks on from the signal frame with them.
+    struct Interruption
+    {
+        void* at = nullptr;          // the first frame the unwinder will report
+        bool wentToABadAddress = false;
+        void* badAddress = nullptr;  // where that call or jump went (null, often)
+    };
+
+    // A call through a bad pointer (null, or a function that has gone) stops
+    // at an address without code: the fault is at the instruction address
+    // itself, and no unwinder information leads on from there. The frame is
+    // then read as if the call had returned, so the walk goes on from the
+    // caller and the bad address is named on its own.
+    Interruption interruption (int signal, const siginfo_t* info, void* context) noexcept
+    {
+        Interruption result;
+
+       #if defined (__x86_64__)
+        auto& registers = static_cast<ucontext_t*> (context)->uc_mcontext.gregs;
+        auto* pc = (void*) registers[REG_RIP];
+        auto** sp = (void**) registers[REG_RSP];
+        result.at = pc;
+
+        const auto fetchFailed = (signal == SIGSEGV || signal == SIGBUS) && info != nullptr && info->si_addr == pc;
+
+        if ((fetchFailed || ! isReadable (pc)) && isReadable (sp))
+        {
+            result.wentToABadAddress = true;
+            result.badAddress = pc;
+            result.at = sp[0];
+            registers[REG_RIP] = (greg_t) sp[0];
+            registers[REG_RSP] = (greg_t) (sp + 1);
+        }
+       #elif defined (__aarch64__)
+        auto& machine = static_cast<ucontext_t*> (context)->uc_mcontext;
+        auto* pc = (void*) machine.pc;
+        result.at = pc;
+
+        // The caller's return address is still in the link register.
+        if ((signal == SIGSEGV || signal == SIGBUS) && info != nullptr && info->si_addr == pc)
+        {
+            result.wentToABadAddress = true;
+            result.badAddress = pc;
+            machine.pc = machine.regs[30];
+            result.at = (void*) machine.pc;
+        }
+       #else
+        juce::ignoreUnused (signal, info, context);
+       #endif
+
+        return result;
+    }
+
+    // The unwinder reports the interrupted frame at its exact address or one
+    // byte on, as it does for return addresses.
+    bool isFrameAt (void* frame, void* address) noexcept
+    {
+        const auto a = (std::uintptr_t) frame, b = (std::uintptr_t) address;
+        return a == b || a == b + 1 || a + 1 == b;
+    }
+
+    extern "C" void handleFatalSignal (int signal, siginfo_t* info, void* context)
+    {
+        const auto interrupted = interruption (signal, info, context);
+
         timespec now {};
         ::clock_gettime (CLOCK_REALTIME, &now);
 
@@ -176,8 +271,28 @@ namespace
 
             const auto count = ::backtrace (frames, maxFrames);
 
+            // The handler's own frames and the kernel's return path come
+            // first; the report starts where the thread was interrupted.
+            int first = 0;
+
+            while (interrupted.at != nullptr && first < count && ! isFrameAt (frames[first], interrupted.at))
+                ++first;
+
+            if (first == count)
+                first = 0;
+
+            // The address a bad call went to, as backtrace_symbols names an address without code.
+            if (interrupted.wentToABadAddress)
+            {
+                Text bad;
+                bad.add ("[0x");
+                bad.addHex ((std::uintptr_t) interrupted.badAddress);
+                bad.add ("]\r\n");
+                writeText (fd, bad.data);
+            }
+
             // One frame at a time, so each line can end in CRLF.
-            for (int i = 0; i < count; ++i)
+            for (int i = first; i < count; ++i)
             {
                 ::backtrace_symbols_fd (frames + i, 1, fd);
                 ::lseek (fd, -1, SEEK_CUR);
@@ -257,6 +372,9 @@ void CrashHandler::install (const juce::String& applicationName, const juce::Str
     ::localtime_r (&nowSeconds, &local);
     prepared.utcOffsetSeconds = (int) local.tm_gmtoff;
 
+    if (probe[0] < 0 && ::pipe2 (probe, O_CLOEXEC | O_NONBLOCK) != 0)
+        probe[0] = probe[1] = -1;
+
     // The first backtrace() loads the unwinder, which allocates; done here.
     ::backtrace (frames, maxFrames);
 
@@ -268,9 +386,9 @@ void CrashHandler::install (const juce::String& applicationName, const juce::Str
     ::sigaltstack (&stack, nullptr);
 
     struct sigaction action {};
-    action.sa_handler = handleFatalSignal;
+    action.sa_sigaction = handleFatalSignal;
     sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_ONSTACK;  // no SA_RESTART: interrupted calls are not restarted
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;  // no SA_RESTART: interrupted calls are not restarted
 
     for (const auto signal : { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS })
         ::sigaction (signal, &action, nullptr);

@@ -19,6 +19,7 @@
 #include "project/UserFolder.h"
 #include "scripting/HTTPServer.h"
 #include "scripting/MessageBus.h"
+#include "ui/main/FirstPluginScanWindow.h"
 
 #include <iostream>
 
@@ -132,7 +133,13 @@ void WirebankApplication::initialise (const juce::String& commandLine)
     }
 
     Project::getInstance();
+    // Without any plug-in descriptions the installed plug-ins would be
+    // unknown until a scan in the plug-in manager.
+    const auto firstStart = FirstPluginScanWindow::isNeeded();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    if (firstStart)
+        firstPluginScan = FirstPluginScanWindow::start();
 
     if (Settings::getInstance().showSplashOnStartup)
         juce::Timer::callAfterDelay (350, [] { SplashScreenComponent::show(); });
@@ -189,6 +196,10 @@ void WirebankApplication::shutdown()
         mainWindow->setLookAndFeel (nullptr);
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    // A first scan still under way ends its worker and keeps nothing: the
+    // next start scans again.
+    firstPluginScan = nullptr;
     mainWindow = nullptr;
 
     // The server writes into the message bus, so it stops before the

@@ -4,14 +4,15 @@
 
 #include <memory>
 
+class FirstPluginScanWindow;
 class HTTPServer;
 class MainWindow;
 
 /** The application object. initialise() sets up the log, the crash handler,
     the previous-crash check, the carried user data and plug-ins, then either
     runs the registered unit tests ("runTests"), stays without a window
-    ("runUnitTests") or opens the main window and, 350 ms later, the splash
-    screen. shutdown() takes everything down in the reverse order of use.
+    ("runUnitTests") or opens the main window, scans the standard plug-in
+    folders on a first start and, 350 ms later, shows the splash screen. shutdown() takes everything down in the reverse order of use.
     Message thread only. */
 class WirebankApplication final : public juce::JUCEApplication
 {
@@ -44,6 +45,7 @@ private:
     void deleteSingletons();
 
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<FirstPluginScanWindow> firstPluginScan;
     std::unique_ptr<HTTPServer> remoteControlServer;
     bool isScanWorker = false;
     bool isCommandLineAnswer = false;  // help or an unknown word: nothing was set up

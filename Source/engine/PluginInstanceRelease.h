@@ -5,16 +5,27 @@
 #include <memory>
 #include <vector>
 
-/** Destroys hosted plug-in instances only once the event loop has finished
-    the round of callbacks in which a plug-in editor closed (see LaterRound).
+/** Lets hosted plug-in editors and instances go only from rounds of the event
+    loop in which that is safe (see LaterRound).
 
     JUCE's Linux event loop first collects the callbacks of every ready file
     descriptor and then calls them one after the other. A VST3 editor hands
     its plug-in's descriptors to the host's run loop, which lives as long as
-    any VST3 instance does. When an editor closes and the last instance goes
-    in the same round, a descriptor callback collected before the close still
-    runs afterwards, on a run loop that has gone. So while an editor closed in
-    the current round, instances are held and destroyed from a later round.
+    any VST3 instance does, and closing the editor takes them off again.
+
+    Two things go wrong when that happens in the wrong round. A modal loop
+    (a question box, a file chooser) run from a callback refills the list the
+    outer round is still walking; when the outer round goes on, it calls
+    entries whose descriptors have gone since, so no editor may close in a
+    round after such a loop. And a descriptor callback collected before an
+    editor closed still runs afterwards in that round, so the run loop and
+    the instance must outlive it.
+
+    Every path that replaces or removes a plug-in (New, Open, the example
+    patches, scripts, the console, a failed open, a module deleted) ends in
+    closeEditor and release, whatever ran before it in the round. So an
+    editor is hidden at once and destroyed from a later round, and instances
+    released until the round after that are held until then.
 
     Message thread. Whatever is still held goes at shutdown (releaseAll, or
     with JUCE's DeletedAtShutdown objects at the latest). */
@@ -23,27 +34,34 @@ class PluginInstanceRelease final : private juce::DeletedAtShutdown
 public:
     ~PluginInstanceRelease() override;
 
-    /** Called as a plug-in editor is about to close: instances released from
-        now until the next round of the event loop are held. */
-    static void editorClosing();
+    /** Hides the editor's window now and destroys it from a later round;
+        instances released from now until the round after that are held. */
+    static void closeEditor (std::unique_ptr<juce::Component> editorWindow);
 
-    /** Destroys the instance now, or holds it until the next round when an
-        editor closed in this one. */
+    /** Destroys the instance now, or holds it until a later round while an
+        editor is closing. */
     static void release (std::unique_ptr<juce::AudioPluginInstance> instance);
 
-    /** Destroys every held instance now (shutdown, after the windows went). */
+    /** Destroys every closing editor and then every held instance now
+        (shutdown, after the windows went). */
     static void releaseAll();
 
-    /** Instances waiting for the next round. */
+    /** Instances waiting for a later round. */
     static int getNumHeld();
+
+    /** Editor windows waiting for a later round. */
+    static int getNumClosingEditors();
 
     JUCE_DECLARE_SINGLETON (PluginInstanceRelease, false)
 
 private:
     PluginInstanceRelease() = default;
 
+    void destroyClosingEditors();
     void destroyHeld();
 
+    std::vector<std::unique_ptr<juce::Component>> closingEditors;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> held;
-    bool editorClosedThisRound = false;
+    bool editorsScheduled = false;
+    bool instancesScheduled = false;
 };

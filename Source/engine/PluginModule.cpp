@@ -154,10 +154,10 @@ void PluginModule::closePluginWindow()
     if (editorWindow == nullptr)
         return;
 
-    // Closing the editor takes its plug-in's descriptors off the event loop;
-    // the instance must outlive the loop's current round (see PluginInstanceRelease).
-    PluginInstanceRelease::editorClosing();
-    editorWindow.reset();
+    // Closing the editor takes its plug-in's descriptors off the event loop,
+    // which is safe only from a later round, with the instance outliving it
+    // (see PluginInstanceRelease).
+    PluginInstanceRelease::closeEditor (std::move (editorWindow));
 }
 
 juce::File PluginModule::getDescriptionFolder()

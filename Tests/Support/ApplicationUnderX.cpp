@@ -2,8 +2,11 @@
 #include "Support/TestArtifacts.h"
 #include "Support/ApplicationPath.h"
 
-ApplicationUnderX::ApplicationUnderX (juce::StringArray extraArguments)
+ApplicationUnderX::ApplicationUnderX (juce::StringArray extraArguments, Start start)
 {
+    if (start == Start::afterAnEarlierOne)
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".Wirebank/plugins").createDirectory();
+
     outputFile = juce::File::createTempFile ("wirebank-app.log");
     extraArguments.insert (0, getApplicationPath());
     if (JackClientOpeningLock::isTestServerSet())

@@ -12,7 +12,14 @@
 class ApplicationUnderX
 {
 public:
-    explicit ApplicationUnderX (juce::StringArray extraArguments = {});
+    /** Whether the application meets the plug-in descriptions of an earlier
+        start. Without them a start scans the standard plug-in folders, the
+        machine's own among them (hundreds of LV2 plug-ins here): so unless a
+        test asks for a first start, an empty description folder is made,
+        as a first start that found nothing leaves it. */
+    enum class Start { afterAnEarlierOne, first };
+
+    explicit ApplicationUnderX (juce::StringArray extraArguments = {}, Start start = Start::afterAnEarlierOne);
     ~ApplicationUnderX();
 
     /** Waits until a window with this exact title is mapped; returns its X id. */

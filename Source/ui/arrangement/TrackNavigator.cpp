@@ -590,6 +590,16 @@ Track* TrackNavigator::addTrack (Track::Type type, double sampleRate)
     return addTrack (std::make_unique<Track> (type, sampleRate, &dragger));
 }
 
+// The properties panel keeps the track it shows (its "Show Plugin" button
+// and the menu actions reach it there): a track that leaves the arrangement
+// must not stay shown.
+static void stopShowing (const Track* track)
+{
+    if (auto* project = Project::getInstance(); project != nullptr && project->propertyView != nullptr
+                                                 && project->propertyView->getCurrentTrack() == track)
+        project->propertyView->selectionChanged (nullptr);
+}
+
 std::unique_ptr<Track> TrackNavigator::detachTrack (Track* track, int& index)
 {
     const auto found = indexOfTrack (track);
@@ -606,6 +616,7 @@ std::unique_ptr<Track> TrackNavigator::detachTrack (Track* track, int& index)
     }
 
     index = found;
+    stopShowing (detached.get());
     detached->removeChangeListener (this);
     removeChildComponent (detached.get());
 
@@ -704,6 +715,7 @@ void TrackNavigator::clearTracks()
 
     for (auto& track : gone)
     {
+        stopShowing (track.get());
         track->removeChangeListener (this);
         track->removeMouseListener (this);
         removeChildComponent (track.get());

@@ -1,6 +1,7 @@
 #include "FixturePlugins.h"
 
 #include "engine/PluginDescriptionFolder.h"
+#include "engine/PluginInstanceRelease.h"
 #include "engine/PluginManager.h"
 #include "engine/PluginModule.h"
 #include "engine/PluginValidationCache.h"
@@ -11,6 +12,8 @@
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "ui/arrangement/TrackNavigator.h"
+#include "ui/main/NewProject.h"
+#include "ui/patch/EditorCommands.h"
 #include "ui/patch/SynthEditor.h"
 
 #include "Support/JackDeviceOpening.h"
@@ -479,4 +482,60 @@ TEST_F (PluginHosting, TheEditorOpensInAWindowOfItsOwnOnceAndAgainAfterClosing)
     module->openPluginWindow();
     ASSERT_NE (module->getPluginWindow(), nullptr);
     EXPECT_NE (module->instance->getActiveEditor(), nullptr);
+}
+
+TEST_F (PluginHosting, EveryPathThatReplacesThePatchClosesAnOpenEditorOnlyFromALaterRound)
+{
+    // Any of these may follow a question box or a file chooser in the same
+    // round of the event loop, which leaves that round calling descriptor
+    // callbacks it collected before: no editor may take its descriptors off
+    // the loop in it, and no instance may go before its editor's round ended.
+    const auto project = home().getChildFile ("Songs/other.wrk");
+    ASSERT_TRUE (project.getParentDirectory().createDirectory());
+    ASSERT_TRUE (project.replaceWithText ("<Module name=\"Root\"/>"));
+
+    const struct { const char* path; std::function<void (SynthEditor&)> replace; } cases[] {
+        { "File > New", [] (SynthEditor& e) { EditorCommands::newProjectCommand (e); } },
+        { "a new project from the quick-start screen", [] (SynthEditor& e) { NewProject::start (e, nullptr); } },
+        { "File > Load, Open Recent, a script's or the console's load", [&project] (SynthEditor& e) { e.openFile (project); } },
+        { "an example patch", [] (SynthEditor& e)
+          {
+              e.cleanUp();
+              e.newFile();
+              e.loadFromString ("<Module name=\"Root\"/>");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        PluginInstanceRelease::releaseAll();   // what earlier tests left for later rounds
+        SynthEditor editor (44100.0, 512);
+        editor.askToDiscard = [] { return true; };
+        auto* module = dynamic_cast<PluginModule*> (PrefabFactory::getInstance()->getPrefab (79, 44100.0f, 512));
+        ASSERT_NE (module, nullptr);
+        editor.root->modules->push_back (module);
+        ASSERT_TRUE (module->selectPlugin (gainName));
+        module->openPluginWindow();
+        const juce::Component::SafePointer<juce::Component> window (module->getPluginWindow());
+        ASSERT_NE (window, nullptr);
+
+        c.replace (editor);
+
+        EXPECT_NE (window, nullptr) << "the editor closed in the round that replaced the patch";
+        if (window != nullptr)
+        {
+            EXPECT_FALSE (window->isVisible());
+        }
+        EXPECT_EQ (PluginInstanceRelease::getNumHeld(), 1) << "the instance went before its editor";
+
+        // Two later rounds; a loaded machine may take a while to get there.
+        for (int waited = 0; waited < 5000 && (PluginInstanceRelease::getNumClosingEditors() > 0
+                                               || PluginInstanceRelease::getNumHeld() > 0); waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        EXPECT_EQ (window, nullptr) << "the editor never closed";
+        EXPECT_EQ (PluginInstanceRelease::getNumHeld(), 0);
+        EXPECT_EQ (PluginInstanceRelease::getNumClosingEditors(), 0);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/TrackIn.h"
 #include "project/TrackDeleteAction.h"
+#include "ui/widgets/PropertyView.h"
 
 namespace
 {
@@ -198,4 +199,31 @@ TEST_F (TrackActionFixture, DeletingThePatchIsOneStepWhoseUndoSavesTheSameProjec
     EXPECT_EQ (target.loadFileAsString(), before);
 
     EXPECT_EQ (stripNames(), stripsBefore) << "a track lost its strip";
+}
+
+TEST_F (TrackDeleteTest, ATrackThatLeavesTheArrangementIsNoLongerShownInTheProperties)
+{
+    // The panel's "Show Plugin" button and the menu actions reach the track
+    // it shows: a deleted lane, or the lanes of a replaced patch, must not stay.
+    PropertyView view;
+    Project::getInstance()->propertyView = &view;
+
+    const struct { const char* path; std::function<void (Track*)> remove; } cases[] {
+        { "Delete Track", [this] (Track* track) { ASSERT_NE (deleteTrack (track), nullptr); } },
+        { "a patch replaced (New, Open, an example)", [this] (Track*) { navigator.clearTracks(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        auto* added = addTrack (AddTrackAction::Midi, "Lane", {});
+        ASSERT_NE (added, nullptr);
+        auto* track = added->getTrack();
+        ASSERT_EQ (view.getCurrentTrack(), track) << "a new lane is shown";
+
+        c.remove (track);
+        EXPECT_EQ (view.getCurrentTrack(), nullptr);
+    }
+
+    Project::getInstance()->propertyView = nullptr;
 }

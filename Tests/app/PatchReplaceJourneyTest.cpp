@@ -1,0 +1,61 @@
+#include "UserJourney.h"
+
+using namespace xinput;
+using namespace menubar;
+using namespace userjourney;
+
+namespace
+{
+    /** File > Samples > the example third from the end ("step1_wrk"): the
+        sub-menu is the File menu's second item from the end, and the keys
+        that open it highlight its first item, from which Up wraps to the last. */
+    void chooseStep1Example()
+    {
+        click (menuTitle ("File"));
+        ASSERT_EQ (waitForMenus (1, 5000).size(), 1) << "the File menu did not open";
+        keys ({ "Up", "Up", "Right" });
+        ASSERT_EQ (waitForMenus (2, 5000).size(), 2) << "the Samples menu did not open";
+        keys ({ "Up", "Up", "Up", "Return" });
+    }
+}
+
+TEST_F (UserJourney, AnExamplePatchChosenWhileAPluginEditorIsOpenClosesItAndLivesOn)
+{
+    installSynthesizer();
+    addMacro ("var track = wirebank.actions.addInstrumentTrack(\"NB-1\");\n"
+              "wirebank.ui.openPlugin(track);\n");
+
+    ApplicationUnderX app;
+    ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
+    settle (2000);
+
+    // Each time: an instrument track with NB-1 and its editor open, then an
+    // example patch in its place, OK to losing the track. The editor's
+    // descriptors go off the event loop in the round that the question box
+    // ran its own rounds in, unless their going waits for a later one.
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        SCOPED_TRACE ("attempt " + std::to_string (attempt));
+        chooseFromMenuBar ("Macros", lastItem);
+        const auto editorWindow = app.waitForWindow ("NB-1", 90000);
+        ASSERT_FALSE (editorWindow.isEmpty()) << "the NB-1 editor did not open\n" << logFile().loadFileAsString();
+        settle (1500);
+
+        // Play with the editor: clicks over its lower half, where the keys are.
+        const auto editor = windowBounds (editorWindow);
+        for (int k = 1; k <= 3; ++k)
+            click ({ editor.getX() + editor.getWidth() * k / 4, editor.getBottom() - 30 });
+
+        chooseStep1Example();
+        ASSERT_FALSE (app.waitForWindow ("Hey!", 5000).isEmpty()) << "no unsaved-changes question";
+        keys ({ "Return" });
+
+        settle (3000);
+        ASSERT_TRUE (app.isRunning()) << "the application died\n" << app.getOutput()
+                                      << logFile().loadFileAsString().getLastCharacters (3000) << crashReportTexts();
+        EXPECT_TRUE (app.waitForWindow ("NB-1", 1000).isEmpty()) << "the editor of a plug-in that went stays open";
+    }
+
+    EXPECT_TRUE (crashReports().isEmpty()) << crashReportTexts();
+    app.takeScreenshot ("Wirebank", "user-journey-example-after-editor.png");
+}
