@@ -4,6 +4,7 @@
 #include "Support/ComponentSearch.h"
 #include "Support/HostedPluginFormats.h"
 #include "Support/MessageLoop.h"
+#include "Support/PrivateXDisplay.h"
 #include "Support/TemporaryHome.h"
 #include "Support/TestArtifacts.h"
 
@@ -23,6 +24,11 @@
 
 namespace
 {
+    // What the editor drew is read back from the X server, which keeps what a
+    // window shows only while nothing covers it: the editors open on a display
+    // of this program's own, where no other test's window comes and goes.
+    [[maybe_unused]] const auto* const privateDisplay = ::testing::AddGlobalTestEnvironment (new PrivateXDisplay);
+
     struct EditorRow
     {
         const char* name;
@@ -173,10 +179,6 @@ protected:
         juce::Image shown;
         for (;;)
         {
-            // X leaves what a covered part of a window shows undefined, and
-            // other tests' windows share the display: the editor's window is
-            // brought to the front (and so exposed) before every reading.
-            editor.toFront (false);
             wirebank::test::runMessageLoopFor (20);
             shown = HostWindowCapture::capture (editor);
             if (EditorSnapshot::countColours (shown) > drawnColours || juce::Time::getMillisecondCounter() > deadline)
