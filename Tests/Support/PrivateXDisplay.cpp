@@ -13,23 +13,29 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-    /** Xvfb, told to pick a free display and to write its number into the pipe
-        once it accepts clients. It gets SIGTERM when this program ends. Returns
-        the read end of the pipe, or -1. */
-    int startServer()
+    struct StartedServer
+    {
+        pid_t pid = -1;
+        int readEnd = -1;   ///< where the server writes its display number once it accepts clients
+    };
+
+    /** Xvfb on the display given. It gets SIGTERM when this program ends. */
+    StartedServer startServer (int displayNumber)
     {
         int pipeEnds[2];
         if (::pipe (pipeEnds) != 0)
-            return -1;
+            return {};
 
         // Everything the child needs is made before the fork: after it only
         // async-signal-safe calls are allowed.
+        const auto display = ":" + std::to_string (displayNumber);
         const auto writeEnd = std::to_string (pipeEnds[1]);
-        const char* const arguments[] { "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1920x1080x24",
+        const char* const arguments[] { "Xvfb", display.c_str(), "-displayfd", writeEnd.c_str(), "-screen", "0", "1920x1080x24",
                                         "-nolisten", "tcp", nullptr };
         const auto parent = ::getpid();
 
@@ -52,12 +58,13 @@ namespace
         if (child < 0)
         {
             ::close (pipeEnds[0]);
-            return -1;
+            return {};
         }
-        return pipeEnds[0];
+        return { child, pipeEnds[0] };
     }
 
-    /** The display number the server wrote, once it wrote a whole line; empty when it did not in time. */
+    /** The display number the server wrote, once it wrote a whole line; empty
+        when it ended (its display was taken) or did not answer in time. */
     std::string readDisplayNumber (int readEnd, int timeoutMs)
     {
         std::string number;
@@ -85,11 +92,25 @@ namespace
 
 void PrivateXDisplay::SetUp()
 {
-    const auto readEnd = startServer();
-    ASSERT_GE (readEnd, 0) << "could not start Xvfb";
-    const auto number = readDisplayNumber (readEnd, 20000 * wirebank::test::timeScale);
-    ::close (readEnd);
-    ASSERT_FALSE (number.empty()) << "Xvfb did not tell its display";
+    // A number far above the ones xvfb-run and desktops take, and away from
+    // :0, which JUCE falls back to where no display is set: nothing else
+    // connects to a server that goes when this program ends. A number another
+    // server holds makes Xvfb end at once; the next one is tried.
+    juce::Random random ((juce::int64) ::getpid() * 7919 + juce::Time::currentTimeMillis());
+    std::string number;
+    for (int attempt = 0; attempt < 20 && number.empty(); ++attempt)
+    {
+        const auto server = startServer (200 + random.nextInt (5000));
+        ASSERT_GE (server.readEnd, 0) << "could not start Xvfb";
+        number = readDisplayNumber (server.readEnd, 20000 * wirebank::test::timeScale);
+        ::close (server.readEnd);
+        if (number.empty())
+        {
+            ::kill (server.pid, SIGTERM);
+            ::waitpid (server.pid, nullptr, 0);
+        }
+    }
+    ASSERT_FALSE (number.empty()) << "Xvfb did not start on any of the displays tried";
 
     const auto display = ":" + number;
     ::setenv ("DISPLAY", display.c_str(), 1);
