@@ -1,4 +1,4 @@
-# Three mends to JUCE 7.0.5's LV2 code, compiled from patched copies in the
+# Mends to JUCE 7.0.5's LV2 code, compiled from patched copies in the
 # build folder in place of the installed sources:
 #
 # The plug-in wrapper (juce_LV2_Client.cpp):
@@ -104,6 +104,31 @@ wirebank_juce_patch(client "${what}"
 wirebank_juce_patch(client "${what}"
     "                          \"\\t\\trdf:value \" << value << \" ;\\n\"\n"
     "                          \"\\t\\trdf:value \" << plainValueOf (param, value) << \" ;\\n\"\n")
+
+# The wrapper runs the plug-in's JUCE message thread (its timers, such as the
+# parameter tree's flush, and its async calls) beside the host's threads,
+# while the host makes, stores, restores and destroys the plug-in on a thread
+# of its own. A parameter tree destroyed while its timer callback ran on the
+# message thread could be flushed after it was freed and restart its timer
+# from freed memory, a crash at the next tick; a state restored meanwhile
+# raced with the flush. The wrapper now holds the message thread between two
+# messages while the host makes the plug-in, saves or restores its state and
+# destroys it; the lock is let go before the message thread itself stops.
+wirebank_juce_patch(client "${what}"
+    "    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();\n"
+    "    std::optional<MessageManagerLock> messageThreadHeld { std::in_place };\n\n    std::unique_ptr<AudioProcessor> processor = createProcessorInstance();\n")
+
+wirebank_juce_patch(client "${what}"
+    "        prepare (sampleRate, (int) maxBlockSize);\n    }\n"
+    "        prepare (sampleRate, (int) maxBlockSize);\n        messageThreadHeld.reset();\n    }\n\n    ~LV2PluginInstance() override\n    {\n        messageThreadHeld.emplace();\n    }\n")
+
+wirebank_juce_patch(client "${what}"
+    "                            const LV2_Feature* const*)\n    {\n        MemoryBlock block;\n"
+    "                            const LV2_Feature* const*)\n    {\n        const MessageManagerLock messageThreadHeldWhileStoring;\n        MemoryBlock block;\n")
+
+wirebank_juce_patch(client "${what}"
+    "                               const LV2_Feature* const*)\n    {\n        size_t size = 0;\n"
+    "                               const LV2_Feature* const*)\n    {\n        const MessageManagerLock messageThreadHeldWhileRestoring;\n        size_t size = 0;\n")
 
 wirebank_write_juce_copy("${WIREBANK_JUCE_PATCH_DIR}/juce_audio_plugin_client_LV2.cpp" "${client}")
 set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES

@@ -4,6 +4,8 @@
 #include "Support/ComponentSearch.h"
 #include "Support/HostedPluginFormats.h"
 #include "Support/MessageLoop.h"
+#include "Support/PrivateXDisplay.h"
+#include "Support/SanitizerBuild.h"
 #include "Support/TemporaryHome.h"
 #include "Support/TestArtifacts.h"
 
@@ -23,6 +25,11 @@
 
 namespace
 {
+    // What the editor drew is read back from the X server, which keeps what a
+    // window shows only while nothing covers it: the editors open on a display
+    // of this program's own, where no other test's window comes and goes.
+    [[maybe_unused]] const auto* const privateDisplay = ::testing::AddGlobalTestEnvironment (new PrivateXDisplay);
+
     struct EditorRow
     {
         const char* name;
@@ -168,17 +175,20 @@ protected:
         colours when it never does): its drawing arrives in messages of its own. */
     static juce::Image waitUntilDrawn (juce::AudioProcessorEditor& editor)
     {
-        // Bounded by the clock, since a capture of a large window takes a while.
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        // A reading takes the message thread that the editor is made and drawn
+        // on, and on a loaded machine it takes long: before each reading the
+        // editor gets at least four times as long as the last one took, so that
+        // the readings never starve what they wait for. The clock only ends a
+        // wait for an editor that never draws.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (60000 * wirebank::test::timeScale);
+        juce::uint32 lastReadingMs = 0;
         juce::Image shown;
         for (;;)
         {
-            // X leaves what a covered part of a window shows undefined, and
-            // other tests' windows share the display: the editor's window is
-            // brought to the front (and so exposed) before every reading.
-            editor.toFront (false);
-            wirebank::test::runMessageLoopFor (20);
+            wirebank::test::runMessageLoopFor ((int) juce::jmax ((juce::uint32) 20, 4 * lastReadingMs));
+            const auto readingStarted = juce::Time::getMillisecondCounter();
             shown = HostWindowCapture::capture (editor);
+            lastReadingMs = juce::Time::getMillisecondCounter() - readingStarted;
             if (EditorSnapshot::countColours (shown) > drawnColours || juce::Time::getMillisecondCounter() > deadline)
                 return shown;
         }
@@ -196,7 +206,8 @@ protected:
             EXPECT_TRUE (editor.isShowing()) << when;
             return;
         }
-        EXPECT_GT (EditorSnapshot::countColours (waitUntilDrawn (editor)), drawnColours) << when;
+        EXPECT_GT (EditorSnapshot::countColours (waitUntilDrawn (editor)), drawnColours) << when << "\n"
+                                                                                      << HostWindowCapture::describeWindows (editor);
     }
 
     // A drawn editor shows hundreds of colours, an empty window one or two.

@@ -11,4 +11,8 @@ namespace HostWindowCapture
         embedded in it; an invalid image when the component is not on the
         desktop or the server refuses. Message thread. */
     juce::Image capture (juce::Component& onDesktop);
+
+    /** The windows inside the component's on-screen window, one a line with
+        its place, size and whether it is mapped: what a failed capture shows. */
+    juce::String describeWindows (juce::Component& onDesktop);
 }
