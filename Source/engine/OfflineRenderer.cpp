@@ -99,23 +99,27 @@ void OfflineRenderer::collectMidi (juce::int64 start, juce::int64 length)
 
         // What playback plays of each region: the events of its heard window
         // [trim, trim + length), placed from the region's start. Pitch bend
-        // and program changes pass too, which live playback leaves out.
-        for (auto& region : track->getRegions())
-        {
-            auto* midi = dynamic_cast<MidiRegion*> (region.get());
+        // and program changes pass too, which live playback leaves out. The
+        // regions are read as the track last published them: the piano roll,
+        // the event table, the console and scripts may edit them meanwhile.
+        const auto layout = track->readLayout();
 
-            if (midi == nullptr)
+        if (! layout)
+            continue;
+
+        for (const auto& region : layout->regions)
+        {
+            if (! region.isMidi || region.messages == nullptr)
                 continue;
 
-            const auto trim = midi->sourceStartSample;
-            const auto heard = (juce::int64) midi->getNumSamples();
+            const auto trim = region.sourceStart;
 
-            for (const auto& message : midi->getMessageList())
+            for (const auto& message : *region.messages)
             {
                 const auto time = (juce::int64) message.getTimeStamp();
-                const auto at = midi->getStartPosition() + time - trim - start;
+                const auto at = region.start + time - trim - start;
 
-                if (time >= trim && time < trim + heard && at >= 0 && at < length)
+                if (time >= trim && time < trim + region.length && at >= 0 && at < length)
                     events.addEvent (message, (int) at);
             }
         }

@@ -344,8 +344,13 @@ void ModuleSettings::writeAfterPins (Module& module, juce::ValueTree& e)
 
 void ModuleSettings::readWhileLoading (Module& module, const juce::ValueTree& e)
 {
-    if (dynamic_cast<TerminalModule*> (&module) != nullptr || dynamic_cast<LabelModule*> (&module) != nullptr
-        || dynamic_cast<Knob*> (&module) != nullptr)
+    // Every catalogue module keeps the name it was saved with, not only those
+    // whose name is their text: the patch editor names device modules after
+    // their channels ("capture_1") and their strips, and any module can be
+    // renamed. A file without a name keeps the catalogue's, except for the
+    // modules whose name is their text.
+    if (e.hasProperty ("name") || dynamic_cast<TerminalModule*> (&module) != nullptr
+        || dynamic_cast<LabelModule*> (&module) != nullptr || dynamic_cast<Knob*> (&module) != nullptr)
         module.setName (e.getProperty ("name").toString());
 
     if (auto* compare = dynamic_cast<CompareModule*> (&module))

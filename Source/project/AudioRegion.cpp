@@ -689,10 +689,12 @@ bool AudioRegion::applyTempoStretch (double target, double rateToUse)
     log ("  -> stretched outSamples=" + juce::String (result->getNumSamples()));
     const int resultLength = result->getNumSamples();
     audio = std::shared_ptr<const juce::AudioBuffer<float>> (std::move (result));
-    trimOffset = (juce::int64) std::llround ((double) trimOffset * ratio);
+    trimOffset = juce::jlimit ((juce::int64) 0, (juce::int64) resultLength - 1, (juce::int64) std::llround ((double) trimOffset * ratio));
 
-    if (length > 0)
-        length = (juce::int64) std::llround ((double) length * ratio);
+    // The region keeps covering the same part of its audio: its length is
+    // the stretched audio's from the trim on (in proportion when trimmed).
+    const auto heard = (juce::int64) resultLength - trimOffset;
+    length = length > 0 ? juce::jlimit ((juce::int64) 1, heard, (juce::int64) std::llround ((double) length * ratio)) : heard;
 
     const int width = juce::jmax (1, rounded (getWidth() * ratio));
 
@@ -705,8 +707,13 @@ bool AudioRegion::applyTempoStretch (double target, double rateToUse)
     thumbDirty = true;
     playbackChanged();
 
-    // The region's own resize handling follows the new width (length, snapping, change message).
+    // Not a resize gesture: snapping the new right edge to the grid (at
+    // either tempo) would cut the stretched audio short or pad it with silence.
+    boundsGuard = true;
     setSize (width, getHeight());
+    boundsGuard = false;
+
+    sendChangeMessage();
     repaint();
     return true;
 }

@@ -33,7 +33,10 @@ std::unique_ptr<juce::AudioBuffer<float>> rubberbandProcess (const juce::AudioBu
     }
 
     using Stretcher = RubberBand::RubberBandStretcher;
-    Stretcher::Options options = Stretcher::OptionProcessOffline | Stretcher::OptionPitchHighQuality;
+    // Without threads of its own the stretcher has done all its work when a
+    // call returns, so what it holds back can be drained to the last sample.
+    Stretcher::Options options = Stretcher::OptionProcessOffline | Stretcher::OptionPitchHighQuality
+                               | Stretcher::OptionThreadingNever;
 
     const bool shiftsPitch = std::abs (pitchRatio - 1.0) > 1.0e-9;
 
@@ -67,19 +70,31 @@ std::unique_ptr<juce::AudioBuffer<float>> rubberbandProcess (const juce::AudioBu
     int written = 0;
     std::vector<float*> outputs ((size_t) numChannels);
 
+    // Frames the stretcher puts out ahead of the first one that belongs to the
+    // input: none in offline mode, which aligns its output itself, but they
+    // would shift the whole result later should the mode ever change.
+    auto delay = (int) stretcher.getStartDelay();
+    juce::AudioBuffer<float> discard (numChannels, chunk);
+
+    // available() is 0 while the stretcher waits for more input and -1 once
+    // the final input is processed and every frame has been retrieved.
     const auto drain = [&]
     {
         for (int available = stretcher.available(); available > 0 && written < outLength; available = stretcher.available())
         {
+            if (delay > 0)
+            {
+                const int n = juce::jmin (available, delay, chunk);
+                delay -= (int) stretcher.retrieve (discard.getArrayOfWritePointers(), (size_t) n);
+                continue;
+            }
+
             const int n = juce::jmin (available, (int) outLength - written);
 
             for (int c = 0; c < numChannels; ++c)
                 outputs[(size_t) c] = result->getWritePointer (c, written);
 
             written += (int) stretcher.retrieve (outputs.data(), (size_t) n);
-
-            if (n < available && written >= outLength)
-                break;
         }
     };
 

@@ -206,6 +206,10 @@ public:
     const std::vector<std::unique_ptr<Region>>& getRegions() const noexcept { return regions; }
 
     // Sample access (audio or export thread) -----------------------------------
+    /** The regions as playback reads them, valid while the reader lives: what
+        the audio and export threads read instead of the regions themselves,
+        which the message thread may be editing. Any thread; allocates nothing. */
+    PublishedSnapshot<Layout>::Reader readLayout() noexcept { return PublishedSnapshot<Layout>::Reader (layout); }
     float getSample (int channel, juce::int64 samplePos);
     /** Writes one recorded sample of the running take at index (frames since the take began). */
     void setSample (int channel, int index, float value);

@@ -3,6 +3,7 @@
 
 #include "engine/PluginModule.h"
 #include "project/MidiRegion.h"
+#include "ui/midi/PianoRollNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,60 @@ TEST_F (ExportMidiTest, ASecondExportHearsTheSameNotesOnceMore)
     ASSERT_EQ (ons.size(), 2u);
     EXPECT_EQ (ons[0].position, 5000);
     EXPECT_EQ (ons[1].position, 5000);
+}
+
+// The piano roll stays usable while an export runs: every edit replaces the
+// region's list on this (the message) thread while the export thread
+// collects the region's notes. The export reads what the region last
+// published, so the edits neither race with it (run it under
+// ThreadSanitizer to see) nor change the notes it hands the instrument.
+TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
+{
+    ASSERT_NE (recorder, nullptr);
+    auto* region = track->addMidiRegion (rate, 0, 88200);
+    constexpr int numNotes = 8;
+
+    for (int i = 0; i < numNotes; ++i)
+    {
+        region->addMessageRaw (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 10000 * i + 100);
+        region->addMessageRaw (juce::MidiMessage::noteOff (1, 60 + i), 10000 * i + 600);
+    }
+
+    PianoRollNotes notes (region, rate);
+    notes.snapEnabled = false;
+
+    BounceThread::Options options;
+    options.file = folder.getChildFile ("edited.wav");
+    options.seconds = 2.0;
+    BounceThread thread (setup(), options, {});
+    ASSERT_TRUE (thread.startThread());
+
+    // Edits from before the export starts until after it has ended: one of
+    // them lands while the export collects the notes.
+    int edits = 0;
+
+    for (; thread.isThreadRunning() || edits < 20; ++edits)
+    {
+        const auto added = notes.addNotePair (100, 85000.0 + (double) (edits % 100), 1000.0, 100, 1);
+        ASSERT_NE (added, 0u);
+        notes.deleteNotePair (added);
+    }
+
+    ASSERT_TRUE (thread.waitForThreadToExit (-1));
+    ASSERT_TRUE (thread.getOutcome().wasOk()) << thread.getOutcome().getErrorMessage();
+
+    // The notes that were there throughout, once each at their own sample.
+    std::vector<RecordingInstrument::Heard> ons;
+
+    for (const auto& entry : heard (isNoteOn))
+        if (entry.message.getNoteNumber() < 100)
+            ons.push_back (entry);
+
+    ASSERT_EQ (ons.size(), (size_t) numNotes);
+
+    for (int i = 0; i < numNotes; ++i)
+    {
+        EXPECT_EQ (ons[(size_t) i].message.getNoteNumber(), 60 + i);
+        EXPECT_EQ (ons[(size_t) i].position, 10000 * i + 100);
+    }
 }

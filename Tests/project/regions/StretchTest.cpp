@@ -4,12 +4,14 @@
 #include "project/AudioUtils.h"
 #include "project/Project.h"
 #include "project/Session.h"
+#include "project/Track.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -61,6 +63,12 @@ int loudestFrame (const juce::AudioBuffer<float>& buffer)
             best = i;
 
     return best;
+}
+
+/** The RMS level of channel 0 over [start, start + length). */
+float level (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    return buffer.getRMSLevel (0, start, length);
 }
 } // namespace
 
@@ -128,6 +136,32 @@ TEST (RubberbandProcess, AClickLandsWhereTheRatioPutsIt)
     EXPECT_NEAR (loudestFrame (*output), 22050 * 1.2 + 38, 0.01 * rate);   // within 10 ms
 }
 
+// The stretcher holds back the last stretch of its output until the final
+// input is processed: a stretch that stops retrieving early ends in silence.
+struct StretchTailCase { int channels; double timeRatio; };
+
+class StretchTail : public ::testing::TestWithParam<StretchTailCase> {};
+
+TEST_P (StretchTail, TheToneLastsToTheLastFrame)
+{
+    const auto& c = GetParam();
+    const auto output = AudioUtils::rubberbandProcess (sine (440.0, 88200, c.channels), c.timeRatio, 1.0, rate);
+    ASSERT_NE (output, nullptr);
+    const int n = output->getNumSamples();
+    ASSERT_EQ (n, (int) std::llround (88200 * c.timeRatio));
+
+    EXPECT_GT (level (*output, 0, 1024), 0.2f) << "first frames";
+    EXPECT_GT (level (*output, n - 6144, 1024), 0.2f) << "a little before the end";
+    EXPECT_GT (level (*output, n - 1024, 1024), 0.2f) << "last frames";
+}
+
+INSTANTIATE_TEST_SUITE_P (ChannelsAndRatios, StretchTail, ::testing::Values (
+    StretchTailCase { 2, 1.2 }, StretchTailCase { 1, 1.2 }, StretchTailCase { 2, 0.8 }),
+    [] (const ::testing::TestParamInfo<StretchTailCase>& info)
+    {
+        return std::string (info.param.channels == 2 ? "Stereo" : "Mono") + "By" + std::to_string (std::lround (info.param.timeRatio * 10)) + "Tenths";
+    });
+
 using RegionStretch = TemporaryHomeTest;
 
 TEST_F (RegionStretch, FollowingRegionGrowsByTheTempoRatioAndTakesTheNewTempo)
@@ -168,3 +202,54 @@ TEST_F (RegionStretch, SmallPitchChangesOnlyStoreTheValueAndLargeOnesAreClamped)
     EXPECT_EQ (region.getAudioLength(), 3 * (int) rate);
     EXPECT_NEAR (dominantFrequency (*region.getAudio()), 440.0 * std::pow (2.0, 11.6 / 12.0), 5.0);
 }
+
+// A following region of 2 s of a tone from 4 s on an audio lane, laid out at
+// 120 BPM; the project goes to 100 BPM, its grid already at the new tempo or
+// still at the old one. The region must then play its stretched audio whole
+// and nothing after it: no right edge snapped to the grid, no lost tail.
+class StretchedRegionPlayback : public TemporaryHomeTest, public ::testing::WithParamInterface<float>
+{
+protected:
+    ~StretchedRegionPlayback() override
+    {
+        Project::getInstance()->setTempo (tempoBefore);
+        Project::getInstance()->snapToGrid = snapBefore;
+    }
+
+    float tempoBefore = Project::getInstance()->tempo.load();
+    bool snapBefore = Project::getInstance()->snapToGrid;
+};
+
+TEST_P (StretchedRegionPlayback, SoundsForExactlyItsStretchedLength)
+{
+    auto& project = *Project::getInstance();
+    project.snapToGrid = true;
+    project.setTempo (GetParam());
+
+    Track track (Track::AUDIO, rate);
+    track.setSize (2000, 85);
+    const auto tone = sine (440.0, 88200, 2);
+    constexpr juce::int64 start = 176400, stretched = 105840;
+    auto* region = track.addRegion (&tone, rate, start, 88200);
+    ASSERT_NE (region, nullptr);
+    region->referenceTempo = 120.0;
+    region->followTempo = true;
+
+    ASSERT_TRUE (region->applyTempoStretch (100.0, rate));
+    ASSERT_EQ (region->getAudioLength(), stretched);
+    EXPECT_EQ (region->getNumSamples(), stretched);
+    EXPECT_EQ (region->getStartPosition(), start);
+
+    // What the track plays from half a second before the region to half a second after it.
+    constexpr int margin = 22050, window = 1024;
+    juce::AudioBuffer<float> played (2, (int) stretched + 2 * margin);
+    track.renderBlock (start - margin, played.getNumSamples(), played.getWritePointer (0), played.getWritePointer (1));
+
+    EXPECT_EQ (played.getMagnitude (0, 0, margin), 0.0f) << "before the region";
+    EXPECT_GT (level (played, margin, window), 0.2f) << "its first frames";
+    EXPECT_GT (level (played, margin + (int) stretched - window, window), 0.2f) << "its last frames";
+    EXPECT_EQ (played.getMagnitude (0, margin + (int) stretched, margin), 0.0f) << "after the region";
+}
+
+INSTANTIATE_TEST_SUITE_P (GridTempo, StretchedRegionPlayback, ::testing::Values (100.0f, 120.0f),
+                          [] (const ::testing::TestParamInfo<float>& info) { return "GridAt" + std::to_string ((int) info.param); });
