@@ -117,10 +117,13 @@ void WirebankApplication::initialise (const juce::String& commandLine)
     }
 
     // Without a display there is no window to put anything in: say so and end,
-    // rather than fail somewhere inside the window's construction.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // rather than fail somewhere inside the window's construction. An unset
+    // DISPLAY is checked before anything asks for the desktop: JUCE would then
+    // open ":0.0", and so put the window on whatever server happens to run there.
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+    if (display.isEmpty() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
-        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
         const auto message = getApplicationName() + " needs an X display, and "
                              + (display.isEmpty() ? juce::String ("DISPLAY is not set")
                                                   : "the display \"" + display + "\" could not be opened")
@@ -192,10 +195,14 @@ void WirebankApplication::shutdown()
     if (isScanWorker || isCommandLineAnswer)
         return;
 
+    // Only the window makes the project's look the default one. Without a
+    // window the desktop is left alone: asking for it opens a display, ":0.0"
+    // when DISPLAY is unset.
     if (mainWindow != nullptr)
+    {
         mainWindow->setLookAndFeel (nullptr);
-
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
 
     // A first scan still under way ends its worker and keeps nothing: the
     // next start scans again.

@@ -16,14 +16,34 @@ namespace
         return juce::String::fromUTF8 (text, (int) length);
     }
 
+    bool hasTimedOut (duk_context* ctx)
+    {
+        auto* heap = ScriptHeap::fromContext (ctx);
+        return heap != nullptr && heap->hasTimedOut();
+    }
+
+    void appendLine (duk_context* ctx, juce::Colour colour)
+    {
+        if (auto* editor = JavaScriptEditorComponent::getCurrentEditor())
+        {
+            auto line = ScriptGlobals::collectAllArgsAsString (ctx, -1);
+
+            // A line cut short by the deadline is not shown.
+            if (! hasTimedOut (ctx))
+                editor->appendOutput (line + "\n", colour);
+        }
+    }
+
     void appendToCurrentEditor (duk_context* ctx, juce::Colour colour)
     {
-        // Checked between lines too: a loop of prints may run natively for long.
-        if (auto* heap = ScriptHeap::fromContext (ctx); heap != nullptr && heap->hasTimedOut())
-            (void) duk_range_error (ctx, "execution timeout");
+        // Checked between lines too: a loop of prints may run natively for
+        // long. The error is raised where no C++ object is alive: it unwinds
+        // without running destructors.
+        if (! hasTimedOut (ctx))
+            appendLine (ctx, colour);
 
-        if (auto* editor = JavaScriptEditorComponent::getCurrentEditor())
-            editor->appendOutput (ScriptGlobals::collectAllArgsAsString (ctx, -1) + "\n", colour);
+        if (hasTimedOut (ctx))
+            (void) duk_range_error (ctx, "execution timeout");
     }
 
     duk_ret_t print (duk_context* ctx)
@@ -107,9 +127,15 @@ juce::String ScriptGlobals::collectAllArgsAsString (duk_context* ctx, int count)
         count = available;
 
     juce::StringArray parts;
+    auto* heap = ScriptHeap::fromContext (ctx);
 
     for (int i = 0; i < count; ++i)
+    {
+        if (i % 1024 == 1023 && heap != nullptr && heap->hasTimedOut())
+            break;
+
         parts.add (argumentText (ctx, i));
+    }
 
     return parts.joinIntoString (" ");
 }

@@ -10,7 +10,10 @@
     while they wait. Message thread. */
 namespace ScriptGlobals
 {
-    /** The first count arguments (all when negative or too many) as text, joined by blanks; never throws. */
+    /** The first count arguments (all when negative or too many) as text, joined by blanks; never throws.
+        Stops early when the run's heap passes its deadline: a call with many
+        arguments converts them natively, where the interrupt never looks at
+        the clock. */
     juce::String collectAllArgsAsString (duk_context* ctx, int count);
 
     /** Registers print, console, alert and prompt on the context's global object. */

@@ -5,6 +5,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include "Support/ApplicationPath.h"
 
 namespace
@@ -31,6 +36,50 @@ namespace
     {
         return configFolder (home).getChildFile ("Crashes").findChildFiles (juce::File::findFiles, false, "crash-*.log");
     }
+
+    bool xServerAnswersAt (int displayNumber)
+    {
+        const auto path = "/tmp/.X11-unix/X" + std::to_string (displayNumber);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
+
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const bool answered = fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        return answered;
+    }
+
+    /** Makes sure an X server answers at ":0", the display a program falls
+        back to without DISPLAY: other tests' servers take the lowest free
+        number, so one is often there in a parallel run. Starts its own when
+        none is, and stops only that one. */
+    class ServerAtTheDefaultDisplay
+    {
+    public:
+        ServerAtTheDefaultDisplay()
+        {
+            for (int attempt = 0; attempt < 3 && ! xServerAnswersAt (0); ++attempt)
+            {
+                ownServer = std::make_unique<ChildUnderTest> (juce::StringArray { "Xvfb", ":0", "-nolisten", "tcp" }, juce::File ("/dev/null"));
+                waitFor ([this] { return xServerAnswersAt (0) || ! ownServer->isRunning(); }, 10000);
+            }
+        }
+
+        ~ServerAtTheDefaultDisplay()
+        {
+            if (ownServer != nullptr)
+                ownServer->stop();
+        }
+
+        bool isAnswering() const { return xServerAnswersAt (0); }
+
+    private:
+        std::unique_ptr<ChildUnderTest> ownServer;
+    };
 }
 
 using ShellProcess = TemporaryHomeTest;
@@ -141,8 +190,15 @@ TEST_F (ShellProcess, WithoutAnXDisplayItSaysSoAndEndsWithStatusOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.says);
+        std::unique_ptr<ServerAtTheDefaultDisplay> defaultServer;
+
         if (c.display == nullptr)
+        {
+            // Unset is not ":0": a server there must not get the window.
+            defaultServer = std::make_unique<ServerAtTheDefaultDisplay>();
+            ASSERT_TRUE (defaultServer->isAnswering());
             ::unsetenv ("DISPLAY");
+        }
         else
             ::setenv ("DISPLAY", c.display, 1);
 
