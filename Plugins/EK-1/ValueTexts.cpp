@@ -1,5 +1,7 @@
 #include "ValueTexts.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 
 namespace ValueTexts
@@ -23,6 +25,6 @@ namespace ValueTexts
 
     double percentFromText (const juce::String& text)
     {
-        return text.getDoubleValue() / 100.0;
+        return NumberText::toDouble (text) / 100.0;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NumberText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -23,7 +25,7 @@ namespace FiniteValues
     {
         if (stored.isVoid() || stored.isUndefined())
             return fallback;
-        return (float) limited ((double) stored, (double) low, (double) high, (double) fallback);
+        return (float) limited (NumberText::toDouble (stored), (double) low, (double) high, (double) fallback);
     }
 
     /** The same for whole numbers: a stored 1e30 or "nan" never wraps into range. */
@@ -31,6 +33,6 @@ namespace FiniteValues
     {
         if (stored.isVoid() || stored.isUndefined())
             return fallback;
-        return (int) std::lround (limited ((double) stored, (double) low, (double) high, (double) fallback));
+        return (int) std::lround (limited (NumberText::toDouble (stored), (double) low, (double) high, (double) fallback));
     }
 }

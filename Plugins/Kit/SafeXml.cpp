@@ -1,5 +1,6 @@
 #include "SafeXml.h"
 
+#include "NumberText.h"
 #include "PresetFiles.h"
 
 #include <algorithm>
@@ -294,6 +295,8 @@ namespace SafeXml
         if (xml == nullptr)
             return failure (document.getLastParseError().isNotEmpty() ? document.getLastParseError()
                                                                        : juce::String ("The document holds no XML."));
+        if (NumberText::holdsOverflowingNumber (*xml))
+            return failure ("The document holds a number whose exponent is out of range.");
         return { std::move (xml), {} };
     }
 

@@ -7,7 +7,8 @@
     a document nested a hundred thousand deep would overflow the stack; this
     reader refuses anything nested deeper than maxDepth before parsing, and
     reads files only when they are regular files of a sane size (a FIFO would
-    block the open, a device or a huge file the read). Any thread. */
+    block the open, a device or a huge file the read). A document holding a
+    number JUCE's number reader would overflow on is refused as well. Any thread. */
 namespace SafeXml
 {
     /** Far above any document the plug-ins write (theirs nest three or four deep). */

@@ -2,6 +2,7 @@
 
 #include "FiniteValues.h"
 #include "MessageThreadHold.h"
+#include "NumberText.h"
 #include "PresetFiles.h"
 #include "SafeXml.h"
 
@@ -298,8 +299,7 @@ namespace PQ1
                 cell.on.store (mask.length() > step && mask[step] == '1');
                 if (tokens.size() > step)
                 {
-                    auto text = tokens[step].getCharPointer();
-                    cell.velocity.store (FiniteValues::limited ((float) juce::CharacterFunctions::readDoubleValue (text), 0.05f, 1.0f, 0.8f));
+                    cell.velocity.store (FiniteValues::limited ((float) NumberText::toDouble (tokens[step]), 0.05f, 1.0f, 0.8f));
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "QZ1AudioProcessor.h"
 
+#include "NumberText.h"
 #include "PluginState.h"
 #include "QZ1AudioProcessorEditor.h"
 
@@ -10,9 +11,9 @@ namespace
     using Attributes = juce::AudioParameterFloatAttributes;
 
     juce::String percentText (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)) + " %"; }
-    float percentValue (const juce::String& text) { return text.getFloatValue() * 0.01f; }
+    float percentValue (const juce::String& text) { return NumberText::toFloat (text) * 0.01f; }
     juce::String decibelText (float value, int) { return juce::String (value, 1) + " dB"; }
-    float plainNumber (const juce::String& text) { return text.getFloatValue(); }
+    float plainNumber (const juce::String& text) { return NumberText::toFloat (text); }
 
     juce::String rateText (float hertz, int)
     {

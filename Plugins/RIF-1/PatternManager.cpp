@@ -2,6 +2,7 @@
 
 #include "FiniteValues.h"
 #include "LibraryFolder.h"
+#include "NumberText.h"
 #include "PresetFiles.h"
 #include "SafeXml.h"
 
@@ -108,7 +109,7 @@ namespace RIF1
         for (int i = 0; i < maxSteps; ++i)
         {
             auto& step = engine.steps[(size_t) i];
-            const auto velocity = i < vels.size() ? (float) FiniteValues::limited (vels[i].getDoubleValue(), 0.05, 1.0, 0.8) : 0.8f;
+            const auto velocity = i < vels.size() ? (float) FiniteValues::limited (NumberText::toDouble (vels[i]), 0.05, 1.0, 0.8) : 0.8f;
             const auto ratchetCount = i < ratchets.size() ? juce::jlimit (1, 4, ratchets[i].getIntValue()) : 1;
             step.set (i < on.length() && on[i] == '1', velocity, ratchetCount);
         }

@@ -1,5 +1,7 @@
 #include "engine/VolumeAdjustable.h"
 
+#include "NumberText.h"
+
 void VolumeAdjustable::setVolume (float newVolume)
 {
     volume.store (newVolume);
@@ -39,7 +41,7 @@ void VolumeAdjustable::VolumeProperty::valueChanged (juce::Value& changed)
 {
     // Value listeners are called asynchronously: a value that setVolume itself
     // moved comes back here later and then equals the volume already.
-    const auto newVolume = (float) changed.toString().getDoubleValue();
+    const auto newVolume = (float) NumberText::toDouble (changed.toString());
 
     if (newVolume != module.getVolume())
         module.setVolume (newVolume);

@@ -30,6 +30,7 @@
 #include "modules/sound/StereoSVFilterModule.h"
 #include "modules/sound/SuperSawModule.h"
 #include "modules/sound/dsp/Sampler.h"
+#include "NumberText.h"
 
 #include <stdexcept>
 
@@ -39,9 +40,7 @@ namespace
     // decimal reader, flags as an int above 0; an absent attribute reads as "".
     double doubleOf (const juce::ValueTree& e, const juce::Identifier& name)
     {
-        const auto text = e.getProperty (name).toString();
-        auto pointer = text.getCharPointer();
-        const auto value = juce::CharacterFunctions::readDoubleValue (pointer);
+        const auto value = NumberText::toDouble (e.getProperty (name).toString());
         return std::isfinite (value) ? value : 0.0;
     }
 
@@ -316,8 +315,8 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
     {
         if (feedback->initialValueProperty != nullptr && feedback->dampingProperty != nullptr)
         {
-            e.setProperty ("initialValue", feedback->initialValueProperty->getValue().toString().getDoubleValue(), nullptr);
-            e.setProperty ("damping", feedback->dampingProperty->getValue().toString().getDoubleValue(), nullptr);
+            e.setProperty ("initialValue", NumberText::toDouble (feedback->initialValueProperty->getValue().toString()), nullptr);
+            e.setProperty ("damping", NumberText::toDouble (feedback->dampingProperty->getValue().toString()), nullptr);
         }
     }
 }

@@ -118,7 +118,7 @@ AudioRegion::AudioRegion (const juce::File& file, const juce::String& clipRef, j
 
     const int n = getAudioLength();
     boundsGuard = true;   // the first bounds are no move or resize gesture
-    setBounds (0, 0, truncated (zoom * n / rate), 85);
+    placeAt (0, 0, truncated (zoom * n / rate), 85);
     boundsGuard = false;
     length = n;
     juce::Logger::writeToLog (juce::String (getX()) + " " + juce::String (getY()) + " "
@@ -145,7 +145,7 @@ AudioRegion::AudioRegion (AudioRegion* source, juce::AudioFormatManager& formats
     gain = source->gain;
 
     boundsGuard = true;   // the first bounds are no move or resize gesture
-    setBounds (0, 0, truncated (zoom * (double) numFrames / rate), 60);
+    placeAt (0, 0, truncated (zoom * (double) numFrames / rate), 60);
     boundsGuard = false;
     length = numFrames;
     createProperties();
@@ -164,7 +164,7 @@ AudioRegion::AudioRegion (const juce::AudioBuffer<float>* buffer, juce::AudioFor
     referenceTempo = projectTempo();
     length = numFrames;
     boundsGuard = true;   // the first bounds are no move or resize gesture
-    setBounds (0, 0, truncated (zoom * (double) numFrames / rate), 85);
+    placeAt (0, 0, truncated (zoom * (double) numFrames / rate), 85);
     boundsGuard = false;
     createProperties();
 }
@@ -276,7 +276,7 @@ void AudioRegion::setLoop (bool shouldLoop)
     if (shouldLoop)
         seconds *= (loopCount + 1);
 
-    setSize (truncated (zoom * seconds), getHeight());
+    sizeTo (truncated (zoom * seconds), getHeight());
     loop = shouldLoop;
     thumbDirty = true;
 }
@@ -311,8 +311,8 @@ void AudioRegion::applyResizeState (const ResizeState& state)
     setSampleOffset (state.start, true, false, false);
 
     boundsGuard = true;
-    setBounds (rounded ((double) state.start / sampleRate * zoom), getY(),
-               rounded ((double) length / sampleRate * zoom), getHeight());
+    placeAt (rounded ((double) state.start / sampleRate * zoom), getY(),
+             rounded ((double) length / sampleRate * zoom), getHeight());
     boundsGuard = false;
 
     playbackChanged();
@@ -344,7 +344,7 @@ void AudioRegion::updateThumb()
 
     const int width = truncated (zoom * getThumbnailSeconds());
     boundsGuard = true;
-    setSize (width, getHeight());
+    sizeTo (width, getHeight());
     boundsGuard = false;
 
     if (thumbnailBounds != nullptr)
@@ -385,7 +385,7 @@ void AudioRegion::setZoom (float newZoom)
     }
 
     xPosition = rounded ((double) beatStart / sampleRate * zoom);
-    setBounds (xPosition, 0, width, getHeight());
+    placeAt (xPosition, 0, width, getHeight());
     boundsGuard = false;
 
     rightEdge->setBounds (width - 8, 0, 8, getHeight());
@@ -467,7 +467,7 @@ void AudioRegion::snapLeftEdge()
     if (x != getX() || width != getWidth())
     {
         boundsGuard = true;
-        setBounds (x, getY(), width, getHeight());
+        placeAt (x, getY(), width, getHeight());
         boundsGuard = false;
     }
 
@@ -549,7 +549,7 @@ void AudioRegion::snapRightEdge()
     if (width != getWidth())
     {
         boundsGuard = true;
-        setSize (width, getHeight());
+        sizeTo (width, getHeight());
         boundsGuard = false;
     }
 
@@ -574,7 +574,7 @@ void AudioRegion::setLengthSamples (juce::int64 n)
 
     length = n;
     boundsGuard = true;
-    setSize (rounded ((double) n / sampleRate * zoom), getHeight());
+    sizeTo (rounded ((double) n / sampleRate * zoom), getHeight());
     boundsGuard = false;
 
     if (thumbnailBounds != nullptr)
@@ -710,7 +710,7 @@ bool AudioRegion::applyTempoStretch (double target, double rateToUse)
     // Not a resize gesture: snapping the new right edge to the grid (at
     // either tempo) would cut the stretched audio short or pad it with silence.
     boundsGuard = true;
-    setSize (width, getHeight());
+    sizeTo (width, getHeight());
     boundsGuard = false;
 
     sendChangeMessage();
@@ -867,13 +867,13 @@ void AudioRegion::paint (juce::Graphics& g)
     auto area = juce::Rectangle<int> (0, 0, getWidth(), getHeight());
 
     if (thumbnailBounds != nullptr)
-        area = { thumbnailBounds->getX(), thumbnailBounds->getY(), getWidth(), thumbnailBounds->getHeight() };
+        area = withinIntRange (thumbnailBounds->getX(), thumbnailBounds->getY(), getWidth(), thumbnailBounds->getHeight());
 
     const auto* track = dynamic_cast<const Track*> (getParentComponent());
     const auto base = track != nullptr ? track->getTrackColour() : juce::Colour (0xff4682b4);
     const auto fill = dragger != nullptr && dragger->isSelected (this) ? base.brighter (0.25f) : base;
     g.setColour (fill);
-    g.fillRoundedRectangle (area.toFloat(), 10.0f);
+    g.fillRoundedRectangle (shownPart (area, g), 10.0f);
 
     // Only the part that shows is drawn: the thumbnail's work and memory
     // follow the visible pixels, not the region's length.
@@ -890,7 +890,7 @@ void AudioRegion::paint (juce::Graphics& g)
     }
 
     g.setColour (base.darker (0.5f));
-    g.drawRoundedRectangle (area.toFloat(), 10.0f, 1.0f);
+    g.drawRoundedRectangle (shownPart (area, g), 10.0f, 1.0f);
 
     const auto label = name.isNotEmpty() ? name : clipReference;
 

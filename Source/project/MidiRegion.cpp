@@ -131,7 +131,7 @@ MidiRegion::MidiRegion (juce::int64 start, juce::int64 length, double rate, Mult
         tempo = projectTempo();
 
     thumbnail = std::make_unique<MidiThumbnail> (rate);
-    setBounds ((int) ((double) start / rate * 40.0), 0, (int) ((double) length / rate * 40.0), 85);
+    placeAt (pixelsTruncated ((double) start / rate * 40.0), 0, pixelsTruncated ((double) length / rate * 40.0), 85);
 
     constrainer = std::make_unique<ResizeConstrainer> (1000);
     rightEdge = std::make_unique<juce::ResizableEdgeComponent> (this, constrainer.get(), juce::ResizableEdgeComponent::rightEdge);
@@ -173,7 +173,7 @@ void MidiRegion::publish()
 void MidiRegion::setWidthFromLength()
 {
     boundsGuard = true;
-    setSize (rounded ((double) numSamples / sampleRate * zoom), getHeight());
+    sizeTo (rounded ((double) numSamples / sampleRate * zoom), getHeight());
     boundsGuard = false;
 }
 
@@ -522,8 +522,8 @@ void MidiRegion::followTempo (float newTempo)
         startPosition = alignToBuffer ((juce::int64) std::llround ((double) startPosition * ratio));
 
         boundsGuard = true;
-        setBounds (rounded ((double) startPosition / sampleRate * zoom), getY(),
-                   rounded ((double) numSamples / sampleRate * zoom), getHeight());
+        placeAt (rounded ((double) startPosition / sampleRate * zoom), getY(),
+                 rounded ((double) numSamples / sampleRate * zoom), getHeight());
         boundsGuard = false;
     }
 
@@ -549,8 +549,8 @@ void MidiRegion::updateThumb()
             return;
 
         auto& region = *safeThis;
-        region.thumbnail->setBounds (pixelsTruncated ((double) region.startPosition / region.sampleRate * region.zoom), region.getY(),
-                                     pixelsTruncated ((double) region.numSamples / region.sampleRate * region.zoom), region.getHeight());
+        region.thumbnail->setBounds (withinIntRange (pixelsTruncated ((double) region.startPosition / region.sampleRate * region.zoom), region.getY(),
+                                                     pixelsTruncated ((double) region.numSamples / region.sampleRate * region.zoom), region.getHeight()));
         region.thumbnail->repaint();
         region.resized();
         region.repaint();
@@ -559,8 +559,8 @@ void MidiRegion::updateThumb()
 
 void MidiRegion::resized()
 {
-    thumbnail->setBounds (pixelsTruncated ((double) startPosition / sampleRate * zoom), getY(),
-                          pixelsTruncated ((double) numSamples / sampleRate * zoom), getHeight());
+    thumbnail->setBounds (withinIntRange (pixelsTruncated ((double) startPosition / sampleRate * zoom), getY(),
+                                          pixelsTruncated ((double) numSamples / sampleRate * zoom), getHeight()));
 
     if (rightEdge != nullptr)
         rightEdge->setBounds (getWidth() - 8, 0, 8, getHeight());
@@ -573,12 +573,12 @@ void MidiRegion::setZoom (float newZoom)
 {
     zoom = newZoom;
     boundsGuard = true;
-    setBounds (rounded ((double) startPosition / sampleRate * zoom), getY(),
-               rounded ((double) numSamples / sampleRate * zoom), getHeight());
+    placeAt (rounded ((double) startPosition / sampleRate * zoom), getY(),
+             rounded ((double) numSamples / sampleRate * zoom), getHeight());
     boundsGuard = false;
 
     auto* project = Project::getInstance();
-    const auto maxWidth = project != nullptr ? (int) ((double) project->trackLength * zoom) : 0;
+    const auto maxWidth = project != nullptr ? pixelsTruncated ((double) project->trackLength * zoom) : 0;
     constrainer->maximumWidth = maxWidth < 1 ? 1000000 : maxWidth;
     thumbnail->repaint();
     updateThumb();
@@ -617,7 +617,7 @@ void MidiRegion::componentMovedOrResized (juce::Component&, bool wasMoved, bool 
         if (x != getX() || width != getWidth())
         {
             boundsGuard = true;
-            setBounds (x, getY(), width, getHeight());
+            placeAt (x, getY(), width, getHeight());
             boundsGuard = false;
         }
 
@@ -641,7 +641,7 @@ void MidiRegion::componentMovedOrResized (juce::Component&, bool wasMoved, bool 
         if (result != s)
         {
             boundsGuard = true;
-            setBounds (rounded ((double) result / sampleRate * zoom), getY(), rounded ((double) numSamples / sampleRate * zoom), getHeight());
+            placeAt (rounded ((double) result / sampleRate * zoom), getY(), rounded ((double) numSamples / sampleRate * zoom), getHeight());
             boundsGuard = false;
         }
 
@@ -667,7 +667,7 @@ void MidiRegion::componentMovedOrResized (juce::Component&, bool wasMoved, bool 
         if (const int width = rounded ((double) l / sampleRate * zoom); width != getWidth())
         {
             boundsGuard = true;
-            setSize (width, getHeight());
+            sizeTo (width, getHeight());
             boundsGuard = false;
         }
 
@@ -689,9 +689,9 @@ void MidiRegion::paint (juce::Graphics& g)
     const auto* track = dynamic_cast<const Track*> (getParentComponent());
     const auto base = track != nullptr ? track->getTrackColour() : juce::Colour (0xffffa500);
     g.setColour (dragger != nullptr && dragger->isSelected (this) ? base.brighter (0.3f) : base.brighter (0.05f));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+    g.fillRoundedRectangle (shownPart (getLocalBounds(), g), 10.0f);
     g.setColour (base.darker (0.5f));
-    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, getWidth() - 1.0f), juce::jmax (0.0f, getHeight() - 1.0f), 10.0f, 1.0f);
+    g.drawRoundedRectangle (shownPart (getLocalBounds(), g).reduced (0.5f), 10.0f, 1.0f);
 
     g.setColour (base.contrasting (0.85f));
     g.setFont (juce::Font (10.0f));

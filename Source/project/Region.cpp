@@ -79,11 +79,23 @@ int Region::pixelsTruncated (double value) noexcept
     return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), value);
 }
 
+juce::Rectangle<int> Region::withinIntRange (int x, int y, int width, int height) noexcept
+{
+    const auto room = [] (int position) { return position > 0 ? std::numeric_limits<int>::max() - position : std::numeric_limits<int>::max(); };
+    return { x, y, juce::jlimit (0, room (x), width), juce::jlimit (0, room (y), height) };
+}
+
+juce::Rectangle<float> Region::shownPart (juce::Rectangle<int> area, const juce::Graphics& g)
+{
+    constexpr int margin = 16;
+    return area.getIntersection (g.getClipBounds().expanded (margin)).toFloat();
+}
+
 void Region::setZoom (float newZoom)
 {
     zoom = newZoom;
     xPosition = pixelsRounded ((double) startPosition / sampleRate * zoom);
-    setBounds (xPosition, 0, getWidth(), getHeight());
+    placeAt (xPosition, 0, getWidth(), getHeight());
     updateThumb();
 
     if (dragger != nullptr)

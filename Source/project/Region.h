@@ -87,6 +87,22 @@ public:
     static int pixelsRounded (double value) noexcept;
     static int pixelsTruncated (double value) noexcept;
 
+    /** Bounds whose right edge stays inside the int range: JUCE adds a
+        component's width to its place when it repaints or clips it, so a
+        region far out keeps its place and loses only width past the range,
+        which no screen shows. */
+    static juce::Rectangle<int> withinIntRange (int x, int y, int width, int height) noexcept;
+
+    /** The part of area a paint can show: area cut to g's clip, with a margin
+        past it wider than a rounded corner and its outline, so the cut edges
+        lie outside the clip. JUCE turns a path's bounds into ints, which a
+        region billions of pixels wide would overflow. */
+    static juce::Rectangle<float> shownPart (juce::Rectangle<int> area, const juce::Graphics& g);
+
+    /** setBounds and setSize through withinIntRange: every place and size of a region. */
+    void placeAt (int x, int y, int width, int height) { setBounds (withinIntRange (x, y, width, height)); }
+    void sizeTo (int width, int height) { placeAt (getX(), getY(), width, height); }
+
     /** Rounds half away from zero, as the region geometry does. */
     static juce::int64 roundHalfAway (double value) noexcept { return (juce::int64) std::llround (value); }
 

@@ -1,5 +1,6 @@
 #include "project/Settings.h"
 
+#include "NumberText.h"
 #include "project/AtomicFileWriter.h"
 #include "project/UserFolder.h"
 #include "project/XmlWellFormedness.h"
@@ -25,7 +26,7 @@ namespace
             return fallback;
 
         const auto text = element.getStringAttribute (attribute);
-        const auto value = text.getDoubleValue();
+        const auto value = NumberText::toDouble (text);
         return juce::jlimit (minimum, maximum, std::isfinite (value) ? value : minimum);
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/TrackStripSlots.h"
 #include "graph/Module.h"
 #include "graph/Pin.h"
+#include "NumberText.h"
 #include "project/AudioManager.h"
 #include "project/Project.h"
 #include "project/Track.h"
@@ -67,7 +68,7 @@ namespace
         if (! e.hasProperty (name))
             return std::nullopt;
 
-        const auto value = e.getProperty (name).toString().getDoubleValue();
+        const auto value = NumberText::toDouble (e.getProperty (name).toString());
         return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
     }
 

@@ -1,5 +1,7 @@
 #include "project/XmlWellFormedness.h"
 
+#include "NumberText.h"
+
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -442,6 +444,8 @@ XmlRead readXml (const juce::String& text, int maxDepth)
 
     if (read.xml == nullptr)
         read.result = juce::Result::fail ("not readable XML: " + document.getLastParseError());
+    else if (NumberText::holdsOverflowingNumber (*read.xml))
+        read = { nullptr, juce::Result::fail ("a number whose exponent is out of range") };
 
     return read;
 }

@@ -39,7 +39,9 @@ struct XmlRead
 
 /** The one way the application reads XML: the text is checked by
     isStrictUtf8 and checkWellFormedXml (so neither malformed bytes nor
-    hostile nesting reach JUCE's reader) and then parsed. Any thread. */
+    hostile nesting reach JUCE's reader) and then parsed. A document with a
+    number JUCE's number reader would overflow on is refused too
+    (NumberText::holdsOverflowingNumber). Any thread. */
 XmlRead readXml (const juce::String& text, int maxDepth = maxXmlNestingDepth);
 
 /** readXml on a file's text. Only a regular file is read: a FIFO or a device

@@ -2,6 +2,7 @@
 
 #include "scripting/ChatGPTInterface.h"
 #include "scripting/JsonDepth.h"
+#include "NumberText.h"
 
 #include "project/MidiRegion.h"
 #include "project/Track.h"
@@ -32,13 +33,13 @@ struct Note
 std::optional<Note> readNote (const juce::var& element)
 {
     const auto& pitchValue = element["pitch"];
-    const double pitchNumber = (double) pitchValue;
+    const double pitchNumber = NumberText::toDouble (pitchValue);
 
     if (! std::isfinite (pitchNumber) || std::abs (pitchNumber) >= (double) std::numeric_limits<juce::int64>::max())
         return std::nullopt;
 
-    const auto start = (float) (double) element["start"];
-    const auto length = (float) (double) element["length"];
+    const auto start = (float) NumberText::toDouble (element["start"]);
+    const auto length = (float) NumberText::toDouble (element["length"]);
     const float on = start * (float) AssistantCommand::samplesPerBeat;
     const float off = (start + length) * (float) AssistantCommand::samplesPerBeat;
 
@@ -142,7 +143,8 @@ juce::String AssistantCommand::tryExecuteChatInstruction (const juce::String& an
 
     juce::var instruction;
 
-    if (! wirebank::isShallowJson (*objectText, maxInstructionDepth) || juce::JSON::parse (*objectText, instruction).failed()
+    if (! wirebank::isShallowJson (*objectText, maxInstructionDepth) || ! wirebank::hasReadableNumbers (*objectText)
+        || juce::JSON::parse (*objectText, instruction).failed()
         || instruction.getDynamicObject() == nullptr)
         return "Claude-Antwort konnte nicht als JSON-Objekt geparst werden.";
 
@@ -153,7 +155,7 @@ juce::String AssistantCommand::tryExecuteChatInstruction (const juce::String& an
     if (! normalised.contains ("midiregion") && ! notes.isArray())
         return "Unbekannte Aktion: \"" + action + "\".";
 
-    const double lengthBeats = (double) instruction["length_beats"];
+    const double lengthBeats = NumberText::toDouble (instruction["length_beats"]);
 
     if (! notes.isArray())
         return "Keine Noten gefunden.";

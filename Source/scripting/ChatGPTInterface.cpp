@@ -13,7 +13,8 @@ juce::var parseAnswer (const juce::String& body)
 {
     juce::var parsed;
 
-    if (! wirebank::isShallowJson (body, maxAnswerJsonDepth) || juce::JSON::parse (body, parsed).failed())
+    if (! wirebank::isShallowJson (body, maxAnswerJsonDepth) || ! wirebank::hasReadableNumbers (body)
+        || juce::JSON::parse (body, parsed).failed())
         return {};
 
     return parsed;

@@ -2,6 +2,7 @@
 
 #include "scripting/JsonDepth.h"
 #include "scripting/MessageBus.h"
+#include "NumberText.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -18,9 +19,6 @@ namespace
     constexpr int maxJsonDepth = 32;
     constexpr int maxLoggedCharacters = 200;
     constexpr juce::uint32 refusalReportIntervalMs = 10000;
-
-    // JUCE's JSON writer reads an int64 of at most 18 digits; longer integers wrap.
-    constexpr int maxIntegerDigits = 18;
 
     juce::String replyWith (const juce::String& headerLines, const juce::String& body)
     {
@@ -122,58 +120,6 @@ namespace
         }
 
         return result;
-    }
-
-    /** True when the JSON text holds an integer literal longer than JUCE reads exactly. */
-    bool hasOverlongInteger (const juce::String& json)
-    {
-        bool inString = false, escaped = false, inNumber = false, fraction = false;
-        int digits = 0;
-
-        for (auto p = json.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (inString)
-            {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
-                    inString = false;
-
-                continue;
-            }
-
-            if (c == '"')
-            {
-                inString = true;
-                inNumber = false;
-            }
-            else if (c >= '0' && c <= '9')
-            {
-                if (! inNumber)
-                {
-                    inNumber = true;
-                    fraction = false;
-                    digits = 0;
-                }
-
-                if (! fraction && ++digits > maxIntegerDigits)
-                    return true;
-            }
-            else if (inNumber && (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
-            {
-                fraction = true;  // read as a double: its size is checked as a value
-            }
-            else
-            {
-                inNumber = false;
-            }
-        }
-
-        return false;
     }
 }
 
@@ -518,15 +464,23 @@ std::optional<std::string> HTTPServer::respond (const HTTPRequest& request)
         juce::var parsed;
 
         // Anything but an object changes nothing and gets no reply.
-        if (! wirebank::isShallowJson (body, maxJsonDepth) || juce::JSON::parse (body, parsed).failed() || parsed.getDynamicObject() == nullptr)
+        if (! wirebank::isShallowJson (body, maxJsonDepth))
+            return std::nullopt;
+
+        // JUCE's reader overflows on a number it cannot hold, so such a body
+        // is never read; in an object it is no float either.
+        if (! wirebank::hasReadableNumbers (body))
+            return body.trimStart().startsWithChar ('{') ? std::optional<std::string> (badRequest) : std::nullopt;
+
+        if (juce::JSON::parse (body, parsed).failed() || parsed.getDynamicObject() == nullptr)
             return std::nullopt;
 
         const auto& properties = parsed.getDynamicObject()->getProperties();
         const auto name = properties.size() > 0 ? properties.getName (0).toString() : juce::String();
-        const auto value = properties.size() > 0 ? properties.getValueAt (0).toString().getDoubleValue() : 0.0;
+        const auto value = properties.size() > 0 ? NumberText::toDouble (properties.getValueAt (0).toString()) : 0.0;
 
         // A topic holds a finite float; a name is one line of plain text.
-        if (hasControlCharacters (name) || hasOverlongInteger (body) || ! std::isfinite (value) || std::abs (value) > FLT_MAX)
+        if (hasControlCharacters (name) || ! std::isfinite (value) || std::abs (value) > FLT_MAX)
             return badRequest;
 
         auto* bus = MessageBus::getInstance();

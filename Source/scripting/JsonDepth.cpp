@@ -1,5 +1,7 @@
 #include "scripting/JsonDepth.h"
 
+#include "NumberText.h"
+
 namespace wirebank
 {
 
@@ -42,6 +44,42 @@ bool isShallowJson (const juce::String& json, int maxDepth)
 
         if (c == '}' || c == ']')
             --depth;
+
+        return true;
+    }) < 0;
+}
+
+bool hasReadableNumbers (const juce::String& json)
+{
+    // An int64 holds every number of 18 digits.
+    constexpr int maxIntegerDigits = 18;
+    auto position = json.getCharPointer();
+    int positionIndex = 0;
+    bool inNumber = false, pastDigits = false;
+    int digits = 0;
+
+    return scanOutsideJsonStrings (json, 0, [&] (int index, juce::juce_wchar c)
+    {
+        const auto isDigit = c >= '0' && c <= '9';
+
+        if (! inNumber && (c == '-' || isDigit))
+        {
+            position += index - positionIndex;
+            positionIndex = index;
+
+            inNumber = true;
+            pastDigits = false;
+            digits = isDigit ? 1 : 0;
+            return ! NumberText::leadingNumberOf (isDigit ? position : position + 1).exponentOverflows();
+        }
+
+        if (inNumber && isDigit)
+            return pastDigits || ++digits <= maxIntegerDigits;
+
+        if (inNumber && (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            pastDigits = true;
+        else
+            inNumber = false;
 
         return true;
     }) < 0;

@@ -18,4 +18,11 @@ int scanOutsideJsonStrings (const juce::String& text, int from, const std::funct
     text that comes from outside. */
 bool isShallowJson (const juce::String& json, int maxDepth);
 
+/** JUCE's JSON reader gathers the digits before a number's point or exponent
+    in an int64, and its double reader the exponent in an int, neither with a
+    bound. Whether every number in json (outside its strings) has at most 18
+    such digits and an exponent NumberText reads as safe, so that the reader
+    cannot overflow on text that comes from outside. */
+bool hasReadableNumbers (const juce::String& json);
+
 } // namespace wirebank

@@ -10,6 +10,7 @@
 #include "engine/TrackIn.h"
 #include "graph/Module.h"
 #include "project/MidiRegion.h"
+#include "NumberText.h"
 #include "project/Region.h"
 #include "project/Track.h"
 #include "ui/arrangement/TrackNavigator.h"
@@ -93,10 +94,7 @@ int ShellCommands::readInteger (const std::string& word)
 
 double ShellCommands::readDecimal (const std::string& word)
 {
-    // The string must outlive the pointer the reader walks.
-    const auto owned = juce::String::fromUTF8 (word.c_str());
-    auto text = owned.getCharPointer();
-    return juce::CharacterFunctions::readDoubleValue (text);
+    return NumberText::toDouble (juce::String::fromUTF8 (word.c_str()));
 }
 
 //==============================================================================

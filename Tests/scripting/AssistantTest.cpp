@@ -227,6 +227,10 @@ TEST_F (ChatInstruction, RepliesForAnswersThatMakeNoRegion)
         { "{\"notes\": [{\"pitch\": 60, \"start\": 0, \"length\": 1e39}]}", invalid },
         { "{\"notes\": [{\"pitch\": 1e300, \"start\": 0, \"length\": 1}]}", invalid },
         { "{\"notes\": [" + juce::String::repeatedString ("[", 5000) + "]}", "Claude-Antwort konnte nicht als JSON-Objekt geparst werden." },
+        // Numbers JUCE's reader overflows on are not read, nor quoted ones read as a number.
+        { "{\"notes\": [{\"pitch\": 60, \"start\": 0, \"length\": 1e0006000000000}]}", "Claude-Antwort konnte nicht als JSON-Objekt geparst werden." },
+        { "{\"notes\": [{\"pitch\": 123456789012345678901, \"start\": 0, \"length\": 1}]}", "Claude-Antwort konnte nicht als JSON-Objekt geparst werden." },
+        { "{\"notes\": [{\"pitch\": 60, \"start\": \"1e0006000000000\", \"length\": 1}]}", invalid },
     };
 
     for (const auto& c : cases)

@@ -245,6 +245,7 @@ TEST_F (ShellCommandsTest, ExportStartsOnlyWithAUsableLengthAndPathAndRepliesOnc
         { "export " + target + " x", "Error: Invalid length." },
         { "export " + target + " 1e39", "Error: Invalid length." },           // not a float
         { "export " + target + " 1e30", "Error: Invalid length." },           // more frames than an export holds
+        { "export " + target + " 10e0006000000000", "Error: Invalid length." },   // past any reader's exponent
         { "export out.wav 10", "Error: The output path must be absolute." },
         { "export " + home().getFullPathName().toStdString() + " 10", "Error: Cannot write " + home().getFullPathName().toStdString() + "." },
     };

@@ -1,5 +1,6 @@
 #include "XmlPresets/PresetManager.h"
 
+#include "NumberText.h"
 #include "PluginState.h"
 #include "PresetFiles.h"
 #include "SafeXml.h"
@@ -60,7 +61,7 @@ void PresetManager::rescanUserPresets()
         {
             const auto attributeName = xml->getAttributeName (i);
             if (attributeName != "name" && ! (format.withIRName && attributeName == irAttribute))
-                preset.values[attributeName] = xml->getAttributeValue (i).getDoubleValue();
+                preset.values[attributeName] = NumberText::toDouble (xml->getAttributeValue (i));
         }
 
         userPresets.push_back (std::move (preset));

@@ -3,6 +3,7 @@
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
 #include "modules/sound/SoundPins.h"
+#include "NumberText.h"
 
 Constant::Constant()
 {
@@ -25,7 +26,7 @@ void Constant::createProperties()
     // Text that is not a number sets 0.
     valueListener = std::make_unique<ValueCallback> (valueValue, [this] (juce::Value& v)
     {
-        setValue (static_cast<float> (v.toString().getDoubleValue()));
+        setValue (static_cast<float> (NumberText::toDouble (v.toString())));
     });
 }
 

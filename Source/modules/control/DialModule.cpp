@@ -2,6 +2,7 @@
 
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "NumberText.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,7 +114,7 @@ void DialModule::createProperties()
     if (valueListener != nullptr)
         return;
 
-    const auto number = [] (juce::Value& v) { return static_cast<float> (v.toString().getDoubleValue()); };
+    const auto number = [] (juce::Value& v) { return static_cast<float> (NumberText::toDouble (v.toString())); };
 
     valueListener = std::make_unique<ValueCallback> (valueValue, [this, number] (juce::Value& v) { setValue (number (v)); });
     minValueListener = std::make_unique<ValueCallback> (minimumValue, [this, number] (juce::Value& v) { setMinimum (number (v)); });

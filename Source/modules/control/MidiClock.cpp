@@ -4,6 +4,7 @@
 #include "modules/control/ControlIcon.h"
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "NumberText.h"
 #include "project/AudioManager.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ private:
         }
         else if (changed.refersToSameSourceAs (owner.tempoValue))
         {
-            owner.setTempo (changed.toString().getFloatValue());
+            owner.setTempo (NumberText::toFloat (changed.toString()));
         }
         else if (changed.refersToSameSourceAs (owner.internalValue))
         {

@@ -2,6 +2,7 @@
 
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "NumberText.h"
 #include "project/AudioManager.h"
 
 #include <limits>
@@ -45,7 +46,7 @@ void MidiRecorderModule::createProperties()
     tempo = 120.0;
     tempoListener = std::make_unique<ValueCallback> (tempo, [] (juce::Value& v)
     {
-        const auto rounded = static_cast<double> (static_cast<float> (v.toString().getDoubleValue()));
+        const auto rounded = static_cast<double> (static_cast<float> (NumberText::toDouble (v.toString())));
 
         if (static_cast<double> (v.getValue()) != rounded)
             v = rounded;

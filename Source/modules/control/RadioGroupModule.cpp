@@ -2,6 +2,7 @@
 
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "NumberText.h"
 
 #include <cmath>
 
@@ -23,8 +24,7 @@ namespace
 
     float numberOf (const juce::String& field)
     {
-        auto text = field.getCharPointer();
-        const auto value = juce::CharacterFunctions::readDoubleValue (text);
+        const auto value = NumberText::toDouble (field);
         return std::isfinite (value) ? static_cast<float> (value) : 0.0f;
     }
 }

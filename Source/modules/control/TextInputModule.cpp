@@ -2,6 +2,7 @@
 
 #include "modules/control/ControlPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "NumberText.h"
 
 TextInputModule::TextInputModule()
 {
@@ -26,7 +27,7 @@ void TextInputModule::createProperties()
     {
         valueText = v.toString();
         v = valueText;
-        ControlPins::write (ControlPins::at (*this, 0), static_cast<float> (valueText.getDoubleValue()));
+        ControlPins::write (ControlPins::at (*this, 0), static_cast<float> (NumberText::toDouble (valueText)));
         showCaption();
     });
 }

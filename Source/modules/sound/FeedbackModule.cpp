@@ -3,6 +3,7 @@
 #include "modules/sound/EffectIcons.h"
 #include "modules/sound/EffectPins.h"
 #include "modules/sound/SoundIcons.h"
+#include "NumberText.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace
 // A property text as a number; text that is no number counts as 0.
 float numberIn (const juce::Value& value)
 {
-    const auto number = value.toString().getFloatValue();
+    const auto number = NumberText::toFloat (value.toString());
     return std::isfinite (number) ? number : 0.0f;
 }
 }

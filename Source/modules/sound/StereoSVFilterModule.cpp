@@ -2,6 +2,7 @@
 
 #include "modules/sound/EffectPins.h"
 #include "modules/sound/PrefabSetup.h"
+#include "NumberText.h"
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ struct StereoSVFilterModule::SpreadListener : public juce::Value::Listener
 
     void valueChanged (juce::Value& changed) override
     {
-        auto amount = changed.toString().getFloatValue();
+        auto amount = NumberText::toFloat (changed.toString());
         amount = std::isnan (amount) ? 0.0f : juce::jlimit (0.0f, 1.0f, amount);
 
         module.requestedSpread = amount;

@@ -2,6 +2,7 @@
 
 #include "project/AudioManager.h"
 #include "scripting/FastBus.h"
+#include "ui/widgets/WidgetImages.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -525,7 +526,7 @@ void TimeLine::release()
 
 void TimeLine::mouseMove (const juce::MouseEvent& e)
 {
-    setMouseCursor (cursorAt ((float) e.x));
+    setMouseCursor (WidgetImages::cursor (cursorAt ((float) e.x)));
 }
 
 void TimeLine::mouseDown (const juce::MouseEvent& e)

@@ -21,6 +21,7 @@
 #include "ui/widgets/TransportDisplayComponent.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -736,9 +737,13 @@ void TrackNavigator::restack()
 {
     int y = headerOffset;
 
+    // JUCE adds a lane's width to its place when it repaints it: a lane right
+    // of the headers keeps its right edge inside an int.
+    constexpr int widestLane = std::numeric_limits<int>::max() - LaneLayout::headerWidth;
+
     for (auto& track : tracks)
     {
-        track->setBounds (LaneLayout::headerWidth, y, LaneLayout::pixelsFor (track->trackLength, zoom), track->getHeight());
+        track->setBounds (LaneLayout::headerWidth, y, juce::jmin (widestLane, LaneLayout::pixelsFor (track->trackLength, zoom)), track->getHeight());
         y += track->getHeight();
     }
 

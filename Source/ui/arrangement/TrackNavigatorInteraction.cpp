@@ -19,6 +19,7 @@
 #include "ui/main/NewProject.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/PropertyView.h"
+#include "ui/widgets/WidgetImages.h"
 
 #include <cmath>
 #include <limits>
@@ -236,7 +237,7 @@ void TrackNavigator::PanMouseForwarder::mouseDown (const juce::MouseEvent& e)
     navigator.panStart = e.getScreenPosition();
     auto* viewport = navigator.findViewport();
     navigator.panStartView = viewport != nullptr ? viewport->getViewPosition() : juce::Point<int>();
-    navigator.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    navigator.setMouseCursor (WidgetImages::cursor (juce::MouseCursor::DraggingHandCursor));
 }
 
 void TrackNavigator::PanMouseForwarder::mouseDrag (const juce::MouseEvent& e)

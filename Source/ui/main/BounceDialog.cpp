@@ -1,5 +1,7 @@
 #include "ui/main/BounceDialog.h"
 
+#include "NumberText.h"
+
 BounceDialog::BounceDialog()
 {
     showError = [] (const juce::String& text)
@@ -82,7 +84,7 @@ juce::Result BounceDialog::check (const juce::File& file, const juce::String& du
     if (file.getFullPathName().isEmpty())
         return juce::Result::fail ("Please select an output file first.");
 
-    if (durationText.getDoubleValue() <= 0.0)
+    if (NumberText::toDouble (durationText) <= 0.0)
         return juce::Result::fail ("Duration must be greater than 0.");
 
     return juce::Result::ok();
@@ -92,7 +94,7 @@ BounceDialog::Request BounceDialog::getRequest() const
 {
     Request request;
     request.file = outputFile;
-    request.seconds = durationEditor.getText().getDoubleValue();
+    request.seconds = NumberText::toDouble (durationEditor.getText());
     request.sampleRate = sampleRateBox.getSelectedId() == 2 ? 48000.0 : 44100.0;
     request.bitDepth = bitDepthBox.getSelectedId() == 1 ? 16 : 24;
     request.useMarkerRange = markerRangeToggle.getToggleState();

@@ -5,6 +5,7 @@
 #include "ui/midi/PianoRollMouse.h"
 #include "ui/midi/PianoRollPainter.h"
 #include "ui/midi/Scales.h"
+#include "ui/widgets/WidgetImages.h"
 
 #include <cmath>
 
@@ -364,7 +365,7 @@ void PianoRollComponent::handleSelectTool (const juce::MouseEvent& event)
     moveStartPositions.clear();
     dragPreviewNotes.clear();
 
-    juce::MouseCursor pressCursor = juce::MouseCursor::DraggingHandCursor;
+    auto pressCursor = WidgetImages::cursor (juce::MouseCursor::DraggingHandCursor);
     const auto note = getNoteAt (point);
 
     if (note != 0)

@@ -2,6 +2,7 @@
 
 #include "ui/midi/NoteTransforms.h"
 #include "ui/midi/PianoRollComponent.h"
+#include "ui/widgets/WidgetImages.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ void PianoRollMouse::down (const juce::MouseEvent& e)
     {
         roll.isPanning = true;
         roll.panAnchor = point;
-        roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        roll.setMouseCursor (WidgetImages::cursor (juce::MouseCursor::DraggingHandCursor));
         return;
     }
 

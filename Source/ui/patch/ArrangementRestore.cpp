@@ -1,5 +1,6 @@
 #include "ui/patch/ArrangementRestore.h"
 
+#include "NumberText.h"
 #include "ui/arrangement/TimeLine.h"
 
 #include "graph/Module.h"
@@ -44,7 +45,7 @@ void ArrangementRestore::applyAudioSide (const juce::ValueTree& side)
     if (project == nullptr)
         return;
 
-    const auto tempo = side.hasProperty ("tempo") ? side.getProperty ("tempo").toString().getDoubleValue() : 120.0;
+    const auto tempo = side.hasProperty ("tempo") ? NumberText::toDouble (side.getProperty ("tempo").toString()) : 120.0;
 
     // The program's widest tempo range; anything else would stretch every
     // audio region that follows the tempo beyond use.

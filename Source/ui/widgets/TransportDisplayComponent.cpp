@@ -1,5 +1,6 @@
 #include "ui/widgets/TransportDisplayComponent.h"
 
+#include "NumberText.h"
 #include "project/Project.h"
 #include "scripting/FastBus.h"
 
@@ -74,7 +75,7 @@ juce::String TransportDisplayComponent::getClockString (double position, double 
 
 void TransportDisplayComponent::commitTempoText()
 {
-    const auto value = tempoEditor.getText().getDoubleValue();
+    const auto value = NumberText::toDouble (tempoEditor.getText());
 
     if (value >= 40.0 && value <= 300.0)
     {

@@ -67,6 +67,52 @@ namespace
         g.drawLine (44.0f, 20.0f, 20.0f, 44.0f, 6.0f);
         return image;
     }
+
+    // The hand JUCE's own dragging cursor shows, as a pixel map: '#' its
+    // outline, 'o' its inside.
+    juce::Image drawDraggingHand()
+    {
+        static const char* const rows[] = {
+            ".......##.......",
+            "...##.#oo###....",
+            "..#oo##oo#oo#...",
+            "..#oo##oo#oo#.#.",
+            "...#oo#oo#oo##o#",
+            "...#oo#oo#oo#oo#",
+            ".##.#ooooooo#oo#",
+            "#oo##oooooooooo#",
+            "#ooo#ooooooooo#.",
+            ".#oooooooooooo#.",
+            "..#ooooooooooo#.",
+            "..#oooooooooo#..",
+            "...#ooooooooo#..",
+            "....#ooooooo#...",
+            ".....#oooooo#...",
+            ".....#oooooo#...",
+        };
+
+        juce::Image image (juce::Image::ARGB, 16, 16, true, juce::SoftwareImageType());
+
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (rows[y][x] != '.')
+                    image.setPixelAt (x, y, rows[y][x] == '#' ? juce::Colours::black : juce::Colours::white);
+
+        return image;
+    }
+
+    // One X cursor for every component that shows the hand; deleted at JUCE's
+    // shutdown, before the windowing system it belongs to.
+    struct DraggingHand : juce::DeletedAtShutdown
+    {
+        ~DraggingHand() override { clearSingletonInstance(); }
+
+        const juce::MouseCursor cursor { drawDraggingHand(), 8, 7 };
+
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (DraggingHand)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (DraggingHand)
 }
 
 juce::Image WidgetImages::getFader()
@@ -82,4 +128,12 @@ juce::Image WidgetImages::getCloseIcon()
 juce::Image WidgetImages::getKnobFilmStrip()
 {
     return juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_0, BinaryData::temp_binary_data_0Size);
+}
+
+juce::MouseCursor WidgetImages::cursor (juce::MouseCursor::StandardCursorType type)
+{
+    if (type == juce::MouseCursor::DraggingHandCursor)
+        return DraggingHand::getInstance()->cursor;
+
+    return type;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FiniteValues.h"
 #include "KitTestProcessor.h"
 #include "Plugins/Kit/HostileFiles.h"
 #include "PluginState.h"
@@ -119,6 +120,31 @@ TEST_F (KitSafeXmlFiles, ReadsOnlyRegularFilesOfASaneSize)
         EXPECT_TRUE (parsed.error.isNotEmpty()) << file.getFileName();
     }
     EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count(), 20.0) << "seconds to refuse them";
+}
+
+// Found by fuzzing: JUCE's number reader gathers an exponent in an int
+// without a bound, and a state's values are read through it.
+TEST (KitSafeXml, RefusesANumberWhoseExponentJucesReaderCannotHold)
+{
+    struct NumberCase { const char* text; bool readable; };
+    const NumberCase cases[] {
+        { "<S v=\"10e0006000000000\"/>", false },
+        { "<S><P v=\"1\" w=\" -2.5E+99999999999\"/></S>", false },
+        { "<S>1e-12345678901</S>", false },
+        { "<S v=\"1e308\" w=\"1e123456789\" x=\"2e0000000000000001\" y=\"e12345678901\" z=\"x1e12345678901\"/>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto parsed = SafeXml::parse (c.text);
+        EXPECT_EQ (parsed.xml != nullptr, c.readable) << c.text;
+        if (! c.readable)
+            EXPECT_TRUE (parsed.error.contains ("exponent")) << parsed.error;
+    }
+
+    // A value within a list is read on its own; it stands for what it says.
+    EXPECT_EQ (FiniteValues::limited (juce::var ("10e0006000000000"), 0.0f, 1.0f, 0.5f), 0.5f);
+    EXPECT_EQ (FiniteValues::limitedInt (juce::var ("-10e0006000000000"), 0, 9, 4), 4);
 }
 
 TEST (KitPluginState, LimitsEveryParameterValueToItsRangeAndNonFiniteOnesToTheDefault)

@@ -1,5 +1,6 @@
 #include "PatchTestSupport.h"
 
+#include "modules/control/RadioGroupModule.h"
 #include "modules/sound/SamplerModule.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,9 @@ TEST (CraftedPatch, EachDamagedFileGivesItsLogLineAndASaneGraph)
         { "stray three-byte lead in a closing tag", juce::String::fromUTF8 ("<M><o></\xe0>", 10), false, "Patch refused: the text is not valid UTF-8", 0 },
         { "cut inside the last tag", "<Module><Modules>" + sine + "</Modules></Module", false, "Patch refused: the text ends inside a tag", 0 },
         { "truncated XML", "<Module><Modules>" + sine.substring (0, 30), false, "Patch refused:", 0 },
+        // Found by fuzzing: JUCE's number reader overflowed on the exponent.
+        { "an exponent no reader holds", R"(<Module><Modules><Module name="Knob" index="7" isPrefab="1" prefabId="69" value="10e0006000000000"/></Modules></Module>)",
+          false, "Patch refused: a number whose exponent is out of range", 0 },
     };
 
     for (const auto& c : cases)
@@ -99,6 +103,22 @@ TEST (CraftedPatch, EachDamagedFileGivesItsLogLineAndASaneGraph)
         EXPECT_TRUE (ModuleUtils::findIndexCollisions (patch.root.modules).empty());
         EXPECT_TRUE (patch.save().isValid());
     }
+}
+
+// A list is read number by number, past the reader's check of each value's start.
+TEST (CraftedPatch, AnExponentNoReaderHoldsInAListReadsAsItsValue)
+{
+    freshCatalogue();
+    juce::ValueTree tree;
+    ASSERT_TRUE (ModuleUtils::parsePatch (R"(<Module><Modules><Module name="Radio" index="8" isPrefab="1" prefabId="102" numButtons="4"
+        labels="a,b,c,d" values="0.5,10e0006000000000,-3e0006000000000,7e-0006000000000"/></Modules></Module>)", tree).wasOk());
+
+    PatchRoot patch;
+    patch.load (tree);
+    ASSERT_EQ (patch.modules().size(), 1u);
+    auto* radio = dynamic_cast<RadioGroupModule*> (patch.modules()[0]);
+    ASSERT_NE (radio, nullptr);
+    EXPECT_EQ (radio->getValues(), (std::vector<float> { 0.5f, 0.0f, 0.0f, 0.0f })) << "a value past any float reads as 0";
 }
 
 TEST (CraftedPatch, ANoteInsideTheRangeFillsItsSlotPath)

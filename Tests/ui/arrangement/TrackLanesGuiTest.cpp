@@ -261,4 +261,13 @@ TEST_F (TrackLanesTest, RegionsFarOutOrHugelyZoomedPaintOnlyWhatShows)
             bright += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
 
     EXPECT_GT (bright, 0);
+
+    // JUCE adds a component's width to its place when it repaints it: the
+    // lanes, right of the headers, keep their right edge inside an int too.
+    navigator.setZoom (1.0e9f);
+
+    for (const auto* lane : navigator.getTracks())
+        EXPECT_LE ((juce::int64) lane->getX() + lane->getWidth(), (juce::int64) std::numeric_limits<int>::max());
+
+    EXPECT_LE ((juce::int64) far->getX() + far->getWidth(), (juce::int64) std::numeric_limits<int>::max());
 }
