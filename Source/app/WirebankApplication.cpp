@@ -204,8 +204,8 @@ void WirebankApplication::shutdown()
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    // A first scan still under way ends its worker and keeps nothing: the
-    // next start scans again.
+    // A first scan still under way ends its worker and keeps nothing; the
+    // next start scans again (see ~FirstPluginScanWindow).
     firstPluginScan = nullptr;
     mainWindow = nullptr;
 

@@ -43,7 +43,17 @@ FirstPluginScanWindow::~FirstPluginScanWindow()
 {
     stopTimer();
     window = nullptr;
-    scan = nullptr;
+
+    // Quit before the scan ended: the description folder the menus made meanwhile
+    // is taken away again while it is empty, so that the next start scans anew.
+    if (scan != nullptr)
+    {
+        scan = nullptr;
+        const auto folder = PluginDescriptionFolder::getFolder();
+
+        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            folder.deleteFile();
+    }
 }
 
 void FirstPluginScanWindow::timerCallback()

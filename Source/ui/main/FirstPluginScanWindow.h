@@ -21,7 +21,8 @@ public:
     /** Starts the scan and shows its window. */
     static std::unique_ptr<FirstPluginScanWindow> start();
 
-    /** Cancels a scan under way and waits for it, keeping nothing. */
+    /** Cancels a scan under way and waits for it, keeping nothing: an empty
+        description folder goes too, so that the next start scans again. */
     ~FirstPluginScanWindow() override;
 
     bool isFinished() const noexcept { return scan == nullptr; }
