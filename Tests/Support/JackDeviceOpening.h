@@ -2,6 +2,7 @@
 
 #include "Support/CountingCallback.h"
 #include "Support/JackClientOpeningLock.h"
+#include "Support/MessageLoop.h"
 #include "Support/SanitizerBuild.h"
 #include "engine/AudioDeviceOpener.h"
 
@@ -41,8 +42,19 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int
             CountingCallback counter;
             deviceManager.addAudioCallback (&counter);
 
-            for (int waited = 0; counter.blocks < 3 && waited < 10000 * timeScale; waited += 5)
-                juce::Thread::sleep (5);
+            // JUCE's JACK device feeds only the outputs it saw connected, and
+            // it looked once while opening, when a loaded server may not have
+            // shown its own connections yet; it looks again on the message
+            // thread when told of each connection. Until then an output (or
+            // the whole callback, with no input) stays silent, so the loop
+            // runs here until every output asked for is fed.
+            const auto allFed = [&]
+            {
+                auto* device = deviceManager.getCurrentAudioDevice();
+                return counter.blocks >= 3 && device != nullptr
+                    && device->getActiveOutputChannels().countNumberOfSetBits() >= numOutputChannels;
+            };
+            runMessageLoopUntil (allFed, 10000 * timeScale);
 
             deviceManager.removeAudioCallback (&counter);
             return type;

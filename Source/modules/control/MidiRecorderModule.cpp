@@ -99,7 +99,7 @@ void MidiRecorderModule::recordingSwitched()
     recordingActive = false;
     takeHandedOver();  // anything still queued belongs to the old take
     take.clear();
-    startTime = juce::Time::getMillisecondCounterHiRes();
+    startTime = now();
     recordingStart = startTime;
     recordingActive = true;
     drain.startTimer (drainPeriodMs);
@@ -128,7 +128,7 @@ void MidiRecorderModule::playingSwitched()
         return;
     }
 
-    startTime = juce::Time::getMillisecondCounterHiRes();
+    startTime = now();
     playIndex = 0;
     startTimer (1);
     repaint();
@@ -139,7 +139,7 @@ void MidiRecorderModule::record (const juce::MidiMessage& message)
     if (! recordingActive.load() || message.getRawDataSize() < 1)
         return;
 
-    const auto offset = juce::Time::getMillisecondCounterHiRes() - recordingStart.load();
+    const auto offset = now() - recordingStart.load();
     Event item;
     item.message = message;
     arrivals.push (item, static_cast<juce::int64> (juce::jmax (0.0, offset)));
@@ -176,7 +176,7 @@ const juce::MidiBuffer& MidiRecorderModule::getTake()
 
 void MidiRecorderModule::timerCallback()
 {
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - startTime;
+    const auto elapsed = now() - startTime;
     auto* output = ControlPins::at (*this, 1);
     int walked = 0;
 

@@ -5,6 +5,7 @@
 #include "project/ValueCallback.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** Keeps a take of MIDI messages and plays it back as gate events on its
@@ -51,6 +52,12 @@ public:
         application at construction. */
     void setDeviceManager (juce::AudioDeviceManager* manager) noexcept   { deviceManager = manager; }
 
+    /** Replaces the millisecond clock that stamps recorded messages and times
+        playback (by default the system's high-resolution counter), so a take
+        can be played by a clock that only moves when told to. Set it before
+        recording or playback starts; it is then read from any thread. */
+    void setClock (std::function<double()> milliseconds)   { clock = std::move (milliseconds); }
+
     juce::Value tempo, recording, playing;
 
     /** The face's text: "Recording..." (with the count of messages below),
@@ -62,6 +69,7 @@ private:
     void recordingSwitched();
     void playingSwitched();
     void takeHandedOver();
+    double now() const   { return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes(); }
 
     static bool isOn (const juce::Value& v) { return v.toString().getIntValue() > 0; }
 
@@ -76,6 +84,7 @@ private:
     double startTime = 0.0;
     int playIndex = 0;
     juce::AudioDeviceManager* deviceManager = nullptr;
+    std::function<double()> clock;
 
     std::atomic<bool> recordingActive { false };
     std::atomic<double> recordingStart { 0.0 };

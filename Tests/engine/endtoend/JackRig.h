@@ -91,6 +91,23 @@ public:
         capturing = true;
     }
 
+    /** The number of samples the capture under way holds so far. */
+    int getNumCaptured() const noexcept   { return written.load(); }
+
+    /** Waits until the capture under way holds the given number of samples
+        (or its memory is full). Counting samples instead of sleeping a fixed
+        time keeps a test independent of how late a loaded machine runs it
+        and of the cycles the dummy server drops. False after maxMilliseconds. */
+    bool waitUntilCaptured (int samples, int maxMilliseconds)
+    {
+        samples = std::min (samples, (int) left.size());
+
+        for (int waited = 0; written.load() < samples && waited < maxMilliseconds; waited += 5)
+            juce::Thread::sleep (5);
+
+        return written.load() >= samples;
+    }
+
     /** Ends a capture and returns the left channel. */
     std::vector<float> stopCapture()
     {

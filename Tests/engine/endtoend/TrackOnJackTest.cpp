@@ -1,4 +1,5 @@
 #include "Support/JackServer.h"
+#include "Support/SanitizerBuild.h"
 #include "Support/TemporaryHome.h"
 #include "JackRig.h"
 
@@ -15,6 +16,9 @@
 #include "ui/patch/SynthEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -63,18 +67,31 @@ TEST_F (TrackOnJack, AnAudioRegionPlaysThroughTheTrackBridgeOnceTheTransportRuns
     ASSERT_TRUE (recorder.connectFrom ("Wirebank"));
     juce::Thread::sleep (200);
 
-    EXPECT_EQ (peakOf (recorder.record (300)), 0.0f);   // stopped: the track is silent
+    // Stopped, the track is silent for as long as the device runs.
+    recorder.startCapture();
+    ASSERT_TRUE (recorder.waitUntilCaptured (serverRate * 3 / 10, 30000 * wirebank::test::timeScale));
+    EXPECT_EQ (peakOf (recorder.stopCapture()), 0.0f);
 
+    // The capture runs before the transport starts, so the region's beginning
+    // is heard however long a loaded machine keeps this thread from running;
+    // what the device carries until then is silence.
+    recorder.startCapture();
+    const auto beforeStart = recorder.getNumCaptured();
     navigator.setPlaying (true);
-    juce::Thread::sleep (100);
-    const auto playing = recorder.record (1000);
+    ASSERT_TRUE (recorder.waitUntilCaptured (beforeStart + serverRate * 9 / 10, 30000 * wirebank::test::timeScale));
+    const auto heard = recorder.stopCapture();
+    const auto position = navigator.getSamplePosition();
     navigator.setPlaying (false);
 
-    ASSERT_GT (playing.size(), (size_t) serverRate * 8 / 10);
+    const std::vector<float> playing (heard.begin() + beforeStart, heard.end());
+    const auto firstSound = std::find_if (playing.begin(), playing.end(), [] (float sample) { return sample != 0.0f; });
+    ASSERT_NE (firstSound, playing.end()) << "the track stayed silent; the transport is at " << position;
     EXPECT_NEAR (frequencyOf (playing), 440.0, 1.0);
 
     // 0.5 through the bridge's centred sine-cosine pan, then the output channel and the master.
     const auto centre = Mixer::getPanGains (0.0).left;
     EXPECT_NEAR (peakOf (playing), 0.5f * 0.70710678f * centre * centre, 0.01f);
-    EXPECT_GT (navigator.getSamplePosition(), serverRate * 9 / 10);
+
+    // The transport moved on with every block that carried the region.
+    EXPECT_GE (position, (int) (playing.end() - firstSound));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace controltest;
@@ -109,34 +110,50 @@ TEST_F (RecorderFixture, AnEmptyTakeEndsAtTheFirstTick)
 
 TEST_F (RecorderFixture, PlaybackSendsEachMessageAtItsOffsetAsAGate)
 {
-    recordThreeNotes();
+    // A clock that moves only when told, so a loaded machine's late timers
+    // change nothing; counting its reads shows the playback timer ticked.
+    std::atomic<double> nowMs { 1000.0 };
+    std::atomic<int> reads { 0 };
+    recorder->setClock ([&] { ++reads; return nowMs.load(); });
+
+    switchOn (recorder->recording);
+    midiIn (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));
+    nowMs = 1010.0;
+    midiIn (juce::MidiMessage::noteOff (1, 60));
+    nowMs = 1500.0;
+    midiIn (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 30));
+    recorder->recording = false;
+    settle();
     ASSERT_EQ (recorder->getTake().getNumEvents(), 3);
 
+    nowMs = 5000.0;
     recorder->playing = true;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    std::vector<double> sentAt;
+    ASSERT_TRUE (wirebank::test::runMessageLoopUntil ([&] { return recorder->isPlaying() || output->size() > 0; }, 10000));
 
-    while (juce::Time::getMillisecondCounterHiRes() - start < 1000.0)
+    // At each moment of the playback, the messages due by then and no more
+    // have been sent, once the timer has looked at the clock a few times.
+    const struct { double atMs; size_t sent; } steps[] = { { 0.0, 1 }, { 9.0, 1 }, { 10.0, 2 }, { 499.0, 2 }, { 500.0, 3 } };
+
+    for (const auto& step : steps)
     {
-        const auto before = output->size();
-        wirebank::test::runMessageLoopFor (1);
-
-        for (auto i = before; i < output->size(); ++i)
-            sentAt.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        nowMs = 5000.0 + step.atMs;
+        const auto before = reads.load();
+        ASSERT_TRUE (wirebank::test::runMessageLoopUntil ([&] { return reads.load() > before + 3 || ! recorder->isPlaying(); }, 10000))
+            << "the playback timer never ticked";
+        EXPECT_EQ (output->size(), step.sent) << "at " << step.atMs << " ms";
     }
 
     const auto sent = output->snapshot();
     ASSERT_EQ (sent.size(), 3u);
-    ASSERT_EQ (sentAt.size(), 3u);
 
-    const struct { int value; int note; double atMs; } expected[] = { { 90, 60, 0.0 }, { 0, 60, 10.0 }, { 30, 64, 500.0 } };
+    const struct { int value; int note; double offsetMs; } expected[] = { { 90, 60, 0.0 }, { 0, 60, 10.0 }, { 30, 64, 500.0 } };
 
     for (size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ (sent[i].type, Event::GATE);
         EXPECT_EQ (sent[i].value, expected[i].value);
         EXPECT_EQ (sent[i].note, expected[i].note);
-        EXPECT_NEAR (sentAt[i], expected[i].atMs, 40.0);  // a loaded machine's timer jitter
+        EXPECT_EQ (sent[i].message.getTimeStamp(), expected[i].offsetMs);
     }
 
     EXPECT_EQ (sent[2].message.getChannel(), 2);  // the recorded bytes come back
