@@ -1,4 +1,5 @@
 #include "Support/JackClientOpeningLock.h"
+#include "Support/SanitizerBuild.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,7 +24,7 @@ namespace
         if (fd < 0)
             return -1;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (60000 * wirebank::test::timeScale);
         while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
         {
             if (juce::Time::getMillisecondCounter() > deadline)

@@ -1,5 +1,6 @@
 #include "Support/JackNoteProbe.h"
 #include "Support/JackClientOpeningLock.h"
+#include "Support/SanitizerBuild.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -106,7 +107,7 @@ void JackNoteProbe::listen()
 
     // The next period takes it up and empties the recording; from then on
     // what is counted is the new recording.
-    for (int waited = 0; startListening.load() && waited < 5000; ++waited)
+    for (int waited = 0; startListening.load() && waited < 5000 * wirebank::test::timeScale; ++waited)
         juce::Thread::sleep (1);
 }
 

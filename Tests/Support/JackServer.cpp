@@ -1,4 +1,5 @@
 #include "Support/JackServer.h"
+#include "Support/SanitizerBuild.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -60,7 +61,7 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
 
     // JACK allows only a few servers per machine at once; when parallel tests
     // hold them all, this one waits for a place instead of failing.
-    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (120000 * wirebank::test::timeScale);
     int nextSlot = juce::Random::getSystemRandom().nextInt (slotCount);
     for (;;)
     {

@@ -1,4 +1,5 @@
 #include "Support/JalvInstrument.h"
+#include "Support/SanitizerBuild.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -78,7 +79,7 @@ std::vector<float> JalvInstrument::playAndRecord (int note, int velocity, double
 {
     probe->playNote (note, velocity, holdSeconds);
     const auto wanted = (int) (4.0 * probe->getSampleRate()) - 1;
-    for (int waited = 0; waited < 20000 && probe->getNumRecorded() < wanted; waited += 50)
+    for (int waited = 0; waited < 20000 * wirebank::test::timeScale && probe->getNumRecorded() < wanted; waited += 50)
         juce::Thread::sleep (50);
     return probe->takeRecording();
 }
@@ -89,5 +90,5 @@ std::optional<int> JalvInstrument::quit()
     if (inputWriteEnd >= 0)
         ::close (inputWriteEnd);
     inputWriteEnd = -1;
-    return jalv->waitForExit (30000);
+    return jalv->waitForExit (30000 * wirebank::test::timeScale);
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include "Support/SanitizerBuild.h"
 
 namespace juce
 {
@@ -34,7 +35,7 @@ namespace wirebank::test
         for what a timer delivers late on a loaded machine. Returns done(). */
     inline bool runMessageLoopUntil (const std::function<bool()>& done, int maxMilliseconds)
     {
-        for (int waited = 0; ! done() && waited < maxMilliseconds; waited += 5)
+        for (int waited = 0; ! done() && waited < maxMilliseconds * timeScale; waited += 5)
             runMessageLoopFor (5);
 
         return done();

@@ -1,4 +1,5 @@
 #include "UserJourney.h"
+#include "Support/SanitizerBuild.h"
 
 using namespace xinput;
 using namespace menubar;
@@ -35,7 +36,7 @@ TEST_F (UserJourney, AFirstStartScansTheStandardFoldersAndOffersTheInstalledPlug
     click ({ progress.getCentreX(), progress.getBottom() - 33 });   // Cancel
     ASSERT_TRUE (waitForFile (descriptions.getChildFile ("NB-1"), 30000 * wirebank::test::timeScale))
         << logFile().loadFileAsString().getLastCharacters (2000);
-    for (int waited = 0; waited < 10000 && app.waitForWindow ("Scanning for plug-ins...", 100).isNotEmpty(); waited += 300)
+    for (int waited = 0; waited < 10000 * wirebank::test::timeScale && app.waitForWindow ("Scanning for plug-ins...", 100).isNotEmpty(); waited += 300)
         juce::Thread::sleep (200);
     EXPECT_TRUE (app.waitForWindow ("Scanning for plug-ins...", 100).isEmpty()) << "the progress stays";
     settle (1000);
@@ -55,7 +56,7 @@ TEST_F (UserJourney, AFirstStartScansTheStandardFoldersAndOffersTheInstalledPlug
     app.takeScreenshot ("Select Plugin", "user-journey-first-select-plugin.png");
     click ({ browser.getX() + 60, browser.getY() + 64 });        // the plug-in under its maker
     click ({ browser.getX() + 207, browser.getBottom() - 23 });  // OK
-    for (int waited = 0; waited < 5000 && app.waitForWindow ("Select Plugin", 100).isNotEmpty(); waited += 300)
+    for (int waited = 0; waited < 5000 * wirebank::test::timeScale && app.waitForWindow ("Select Plugin", 100).isNotEmpty(); waited += 300)
         juce::Thread::sleep (200);
     ASSERT_TRUE (app.waitForWindow ("Select Plugin", 100).isEmpty()) << "the choice stays open";
     settle (3000);

@@ -4,6 +4,7 @@
 #include "XInput.h"
 
 #include "app/QuickstartComponent.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
         app.takeScreenshot ("Wirebank", screenshotName);
 
         chooseFromMenuBar ("File", lastItem);   // "Exit", through the quit request
-        ASSERT_TRUE (waitForExit (app, 15000)) << "File > Exit did not end the application\n" << app.getOutput();
+        ASSERT_TRUE (waitForExit (app, 15000 * wirebank::test::timeScale)) << "File > Exit did not end the application\n" << app.getOutput();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "UserJourney.h"
+#include "Support/SanitizerBuild.h"
 
 using namespace xinput;
 using namespace menubar;
@@ -37,7 +38,7 @@ TEST_F (UserJourney, AnExamplePatchChosenWhileAPluginEditorIsOpenClosesItAndLive
     {
         SCOPED_TRACE ("attempt " + std::to_string (attempt));
         chooseFromMenuBar ("Macros", lastItem);
-        const auto editorWindow = app.waitForWindow ("NB-1", 90000);
+        const auto editorWindow = app.waitForWindow ("NB-1", 90000 * wirebank::test::timeScale);
         ASSERT_FALSE (editorWindow.isEmpty()) << "the NB-1 editor did not open\n" << logFile().loadFileAsString();
         settle (1500);
 
@@ -47,7 +48,7 @@ TEST_F (UserJourney, AnExamplePatchChosenWhileAPluginEditorIsOpenClosesItAndLive
             click ({ editor.getX() + editor.getWidth() * k / 4, editor.getBottom() - 30 });
 
         chooseStep1Example();
-        ASSERT_FALSE (app.waitForWindow ("Hey!", 5000).isEmpty()) << "no unsaved-changes question";
+        ASSERT_FALSE (app.waitForWindow ("Hey!", 5000 * wirebank::test::timeScale).isEmpty()) << "no unsaved-changes question";
         keys ({ "Return" });
 
         settle (3000);

@@ -2,6 +2,7 @@
 #include "Support/JackNoteProbe.h"
 #include "Support/TestArtifacts.h"
 #include "DesktopJourney.h"
+#include "Support/SanitizerBuild.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -366,7 +367,7 @@ TEST_F (RecordingJourney, ATakeMovedAlongItsLaneSoundsAtItsNewTimeAfterReopening
         click (recordButton);
         ASSERT_TRUE (waitForLogLine ("Recording start", logBefore, 5000 * wirebank::test::timeScale).isNotEmpty()) << logTail();
         singer.sing (toneFrequency, burstSeconds, 0.9f, 0.3);
-        for (int waited = 0; waited < 10000 && ! singer.hasFinished(); waited += 50)
+        for (int waited = 0; waited < 10000 * wirebank::test::timeScale && ! singer.hasFinished(); waited += 50)
             juce::Thread::sleep (50);
         ASSERT_TRUE (singer.hasFinished());
         settle (700);
@@ -410,7 +411,7 @@ TEST_F (RecordingJourney, ATakeMovedAlongItsLaneSoundsAtItsNewTimeAfterReopening
         // Quit: saved, the application asks nothing.
         chooseFromMenuBar ("File", lastItem);
         EXPECT_TRUE (app.waitForWindow ("Hey!", 2000).isEmpty()) << "the saved project counts as changed";
-        if (! waitForExit (app, 5000))
+        if (! waitForExit (app, 5000 * wirebank::test::timeScale))
             keys ({ "Return" });
         EXPECT_TRUE (waitForExit (app, 20000 * wirebank::test::timeScale)) << app.getOutput();
     }

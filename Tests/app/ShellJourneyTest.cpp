@@ -1,6 +1,7 @@
 #include "Support/ApplicationUnderX.h"
 #include "Support/TemporaryHome.h"
 #include "XInput.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -48,7 +49,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         app.takeScreenshot ("Wirebank", "journey-2-floating.png");
 
         click (closeButton);
-        ASSERT_TRUE (waitForFile (layoutFile, 10000)) << app.getOutput();
+        ASSERT_TRUE (waitForFile (layoutFile, 10000 * wirebank::test::timeScale)) << app.getOutput();
     }
 
     const auto floated = juce::parseXML (layoutFile);
@@ -76,7 +77,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
 
         click (closeButton);
         settle (500);
-        ASSERT_TRUE (waitForFile (layoutFile, 10000));
+        ASSERT_TRUE (waitForFile (layoutFile, 10000 * wirebank::test::timeScale));
     }
 
     const auto docked = juce::parseXML (layoutFile);

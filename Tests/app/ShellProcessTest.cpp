@@ -1,5 +1,6 @@
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace
 
     bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (timeoutMs * wirebank::test::timeScale);
 
         while (! condition())
         {
@@ -111,7 +112,7 @@ TEST_F (ShellProcess, AFatalSignalWritesAReportThatTheNextStartMentionsOnce)
     ASSERT_TRUE (waitFor ([this] { return logFile (home()).loadFileAsString().contains ("Command line: runUnitTests"); }, 60000));
 
     ::kill (app.getPid(), SIGSEGV);
-    ASSERT_FALSE (app.waitForExit (20000).has_value()) << "the process ends by its own SIGKILL, not an exit";
+    ASSERT_FALSE (app.waitForExit (20000 * wirebank::test::timeScale).has_value()) << "the process ends by its own SIGKILL, not an exit";
     ASSERT_FALSE (app.isRunning());
 
     const auto reports = crashReports (home());

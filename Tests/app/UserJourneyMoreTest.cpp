@@ -1,6 +1,7 @@
 #include "Support/JackNoteProbe.h"
 #include "Support/SignalMeasures.h"
 #include "UserJourney.h"
+#include "Support/SanitizerBuild.h"
 
 using namespace xinput;
 using namespace menubar;
@@ -158,7 +159,7 @@ TEST_F (UserJourney, AScanFromThePluginManagerAsksAboveItAndFillsThePluginsMenu)
     // Scan (the folders hold ~/.vst3), wait for the scan's progress box to go, Done.
     xdo ({ "windowactivate", "--sync", foldersWindow });
     keys ({ "Return" });
-    app.waitForWindow ("Scanning for plug-ins...", 3000);
+    app.waitForWindow ("Scanning for plug-ins...", 3000 * wirebank::test::timeScale);
     for (int waited = 0; waited < 60000 * wirebank::test::timeScale
                          && app.waitForWindow ("Scanning for plug-ins...", 100).isNotEmpty(); waited += 300)
         juce::Thread::sleep (200);
@@ -327,7 +328,7 @@ TEST_F (UserJourney, TheAssistantSaysWhetherTheKeyIsMissingOrTheServiceCannotBeR
 
     // File > Claude API Key... (seventh from the end), a key typed into its field.
     chooseFromMenuBar ("File", 7);
-    const auto keyDialog = app.waitForWindow ("Claude API Key", 10000);
+    const auto keyDialog = app.waitForWindow ("Claude API Key", 10000 * wirebank::test::timeScale);
     ASSERT_FALSE (keyDialog.isEmpty()) << "no key dialog";
     const auto dialog = windowBounds (keyDialog);
     click ({ dialog.getCentreX(), dialog.getY() + 134 });

@@ -1,6 +1,7 @@
 #include "Support/JackNoteProbe.h"
 #include "Support/SignalMeasures.h"
 #include "UserJourney.h"
+#include "Support/SanitizerBuild.h"
 
 using namespace xinput;
 using namespace menubar;
@@ -25,7 +26,7 @@ TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
     // An instrument track with NB-1, its editor open (the first load is
     // validated in a worker first).
     chooseFromMenuBar ("Macros", lastItem);
-    const auto editorWindow = app.waitForWindow ("NB-1", 90000);
+    const auto editorWindow = app.waitForWindow ("NB-1", 90000 * wirebank::test::timeScale);
     ASSERT_FALSE (editorWindow.isEmpty()) << "the NB-1 editor did not open\n" << logFile().loadFileAsString();
     settle (1500);
 
@@ -47,7 +48,7 @@ TEST_F (UserJourney, OpeningAProjectWhileAPluginEditorIsOpenClosesItAndLivesOn)
     settle (1000);
 
     // The question comes above the main window, transient for it.
-    const auto question = app.waitForWindow ("Hey!", 5000);
+    const auto question = app.waitForWindow ("Hey!", 5000 * wirebank::test::timeScale);
     EXPECT_FALSE (question.isEmpty()) << "no unsaved-changes question";
     if (question.isNotEmpty())
     {
@@ -84,7 +85,7 @@ TEST_F (UserJourney, JackShowsTheApplicationByItsName)
     if (app.waitForWindow ("Hey!", 5000).isNotEmpty())
         keys ({ "Return" });   // yes, exit without saving
 
-    EXPECT_TRUE (waitForExit (app, 20000)) << app.getOutput();
+    EXPECT_TRUE (waitForExit (app, 20000 * wirebank::test::timeScale)) << app.getOutput();
 }
 
 TEST_F (UserJourney, AnInstrumentTrackAddedToAnOpenedProjectIsHeard)
@@ -130,7 +131,7 @@ TEST_F (UserJourney, AnInstrumentTrackAddedToAnOpenedProjectIsHeard)
     // NB-1 searched by name in the browser and double-clicked (the group row,
     // then NB-1's row, below the search box).
     chooseFromMenuBar ("Edit", 4);
-    const auto browserWindow = app.waitForWindow ("Select Plugin", 10000);
+    const auto browserWindow = app.waitForWindow ("Select Plugin", 10000 * wirebank::test::timeScale);
     ASSERT_FALSE (browserWindow.isEmpty()) << "no plug-in browser";
     const auto browser = windowBounds (browserWindow);
     click (browser.getPosition() + juce::Point<int> { 100, 20 });

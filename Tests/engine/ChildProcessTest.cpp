@@ -1,4 +1,5 @@
 #include "Support/ProcessRunner.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST (ChildUnderTest, DiesWithTheThreadThatStartedItWhenNothingStopsIt)
 
     int status = 0;
     pid_t reaped = 0;
-    for (int waited = 0; waited < 5000 && reaped == 0; waited += 10)
+    for (int waited = 0; waited < 5000 * wirebank::test::timeScale && reaped == 0; waited += 10)
     {
         reaped = ::waitpid (child, &status, WNOHANG);
         if (reaped == 0)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <vector>
+#include "Support/SanitizerBuild.h"
 
 /** A stand-in for the assistant's messages service on 127.0.0.1: it
     accepts connections, records each whole request (head and body as
@@ -19,7 +20,7 @@ public:
 
     ~FakeMessagesEndpoint() override
     {
-        stopThread (4000);
+        stopThread (4000 * wirebank::test::timeScale);
         listener.close();
     }
 
@@ -66,7 +67,7 @@ private:
         juce::MemoryBlock received;
         int bodyStart = -1, contentLength = 0;
         bool continued = false;
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (5000 * wirebank::test::timeScale);
 
         while (juce::Time::getMillisecondCounter() < deadline && ! threadShouldExit())
         {

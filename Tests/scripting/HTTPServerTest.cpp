@@ -2,6 +2,7 @@
 #include "scripting/MessageBus.h"
 
 #include "Support/CapturedLog.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace
             socket.write (request.data(), (int) request.size());
 
         std::string received;
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (timeoutMs * wirebank::test::timeScale);
 
         while (juce::Time::getMillisecondCounter() < end)
         {
@@ -291,7 +292,7 @@ TEST_F (HTTPServerTest, DropsAClientThatSendsNothingWithinTheDeadline)
 
     const auto started = juce::Time::getMillisecondCounter();
     EXPECT_EQ (roundTrip (server->getPort(), {}, 3000), "");
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u * wirebank::test::timeScale);
 }
 
 TEST_F (HTTPServerTest, StopsInTimeWithClientsHanging)
@@ -310,7 +311,7 @@ TEST_F (HTTPServerTest, StopsInTimeWithClientsHanging)
     juce::Thread::sleep (100);
     const auto started = juce::Time::getMillisecondCounter();
     server->stop();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2000u * wirebank::test::timeScale);
 }
 
 TEST_F (HTTPServerTest, APortInUseLeavesTheServerQuietButStoppable)

@@ -4,6 +4,7 @@
 #include "Plugins/Kit/HostileFiles.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <chrono>
 #include <cmath>
@@ -118,7 +119,7 @@ TEST_P (EveryPlugin, RefusesADeeplyNestedStateAndStaysAliveInAChildProcess)
     ChildUnderTest child ({ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                             filter, "--gtest_also_run_disabled_tests" }, output);
     ASSERT_TRUE (child.isStarted());
-    const auto status = child.waitForExit (120000);
+    const auto status = child.waitForExit (120000 * wirebank::test::timeScale);
     const auto printed = output.loadFileAsString();
     EXPECT_EQ (status, std::optional<int> (0)) << printed;
     EXPECT_TRUE (printed.contains ("[  PASSED  ] 1 test")) << printed;
@@ -160,7 +161,7 @@ TEST_P (EveryPlugin, ConstructsPromptlyBesideFifosAndHugeFilesInItsFolders)
 
     // Construction takes well under a second; the bound is generous so that
     // only a read stuck on a FIFO (let go at the bound) or of a huge file fails it.
-    constexpr auto bound = std::chrono::seconds (20);
+    constexpr auto bound = std::chrono::seconds (20 * wirebank::test::timeScale);
     const HostileFiles::FifoReleaser releaser (fifos, bound);
     const auto started = std::chrono::steady_clock::now();
     const auto plugin = GetParam().load();

@@ -4,6 +4,7 @@
 #include "Support/ProcessRunner.h"
 #include "Support/StandardInputPipe.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,6 @@ inline void expectJalvRunsInstrument (const juce::String& bundle, const char* ur
         whileRunning (midiInput);
 
     input.close();
-    EXPECT_EQ (jalv.waitForExit (30000), std::optional<int> (0)) << log.loadFileAsString();
+    EXPECT_EQ (jalv.waitForExit (30000 * wirebank::test::timeScale), std::optional<int> (0)) << log.loadFileAsString();
     jalv.stop();
 }

@@ -3,6 +3,7 @@
 #include "Support/JackServer.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -90,7 +91,7 @@ JalvSessionResult runJalvSession (const juce::String& lv2Bundle, const juce::Str
 
     // The end of its input makes jalv quit by itself.
     input.close();
-    result.exitedCleanly = jalv.waitForExit (30000) == std::optional<int> (0);
+    result.exitedCleanly = jalv.waitForExit (30000 * wirebank::test::timeScale) == std::optional<int> (0);
     jalv.stop();
     result.log = log.loadFileAsString();
     return result;

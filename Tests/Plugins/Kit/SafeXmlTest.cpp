@@ -7,6 +7,7 @@
 #include "PresetFiles.h"
 #include "SafeXml.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <chrono>
 #include <cstring>
@@ -111,7 +112,7 @@ TEST_F (KitSafeXmlFiles, ReadsOnlyRegularFilesOfASaneSize)
     EXPECT_NE (SafeXml::parseFile (good).xml, nullptr);
 
     // A reader stuck on the FIFO is let go after the bound, and the test fails on it.
-    const HostileFiles::FifoReleaser releaser ({ fifo }, std::chrono::seconds (20));
+    const HostileFiles::FifoReleaser releaser ({ fifo }, std::chrono::seconds (20 * wirebank::test::timeScale));
     const auto started = std::chrono::steady_clock::now();
     for (const auto& file : { fifo, large, linkToZero, home().getChildFile ("missing.xml"), home() })
     {

@@ -1,6 +1,7 @@
 #include "PQ1Fixture.h"
 
 #include "Plugins/Kit/HostileFiles.h"
+#include "Support/SanitizerBuild.h"
 
 #include <chrono>
 
@@ -191,7 +192,7 @@ TEST_F (PQ1Kit, AStateWhosePadsNameAFifoOrADeviceLoadsPromptlyWithThosePadsEmpty
     const auto state = HostileFiles::stateBlock (kit);
 
     // Well under a second; a read stuck on the FIFO is let go at the bound and fails it.
-    constexpr auto bound = std::chrono::seconds (20);
+    constexpr auto bound = std::chrono::seconds (20 * wirebank::test::timeScale);
     const HostileFiles::FifoReleaser releaser ({ fifo }, bound);
     const auto started = std::chrono::steady_clock::now();
     processor.setStateInformation (state.getData(), (int) state.getSize());

@@ -4,6 +4,7 @@
 #include "Support/OpenStandardInput.h"
 #include "Support/ProcessRunner.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -166,7 +167,7 @@ TEST (RIF1Jalv, ArpeggiatesAChordFromAJackMidiPort)
 
     // 1/16 at 120 bpm: eight steps in a second.
     keys.holding = true;
-    for (int waited = 0; waited < 100 && keys.numReceived.load() < 7; ++waited)
+    for (int waited = 0; waited < 100 * wirebank::test::timeScale && keys.numReceived.load() < 7; ++waited)
         juce::Thread::sleep (50);
     keys.holding = false;
 

@@ -16,6 +16,7 @@
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
 #include "ui/widgets/TransportDisplayComponent.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -493,7 +494,7 @@ TEST_F (AudioEngineTest, APausedEditorKeepsBlocksOutOfTheGraphWithoutStallingThe
     std::atomic<bool> returned { false };
     std::thread device ([&] { runBlock (block); returned = true; });
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (5000 * wirebank::test::timeScale);
 
     while (! returned && juce::Time::getMillisecondCounter() < deadline)
         std::this_thread::yield();

@@ -1,6 +1,7 @@
 #include "ExportRig.h"
 
 #include "Support/CapturedLog.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ juce::String runSox (const juce::StringArray& arguments)
     }
 
     const auto output = sox.readAllProcessOutput();
-    EXPECT_TRUE (sox.waitForProcessToFinish (20000));
+    EXPECT_TRUE (sox.waitForProcessToFinish (20000 * wirebank::test::timeScale));
     EXPECT_EQ (sox.getExitCode(), 0u) << command.joinIntoString (" ") << ": " << output;
     return output.trim();
 }
@@ -275,7 +276,7 @@ TEST_F (BounceThreadTest, FailuresAreReportedWithTheirFile)
         EXPECT_TRUE (outcome.getErrorMessage().contains (c.expected)) << outcome.getErrorMessage();
         EXPECT_EQ (options.file.existsAsFile(), c.wavWritten);
         EXPECT_FALSE (options.file.withFileExtension ("mp3").existsAsFile());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u * wirebank::test::timeScale);
         EXPECT_TRUE (engine.engineRunning.load());
     }
 }
@@ -313,7 +314,7 @@ TEST_F (BounceThreadTest, AStoppedExportSaysSoAndWritesNoFile)
         juce::Thread::sleep (5);
 
     thread.signalThreadShouldExit();
-    ASSERT_TRUE (thread.waitForThreadToExit (20000));
+    ASSERT_TRUE (thread.waitForThreadToExit (20000 * wirebank::test::timeScale));
     EXPECT_TRUE (thread.getOutcome().failed());
     EXPECT_TRUE (thread.getOutcome().getErrorMessage().contains ("stopped"));
     EXPECT_FALSE (options.file.existsAsFile());

@@ -4,6 +4,7 @@
 #include "engine/PluginDescriptionFolder.h"
 
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace
 
         static bool waitUntilFinished (FirstPluginScan& scan)
         {
-            for (int waited = 0; waited < 120000 && ! scan.isFinished(); waited += 50)
+            for (int waited = 0; waited < 120000 * wirebank::test::timeScale && ! scan.isFinished(); waited += 50)
                 juce::Thread::sleep (50);
 
             return scan.isFinished();

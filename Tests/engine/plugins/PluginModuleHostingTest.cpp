@@ -19,6 +19,7 @@
 #include "Support/JackDeviceOpening.h"
 #include "Support/JackServer.h"
 #include "Support/TemporaryHome.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 #include "Support/TestArtifacts.h"
@@ -530,7 +531,7 @@ TEST_F (PluginHosting, EveryPathThatReplacesThePatchClosesAnOpenEditorOnlyFromAL
         EXPECT_EQ (PluginInstanceRelease::getNumHeld(), 1) << "the instance went before its editor";
 
         // Two later rounds; a loaded machine may take a while to get there.
-        for (int waited = 0; waited < 5000 && (PluginInstanceRelease::getNumClosingEditors() > 0
+        for (int waited = 0; waited < 5000 * wirebank::test::timeScale && (PluginInstanceRelease::getNumClosingEditors() > 0
                                                || PluginInstanceRelease::getNumHeld() > 0); waited += 20)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 

@@ -1,4 +1,5 @@
 #include "StripInsertFixture.h"
+#include "Support/SanitizerBuild.h"
 
 #include <atomic>
 #include <thread>
@@ -231,7 +232,7 @@ TEST_F (StripInserts, BlocksRunWhileTheMessageThreadEditsChainsStripsAndSends)
     // have been scheduled yet when they start.
     const auto waitForBlocks = [&blocks] (int atLeast)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (20000 * wirebank::test::timeScale);
         while (blocks.load() < atLeast && juce::Time::getMillisecondCounter() < deadline)
             std::this_thread::yield();
     };

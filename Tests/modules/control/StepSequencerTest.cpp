@@ -5,6 +5,7 @@
 #include "modules/control/StepSequencerModule.h"
 #include "project/AudioManager.h"
 #include "ui/patch/SequenceEditor.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ TEST_F (SequencerFixture, StartsAndStopsFromTheAudioThreadAndTheEditorsButtonsNe
         }
     });
 
-    const auto deadline = std::chrono::seconds (30);
+    const auto deadline = std::chrono::seconds (30 * wirebank::test::timeScale);
     if (audio.wait_for (deadline) != std::future_status::ready || button.wait_for (deadline) != std::future_status::ready)
     {
         // The threads cannot be ended; leave at once rather than hang the run.

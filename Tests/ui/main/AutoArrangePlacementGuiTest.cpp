@@ -7,6 +7,7 @@
 
 #include "Support/TemporaryHome.h"
 #include "ui/GuiTestSupport.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F (AutoArrangePlacement, TheAutoArrangeDialogOpensCentredOnTheMainWindow)
     floating.setVisible (true);
     floating.toFront (true);
 
-    for (int waited = 0; waited < 3000 && ! floating.getPeer()->isFocused(); waited += 20)
+    for (int waited = 0; waited < 3000 * wirebank::test::timeScale && ! floating.getPeer()->isFocused(); waited += 20)
         deliverMessages (20);
 
     main->showAutoArrangeDialog();

@@ -37,6 +37,7 @@
 #include "ui/GuiTestSupport.h"
 
 #include "scripting/CommandParser.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ namespace
             window->toFront (true);
 
             // The window's own focus arrives from the X server a little later.
-            for (int waited = 0; waited < 3000 && ! window->getPeer()->isFocused(); waited += 20)
+            for (int waited = 0; waited < 3000 * wirebank::test::timeScale && ! window->getPeer()->isFocused(); waited += 20)
                 deliverMessages (20);
 
             deliverMessages (100);
@@ -476,7 +477,7 @@ TEST_F (MainWindowTest, TheSpectrumPanelShowsWhatTheAudioCallbackFeedsAndNoBlock
     const auto showsTheSine = [&] (SpectrumAnalyzer& analyzer)
     {
         analyzer.stopTimer();
-        for (int waited = 0; waited < 5000 && ! analyzer.isBlockWaiting(); waited += 5)
+        for (int waited = 0; waited < 5000 * wirebank::test::timeScale && ! analyzer.isBlockWaiting(); waited += 5)
             juce::Thread::sleep (5);
         analyzer.timerCallback();
         const auto& levels = analyzer.getBars().levels;

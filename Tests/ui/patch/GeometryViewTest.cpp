@@ -4,6 +4,7 @@
 #include "ui/patch/GeometryViewComponent.h"
 #include "Support/MessageLoop.h"
 #include "Support/TestArtifacts.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ struct ViewOnScreen
     juce::Image captureShowing (juce::uint32 expected)
     {
         juce::Image image;
-        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (5000 * wirebank::test::timeScale);
 
         while (juce::Time::getMillisecondCounter() < end)
         {

@@ -1,6 +1,7 @@
 #include "Support/TemporaryHome.h"
 
 #include "ui/widgets/AttachedFileChooser.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F (FakeZenity, AnAsynchronousChoiceArrivesOnceAndAGoneChooserCallsNobody)
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                           [&] (const AttachedFileChooser& done) { ++calls; result = done.getResult(); });
 
-    for (int waited = 0; waited < 10000 && calls == 0; waited += 20)
+    for (int waited = 0; waited < 10000 * wirebank::test::timeScale && calls == 0; waited += 20)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);

@@ -4,6 +4,7 @@
 
 #include "Support/TemporaryHome.h"
 #include "WidgetTestSupport.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace
         ~Browser() override
         {
             close();
-            thread.stopThread (2000);
+            thread.stopThread (2000 * wirebank::test::timeScale);
         }
 
         /** Deletes the browser once the listing no longer calls it. */

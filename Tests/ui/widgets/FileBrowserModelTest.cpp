@@ -1,6 +1,7 @@
 #include "ui/widgets/FileBrowserModel.h"
 
 #include "WidgetTestSupport.h"
+#include "Support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace
         {
             model = nullptr;
             listing = nullptr;
-            thread.stopThread (2000);
+            thread.stopThread (2000 * wirebank::test::timeScale);
             root.deleteRecursively();
         }
 

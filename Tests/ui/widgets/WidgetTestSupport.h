@@ -3,13 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include "Support/SanitizerBuild.h"
 
 namespace widgettest
 {
     /** Runs the message loop until done() holds or the time is up; returns done(). */
     inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (timeoutMs * wirebank::test::timeScale);
 
         while (! done() && juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
