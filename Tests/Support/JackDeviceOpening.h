@@ -54,7 +54,7 @@ inline juce::String openJackDevice (juce::AudioDeviceManager& deviceManager, int
                 return counter.blocks >= 3 && device != nullptr
                     && device->getActiveOutputChannels().countNumberOfSetBits() >= numOutputChannels;
             };
-            runMessageLoopUntil (allFed, 10000 * timeScale);
+            runMessageLoopUntil (allFed, 10000);
 
             deviceManager.removeAudioCallback (&counter);
             return type;
