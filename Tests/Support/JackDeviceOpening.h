@@ -3,7 +3,6 @@
 #include "Support/CountingCallback.h"
 #include "Support/JackClientOpeningLock.h"
 #include "Support/MessageLoop.h"
-#include "Support/SanitizerBuild.h"
 #include "engine/AudioDeviceOpener.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -7,13 +7,6 @@
 
 #include <cmath>
 
-namespace
-{
-    // Below what any of the instruments' first samples reach, above the
-    // denormal dust a silent plug-in may put out.
-    constexpr float silence = 1.0e-6f;
-}
-
 JackNoteProbe::JackNoteProbe (const juce::String& clientName, double secondsToRecord)
 {
     const JackClientOpeningLock opening;
@@ -101,8 +94,9 @@ bool JackNoteProbe::listenTo (const juce::String& otherClient, juce::String& err
     return connected;
 }
 
-void JackNoteProbe::listen()
+void JackNoteProbe::listen (float level)
 {
+    startLevel = level;
     startListening = true;
 
     // The next period takes it up and empties the recording; from then on
@@ -167,7 +161,7 @@ int JackNoteProbe::process (unsigned int frames)
         auto position = recorded.load();
         for (unsigned int i = 0; i < frames && position < (int) recording.size(); ++i)
         {
-            if (! sounding && std::abs (input[i]) <= silence)
+            if (! sounding && std::abs (input[i]) <= startLevel.load (std::memory_order_relaxed))
                 continue;
             sounding = true;
             recording[(size_t) position++] = input[i];

@@ -29,8 +29,14 @@ public:
     bool listenTo (const juce::String& otherClient, juce::String& error);
 
     /** Records from the next sample that is not silent, without sending a
-        note, in place of what was recorded before. */
-    void listen();
+        note, in place of what was recorded before. An instrument that has
+        played keeps a floor of noise a little above the default: a louder
+        level to start at skips it. */
+    void listen (float level = silence);
+
+    /** Below what any of the instruments' first samples reach, above the
+        denormal dust a silent plug-in may put out. */
+    static constexpr float silence = 1.0e-6f;
 
     /** Sends the note-on now (within the next period) and the note-off once
         the note has sounded for holdSeconds. */
@@ -54,6 +60,7 @@ private:
     std::atomic<int> recorded { 0 };
     std::atomic<int> noteToPlay { -1 };
     std::atomic<bool> startListening { false };
+    std::atomic<float> startLevel { silence };
     std::atomic<int> velocityToPlay { 0 };
     std::atomic<int> holdFrames { 0 };
     std::atomic<bool> playing { false };

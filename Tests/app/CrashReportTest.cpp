@@ -23,7 +23,9 @@ namespace
         asm volatile ("" ::: "memory");
     }
 
-    __attribute__ ((noinline)) void writeThroughANullPointer()
+    // The undefined behaviour checker would stop the write itself, before
+    // the signal the handler is there for.
+    __attribute__ ((noinline, no_sanitize ("null"))) void writeThroughANullPointer()
     {
         *nowhere = 1;
         asm volatile ("" ::: "memory");

@@ -393,7 +393,22 @@ TEST_F (UserJourney, TheConsolesSetMovesARegionAndPlaybackFollowsAtOnce)
     ASSERT_TRUE (probe.listenTo ("Wirebank", error)) << error;
     const auto rate = probe.getSampleRate();
     const auto samples = [rate] (double seconds) { return juce::String ((juce::int64) (seconds * rate)); };
-    probe.listen();
+
+    // The recording must begin with the first note, however long the menu
+    // takes to start playback (seconds, in an instrumented build): the
+    // warm-up note's release fades for a few seconds into a floor of noise
+    // (about 4e-6) that would start it at once. Listened for a level above
+    // that floor, again until half a second passes without it.
+    constexpr float aboveTheFloor = 1.0e-4f;
+    for (int waited = 0; waited < 10000 * wirebank::test::timeScale; waited += 500)
+    {
+        probe.listen (aboveTheFloor);
+        juce::Thread::sleep (500);
+
+        if (probe.getNumRecorded() == 0)
+            break;
+    }
+    ASSERT_EQ (probe.getNumRecorded(), 0) << "the warm-up note never faded";
     play();
 
     for (int waited = 0; waited < 10000 * wirebank::test::timeScale && probe.getNumRecorded() == 0; waited += 20)

@@ -150,6 +150,13 @@ TEST (ScriptRuntime, EveryScriptStopsWithinItsLimitAndSaysWhy)
 
     constexpr int limitMs = 1000;
 
+    // Under a sanitizer every allocation walks the stack and fills the block,
+    // so showing the 64 KiB of output a flood leaves costs seconds by itself,
+    // and more on a loaded machine; there the bound only catches a runaway
+    // (the overruns above took 24 s and more in the normal build, which is
+    // the one that times the limit).
+    constexpr double allowedMs = wirebank::test::timeScale == 1 ? limitMs + 1000 : 20000;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -165,7 +172,7 @@ TEST (ScriptRuntime, EveryScriptStopsWithinItsLimitAndSaysWhy)
         const auto startedByTheClock = juce::Time::getMillisecondCounter();
         EXPECT_FALSE (panel.runScriptText (c.code, "script"));
         const auto elapsed = threadCpuMs() - started;
-        EXPECT_LT (elapsed, (limitMs + 1000) * wirebank::test::timeScale)
+        EXPECT_LT (elapsed, allowedMs)
             << "ms of CPU; by the clock " << juce::Time::getMillisecondCounter() - startedByTheClock << " ms";
 
         const auto body = bodyOf (panel);
