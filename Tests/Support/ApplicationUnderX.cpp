@@ -28,6 +28,36 @@ juce::String ApplicationUnderX::waitForWindow (const juce::String& title, int ti
     return id;
 }
 
+namespace
+{
+    /** The process that made an X window, from the _NET_WM_PID property
+        toolkits set on their windows; 0 when the window does not say. */
+    pid_t windowProcess (const juce::String& windowId)
+    {
+        // Reads: _NET_WM_PID(CARDINAL) = 1234
+        const auto property = runProcess ({ "xprop", "-id", windowId, "_NET_WM_PID" }, 5000).output;
+        return property.contains ("=") ? (pid_t) property.fromLastOccurrenceOf ("=", false, false).trim().getIntValue() : 0;
+    }
+
+    /** Whether the process is the ancestor or one of its descendants (the
+        application's file choosers run in a child process of their own). */
+    bool isOrDescendsFrom (pid_t process, pid_t ancestor)
+    {
+        for (int depth = 0; process > 1 && depth < 64; ++depth)
+        {
+            if (process == ancestor)
+                return true;
+
+            // /proc/<pid>/stat reads: pid (name) state ppid ...; the name may hold spaces.
+            const auto stat = juce::File ("/proc/" + juce::String (process) + "/stat").loadFileAsString();
+            process = (pid_t) stat.fromLastOccurrenceOf (")", false, false).trim()
+                                  .fromFirstOccurrenceOf (" ", false, false).getIntValue();
+        }
+
+        return false;
+    }
+}
+
 juce::String ApplicationUnderX::findWindow (const juce::String& title, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -44,6 +74,13 @@ juce::String ApplicationUnderX::findWindow (const juce::String& title, int timeo
             if (trimmed.startsWith ("0x") && trimmed.contains (quotedTitle + ":"))
             {
                 const auto id = trimmed.upToFirstOccurrenceOf (" ", false, false);
+
+                // Tests that run side by side share the display: another
+                // test's application shows a window of the same title.
+                const auto owner = windowProcess (id);
+                if (owner != 0 && ! isOrDescendsFrom (owner, app->getPid()))
+                    continue;
+
                 const auto info = runProcess ({ "xwininfo", "-id", id }, 5000);
                 if (info.output.contains ("IsViewable"))
                     return id;

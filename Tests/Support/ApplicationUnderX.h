@@ -22,7 +22,8 @@ public:
     explicit ApplicationUnderX (juce::StringArray extraArguments = {}, Start start = Start::afterAnEarlierOne);
     ~ApplicationUnderX();
 
-    /** Waits until a window with this exact title is mapped; returns its X id. */
+    /** Waits until a window of this application (or of a process it
+        started) with this exact title is mapped; returns its X id. */
     juce::String waitForWindow (const juce::String& title, int timeoutMs = 30000);
 
     /** Captures the window with this title as a PNG file in the test-artifacts
@@ -33,6 +34,7 @@ public:
     const juce::String& getLastScreenshotError() const noexcept { return lastScreenshotError; }
 
     bool isRunning() { return app != nullptr && app->isRunning(); }
+    pid_t getPid() const noexcept { return app != nullptr ? app->getPid() : -1; }
     juce::String getOutput() const { return outputFile.loadFileAsString(); }
 
 private:

@@ -24,6 +24,21 @@ TEST_F (MainWindowUnderX, OpensAWindowTitledWirebank)
     EXPECT_GE (image.getHeight(), 400);
 }
 
+// Tests run side by side on one display: a test must meet its own
+// application's window, not another's of the same title that is already up.
+TEST_F (MainWindowUnderX, EachApplicationUnderTestFindsItsOwnWindow)
+{
+    ApplicationUnderX first;
+    ASSERT_TRUE (first.waitForWindow ("Wirebank").isNotEmpty()) << first.getOutput();
+
+    ApplicationUnderX second;
+    const auto window = second.waitForWindow ("Wirebank");
+    ASSERT_TRUE (window.isNotEmpty()) << second.getOutput();
+
+    const auto owner = runProcess ({ "xprop", "-id", window, "_NET_WM_PID" }, 5000).output;
+    EXPECT_EQ (owner.fromLastOccurrenceOf ("=", false, false).trim().getIntValue(), (int) second.getPid()) << owner;
+}
+
 // A start where no audio device can be opened (here: no JACK server of the
 // name the application asks for, and no sound card) tries again a few times
 // before it gives up and says so; the window comes up all the same.
