@@ -509,11 +509,7 @@ TEST_F (RecordingJourney, AnImportedRegionDraggedOneBarIsSavedOnTheBar)
     const auto chooser = app.waitForWindow ("Select a file to add...", 20000 * wirebank::test::timeScale);
     ASSERT_FALSE (chooser.isEmpty()) << "no file chooser";
     settle (1000);
-    xdo ({ "windowactivate", "--sync", chooser });
-    keys ({ "ctrl+l" });   // the location field, which takes the whole path
-    xdo ({ "type", "--delay", "20", tone.getFullPathName() });
-    settle (1000);   // the chooser's completion of the typed path comes and goes first
-    keys ({ "Return" });
+    ASSERT_TRUE (enterPathInChooser (app, "Select a file to add...", tone.getFullPathName(), true)) << "the chooser stayed";
     settle (1000);
 
     const auto savedStart = [&]() -> std::optional<juce::int64>
@@ -529,7 +525,14 @@ TEST_F (RecordingJourney, AnImportedRegionDraggedOneBarIsSavedOnTheBar)
         return region->getStringAttribute ("sampleOffset").getLargeIntValue();
     };
 
-    const auto imported = savedStart();
+    // The import follows the chooser's exit, which the application learns of
+    // by polling: saved again until the region is there.
+    auto imported = savedStart();
+    for (int attempt = 0; attempt < 5 && ! imported.has_value(); ++attempt)
+    {
+        settle (1000);
+        imported = savedStart();
+    }
     ASSERT_TRUE (imported.has_value()) << tracksFile.loadFileAsString() << logTail();
     ASSERT_EQ (*imported, 0);
 

@@ -280,10 +280,7 @@ TEST_F (UserJourney, AProjectSavedWithFileSaveIsAmongTheRecentFilesAtOnce)
     const auto dialog = openSaveDialog (app);
     ASSERT_FALSE (dialog.isEmpty()) << "no save dialog";
     settle (1000);
-    xdo ({ "windowactivate", "--sync", dialog });
-    xdo ({ "type", "--delay", "20", song.getFullPathName() });
-    settle (1000);   // the dialog's completion of the typed path comes and goes first
-    keys ({ "Return" });
+    ASSERT_TRUE (enterPathInChooser (app, "Select target file...", song.getFullPathName(), false)) << "the dialog stayed";
     const auto saved = waitForFile (song, 20000 * wirebank::test::timeScale);
     app.takeScreenshot ("Wirebank", "user-journey-saved.png");
     ASSERT_TRUE (saved) << "the project was not saved";
