@@ -16,7 +16,7 @@ string(REPLACE "#undef DUK_USE_EXEC_TIMEOUT_CHECK"
 string(REPLACE "#undef DUK_USE_INTERRUPT_COUNTER" "#define DUK_USE_INTERRUPT_COUNTER"
     duktape_config "${duktape_config}")
 string(REPLACE "#endif  /* DUK_CONFIG_H_INCLUDED */"
-    "#if defined(__cplusplus)\nextern \"C\" {\n#endif\nint wirebank_duktape_exec_timeout_check (void* udata);\nvoid wirebank_duktape_collection_deadline_check (void* udata);\n#if defined(__cplusplus)\n}\n#endif\n\n/* The same limit inside natives that can run long without executing bytecode. */\n#define WIREBANK_NATIVE_TIMEOUT_CHECK(thr) do { if (wirebank_duktape_exec_timeout_check ((thr)->heap->heap_udata)) { DUK_ERROR_RANGE ((thr), \"execution timeout\"); } } while (0)\n\n#endif  /* DUK_CONFIG_H_INCLUDED */"
+    "#if defined(__cplusplus)\nextern \"C\" {\n#endif\nint wirebank_duktape_exec_timeout_check (void* udata);\nvoid wirebank_duktape_collection_deadline_check (void* udata);\nvoid wirebank_duktape_collection_step (void* udata);\n#if defined(__cplusplus)\n}\n#endif\n\n/* The same limit inside natives that can run long without executing bytecode. */\n#define WIREBANK_NATIVE_TIMEOUT_CHECK(thr) do { if (wirebank_duktape_exec_timeout_check ((thr)->heap->heap_udata)) { DUK_ERROR_RANGE ((thr), \"execution timeout\"); } } while (0)\n\n#endif  /* DUK_CONFIG_H_INCLUDED */"
     duktape_config "${duktape_config}")
 if(NOT duktape_config MATCHES "define DUK_USE_EXEC_TIMEOUT_CHECK\\(udata\\)" OR NOT duktape_config MATCHES "define DUK_USE_INTERRUPT_COUNTER\n")
     message(FATAL_ERROR "Could not enable the execution timeout in ${WIREBANK_DUKTAPE_SOURCE_DIR}/duk_config.h")
@@ -38,6 +38,12 @@ configure_file("${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.h" "${duktape_dir}/duktap
 # again when its heap was destroyed. Between two rescans the collector asks
 # whether the run's time is up; the check then throws a C++ exception out of
 # Duktape, and the script runtime frees the abandoned heap's blocks itself.
+#
+# A flat heap of millions of small objects never reaches that depth, yet one
+# collection of it takes seconds, and an allocation refused at the memory cap
+# is retried after up to ten of them. So the collector also asks when it
+# starts, and every object it marks, finalizes, sweeps or compacts counts a
+# step; every few thousand steps it asks again.
 file(READ "${WIREBANK_DUKTAPE_SOURCE_DIR}/duktape.c" duktape_source)
 
 # Arguments are quoted one by one: the source text holds semicolons, which a CMake list would split at.
@@ -68,6 +74,30 @@ wirebank_patch_duktape(
 wirebank_patch_duktape(
     "\t\tDUK_HEAP_CLEAR_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\n\t\thdr = heap->heap_allocated;\n"
     "\t\tDUK_HEAP_CLEAR_MARKANDSWEEP_RECLIMIT_REACHED(heap);\n\t\twirebank_duktape_collection_deadline_check(heap->heap_udata);\n\n\t\thdr = heap->heap_allocated;\n")
+wirebank_patch_duktape(
+    "\tDUK_ASSERT(heap->ms_running == 0); /* ms_prevent_count is bumped when ms_running is set */\n"
+    "\tDUK_ASSERT(heap->ms_running == 0); /* ms_prevent_count is bumped when ms_running is set */\n\twirebank_duktape_collection_deadline_check(heap->heap_udata);\n")
+wirebank_patch_duktape(
+    "\tDUK_HEAPHDR_SET_REACHABLE(h);\n\n\tif (heap->ms_recursion_depth >= DUK_USE_MARK_AND_SWEEP_RECLIMIT) {\n"
+    "\tDUK_HEAPHDR_SET_REACHABLE(h);\n\twirebank_duktape_collection_step(heap->heap_udata);\n\n\tif (heap->ms_recursion_depth >= DUK_USE_MARK_AND_SWEEP_RECLIMIT) {\n")
+wirebank_patch_duktape(
+    "\t\twhile (hdr) {\n#if defined(DUK_USE_DEBUG)\n\t\t\tduk__handle_temproot(heap, hdr, &count);\n"
+    "\t\twhile (hdr) {\n\t\t\twirebank_duktape_collection_step(heap->heap_udata);\n#if defined(DUK_USE_DEBUG)\n\t\t\tduk__handle_temproot(heap, hdr, &count);\n")
+wirebank_patch_duktape(
+    "\thdr = heap->heap_allocated;\n\twhile (hdr != NULL) {\n\t\t/* A finalizer is looked up"
+    "\thdr = heap->heap_allocated;\n\twhile (hdr != NULL) {\n\t\twirebank_duktape_collection_step(heap->heap_udata);\n\t\t/* A finalizer is looked up")
+wirebank_patch_duktape(
+    "\thdr = heap->heap_allocated;\n\twhile (hdr) {\n\t\tif (!DUK_HEAPHDR_HAS_REACHABLE(hdr)) {\n\t\t\t/*\n\t\t\t *  Unreachable object about to be swept."
+    "\thdr = heap->heap_allocated;\n\twhile (hdr) {\n\t\twirebank_duktape_collection_step(heap->heap_udata);\n\t\tif (!DUK_HEAPHDR_HAS_REACHABLE(hdr)) {\n\t\t\t/*\n\t\t\t *  Unreachable object about to be swept.")
+wirebank_patch_duktape(
+    "\t\tnext = DUK_HEAPHDR_GET_NEXT(heap, curr);\n\n\t\tif (DUK_HEAPHDR_HAS_REACHABLE(curr)) {\n"
+    "\t\tnext = DUK_HEAPHDR_GET_NEXT(heap, curr);\n\t\twirebank_duktape_collection_step(heap->heap_udata);\n\n\t\tif (DUK_HEAPHDR_HAS_REACHABLE(curr)) {\n")
+wirebank_patch_duktape(
+    "\t\t\tduk_hstring *next;\n\t\t\tnext = h->hdr.h_next;\n\n\t\t\tif (DUK_HEAPHDR_HAS_REACHABLE((duk_heaphdr *) h)) {\n"
+    "\t\t\tduk_hstring *next;\n\t\t\tnext = h->hdr.h_next;\n\t\t\twirebank_duktape_collection_step(heap->heap_udata);\n\n\t\t\tif (DUK_HEAPHDR_HAS_REACHABLE((duk_heaphdr *) h)) {\n")
+wirebank_patch_duktape(
+    "\t\tDUK_DDD(DUK_DDDPRINT(\"mark-and-sweep compact: %p\", (void *) curr));\n"
+    "\t\tDUK_DDD(DUK_DDDPRINT(\"mark-and-sweep compact: %p\", (void *) curr));\n\t\twirebank_duktape_collection_step(heap->heap_udata);\n")
 wirebank_patch_duktape(
     "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)"
     "#define DUK_HTHREAD_INTCTR_DEFAULT (16L * 1024L)")

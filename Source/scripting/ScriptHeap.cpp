@@ -1,21 +1,36 @@
 #include "scripting/ScriptHeap.h"
 
 #include <cstdlib>
+#include <cstring>
 
-/** Sits in front of every block: its size, so the cap can count what is
-    freed, and its neighbours in the heap's list of blocks. */
+/** Sits in front of every block too large for the pool: its neighbours in
+    the heap's list of such blocks, then its size, which every block has
+    just before its first byte. */
 struct ScriptHeap::BlockHeader
 {
-    size_t size;
     BlockHeader* older;
     BlockHeader* newer;
+    size_t unused;
+    size_t size;
 };
 
 namespace
 {
-    // A multiple of the strictest alignment, so blocks stay aligned for any type.
-    constexpr size_t headerSize = (sizeof (size_t) + 2 * sizeof (void*) + alignof (std::max_align_t) - 1)
-                                  / alignof (std::max_align_t) * alignof (std::max_align_t);
+    // Both headers are multiples of the pool's granularity, so blocks stay 16-byte aligned.
+    constexpr size_t largeHeaderSize = sizeof (void*) * 2 + sizeof (size_t) * 2;
+    constexpr size_t smallHeaderSize = sizeof (size_t) * 2;
+    static_assert (largeHeaderSize % ScriptBlockPool::granularity == 0 && smallHeaderSize % ScriptBlockPool::granularity == 0);
+    static_assert (alignof (std::max_align_t) <= ScriptBlockPool::granularity);
+
+    size_t& sizeOf (void* userBlock) noexcept
+    {
+        return *reinterpret_cast<size_t*> (static_cast<char*> (userBlock) - sizeof (size_t));
+    }
+
+    bool isPooled (size_t size) noexcept
+    {
+        return size <= ScriptBlockPool::largestBlock - smallHeaderSize;
+    }
 }
 
 // Called by Duktape's interrupt handler every few thousand instructions.
@@ -25,13 +40,24 @@ extern "C" int wirebank_duktape_exec_timeout_check (void* udata)
     return heap != nullptr && heap->hasTimedOut() ? 1 : 0;
 }
 
-// Called by Duktape's collector between two rescans of the heap. Throwing
-// leaves the collection half done, so the heap is abandoned (and its blocks
-// freed) by whoever catches.
+// Called by Duktape's collector when it starts and between two rescans of
+// the heap. Throwing leaves the collection half done, so the heap is
+// abandoned (and its blocks freed) by whoever catches.
 extern "C" void wirebank_duktape_collection_deadline_check (void* udata)
 {
     if (wirebank_duktape_exec_timeout_check (udata) != 0)
         throw ScriptHeap::FatalError ("RangeError: execution timeout");
+}
+
+// Called by Duktape's collector for every object it marks, sweeps or
+// compacts: one collection of a heap of millions of small objects takes
+// longer than a short limit, and nothing else in it looks at the clock.
+extern "C" void wirebank_duktape_collection_step (void* udata)
+{
+    auto* heap = static_cast<ScriptHeap*> (udata);
+
+    if (heap != nullptr && heap->isClockCheckDue())
+        wirebank_duktape_collection_deadline_check (udata);
 }
 
 ScriptHeap::ScriptHeap (Limits heapLimits)
@@ -67,6 +93,7 @@ void ScriptHeap::freeAllBlocks() noexcept
         newestBlock = older;
     }
 
+    pool.releaseEverything();
     bytesInUse = 0;
 }
 
@@ -100,38 +127,92 @@ ScriptHeap::PausedClock::~PausedClock()
 
 ScriptHeap::BlockHeader* ScriptHeap::headerOf (void* userBlock) noexcept
 {
-    return reinterpret_cast<BlockHeader*> (static_cast<char*> (userBlock) - headerSize);
+    return reinterpret_cast<BlockHeader*> (static_cast<char*> (userBlock) - largeHeaderSize);
 }
 
 void* ScriptHeap::userBlockOf (BlockHeader* header) noexcept
 {
-    return reinterpret_cast<char*> (header) + headerSize;
+    return reinterpret_cast<char*> (header) + largeHeaderSize;
+}
+
+bool ScriptHeap::admits (size_t growth) noexcept
+{
+    if (growth > limits.memoryLimitBytes - bytesInUse || bytesInUse > limits.memoryLimitBytes)
+    {
+        refusedAllocation = true;
+        return false;
+    }
+
+    return true;
+}
+
+void* ScriptHeap::allocateBlock (size_t size) noexcept
+{
+    static_assert (sizeof (BlockHeader) == largeHeaderSize);
+    void* userBlock = nullptr;
+
+    if (isPooled (size))
+    {
+        auto* block = static_cast<char*> (pool.allocate (size + smallHeaderSize));
+
+        if (block == nullptr)
+            return nullptr;
+
+        userBlock = block + smallHeaderSize;
+    }
+    else
+    {
+        auto* header = static_cast<BlockHeader*> (std::malloc (size + largeHeaderSize));
+
+        if (header == nullptr)
+            return nullptr;
+
+        *header = { newestBlock, nullptr, 0, size };
+
+        if (newestBlock != nullptr)
+            newestBlock->newer = header;
+
+        newestBlock = header;
+        userBlock = userBlockOf (header);
+    }
+
+    sizeOf (userBlock) = size;
+    bytesInUse += size;
+    return userBlock;
+}
+
+void ScriptHeap::releaseBlock (void* userBlock) noexcept
+{
+    const auto size = sizeOf (userBlock);
+    bytesInUse -= size;
+
+    if (isPooled (size))
+    {
+        pool.release (static_cast<char*> (userBlock) - smallHeaderSize, size + smallHeaderSize);
+        return;
+    }
+
+    auto* header = headerOf (userBlock);
+
+    if (header->older != nullptr)
+        header->older->newer = header->newer;
+
+    if (header->newer != nullptr)
+        header->newer->older = header->older;
+    else
+        newestBlock = header->older;
+
+    std::free (header);
 }
 
 void* ScriptHeap::allocate (void* udata, duk_size_t size)
 {
     auto& heap = *static_cast<ScriptHeap*> (udata);
 
-    if (size > heap.limits.memoryLimitBytes - heap.bytesInUse || heap.bytesInUse > heap.limits.memoryLimitBytes)
-    {
-        heap.refusedAllocation = true;
-        return nullptr;
-    }
-
-    static_assert (sizeof (BlockHeader) <= headerSize);
-    auto* header = static_cast<BlockHeader*> (std::malloc (size + headerSize));
-
-    if (header == nullptr)
+    if (! heap.admits (size))
         return nullptr;
 
-    heap.bytesInUse += size;
-    *header = { size, heap.newestBlock, nullptr };
-
-    if (heap.newestBlock != nullptr)
-        heap.newestBlock->newer = header;
-
-    heap.newestBlock = header;
-    return userBlockOf (header);
+    return heap.allocateBlock (size);
 }
 
 void* ScriptHeap::reallocate (void* udata, void* block, duk_size_t size)
@@ -143,55 +224,60 @@ void* ScriptHeap::reallocate (void* udata, void* block, duk_size_t size)
 
     if (size == 0)
     {
-        release (udata, block);
+        heap.releaseBlock (block);
         return nullptr;
     }
 
-    const auto oldSize = headerOf (block)->size;
+    const auto oldSize = sizeOf (block);
 
-    if (size > oldSize && size - oldSize > heap.limits.memoryLimitBytes - heap.bytesInUse)
+    if (size > oldSize && ! heap.admits (size - oldSize))
+        return nullptr;
+
+    // A pooled block whose size class holds the new size stays where it is.
+    if (isPooled (oldSize) && isPooled (size) && ScriptBlockPool::sameClass (oldSize + smallHeaderSize, size + smallHeaderSize))
     {
-        heap.refusedAllocation = true;
-        return nullptr;
+        heap.bytesInUse = heap.bytesInUse - oldSize + size;
+        sizeOf (block) = size;
+        return block;
     }
 
-    auto* header = static_cast<BlockHeader*> (std::realloc (headerOf (block), size + headerSize));
+    if (! isPooled (oldSize) && ! isPooled (size))
+    {
+        auto* header = static_cast<BlockHeader*> (std::realloc (headerOf (block), size + largeHeaderSize));
 
-    if (header == nullptr)
+        if (header == nullptr)
+            return nullptr;
+
+        // The block may have moved: its neighbours learn where it is now.
+        if (header->older != nullptr)
+            header->older->newer = header;
+
+        if (header->newer != nullptr)
+            header->newer->older = header;
+        else
+            heap.newestBlock = header;
+
+        heap.bytesInUse = heap.bytesInUse - oldSize + size;
+        header->size = size;
+        return userBlockOf (header);
+    }
+
+    // Between the pool and the program's allocator: a new block, and the old
+    // one stays untouched when there is none.
+    auto* moved = heap.allocateBlock (size);
+
+    if (moved == nullptr)
         return nullptr;
 
-    // The block may have moved: its neighbours learn where it is now.
-    if (header->older != nullptr)
-        header->older->newer = header;
-
-    if (header->newer != nullptr)
-        header->newer->older = header;
-    else
-        heap.newestBlock = header;
-
-    heap.bytesInUse = heap.bytesInUse - oldSize + size;
-    header->size = size;
-    return userBlockOf (header);
+    std::memcpy (moved, block, juce::jmin (oldSize, (size_t) size));
+    heap.releaseBlock (block);
+    return moved;
 }
 
 void ScriptHeap::release (void* udata, void* block)
 {
-    if (block == nullptr)
-        return;
-
-    auto& heap = *static_cast<ScriptHeap*> (udata);
-    auto* header = headerOf (block);
-
-    if (header->older != nullptr)
-        header->older->newer = header->newer;
-
-    if (header->newer != nullptr)
-        header->newer->older = header->older;
-    else
-        heap.newestBlock = header->older;
-
-    heap.bytesInUse -= header->size;
-    std::free (header);
+    if (block != nullptr)
+        static_cast<ScriptHeap*> (udata)->releaseBlock (block);
 }
 
 void ScriptHeap::fatal (void*, const char* message)

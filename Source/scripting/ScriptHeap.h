@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "scripting/ScriptBlockPool.h"
+
 #include <duktape.h>
 
 #include <stdexcept>
@@ -11,11 +13,12 @@
     count) and a memory cap. Either limit ends the script with an error the
     run reports; the heap is then destroyed with the run. A fatal Duktape
     error throws FatalError instead of aborting the program, and so does the
-    collector when it is still at work after the time limit (its rescans of a
-    deep object graph grow with the square of the depth): such a heap is not
+    collector when it is still at work after the time limit (it looks at the
+    clock every few thousand objects it marks or sweeps): such a heap is not
     handed to Duktape again, its blocks are freed directly, since the heap
-    keeps a list of every block it gave out. The time limit therefore also
-    bounds collecting and destroying the heap.
+    owns them all (small ones in a pool of large chunks, larger ones in a
+    list). The time limit therefore also bounds collecting and destroying
+    the heap.
     Lives on the thread that runs the script. */
 class ScriptHeap
 {
@@ -48,6 +51,17 @@ public:
 
     bool hasTimedOut() const noexcept;
 
+    /** Counts one step of the collector's work; true once every few
+        thousand steps, when the clock is worth reading. */
+    bool isClockCheckDue() noexcept
+    {
+        if (--collectionStepsUntilClockCheck > 0)
+            return false;
+
+        collectionStepsUntilClockCheck = collectionStepsPerClockCheck;
+        return true;
+    }
+
     /** Stops the run's clock while a dialog waits for the user. */
     class PausedClock
     {
@@ -75,13 +89,21 @@ private:
     static void fatal (void* udata, const char* message);
     static BlockHeader* headerOf (void* userBlock) noexcept;
     static void* userBlockOf (BlockHeader* header) noexcept;
+    bool admits (size_t growth) noexcept;
+    void* allocateBlock (size_t size) noexcept;
+    void releaseBlock (void* userBlock) noexcept;
     void freeAllBlocks() noexcept;
+
+    // About a millisecond of marking or sweeping on a slow machine.
+    static constexpr int collectionStepsPerClockCheck = 4096;
 
     const Limits limits;
     juce::uint32 deadline;
     int pauseDepth = 0;
     size_t bytesInUse = 0;
-    BlockHeader* newestBlock = nullptr;   // every block given out, newest first
+    ScriptBlockPool pool;                 // blocks up to about a KiB
+    BlockHeader* newestBlock = nullptr;   // every larger block given out, newest first
+    int collectionStepsUntilClockCheck = collectionStepsPerClockCheck;
     bool refusedAllocation = false;
     duk_context* context = nullptr;
 

@@ -54,6 +54,59 @@ namespace
         ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
         return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
     }
+
+    struct StoppingCase { const char* what; const char* code; };
+
+    // Scripts that fill the heap with millions of small objects. A collection
+    // of such a heap took seconds without a look at the clock, and an
+    // allocation refused at the memory cap was retried after up to ten of
+    // them: 2.4 s and 7.2 s under a 1 s limit.
+    const StoppingCase heapFillingScripts[] = {
+        { "unbounded allocation", "var a = []; for (;;) a.push({ x: [1, 2, 3], y: 'text' + a.length });" },
+        { "unbounded closures", "var a = []; for (;;) { var n = a.length; a.push(function () { return n; }); }" },
+        { "unbounded strings", "var a = []; for (;;) a.push('text' + a.length + 'more text to keep');" },
+    };
+
+    /** Runs a script that never ends by itself under the given limit: it must
+        stop within the limit and a quarter second, say why and leave the
+        panel able to run the next script. */
+    void expectStopsWithinItsLimit (const StoppingCase& c, int limitMs)
+    {
+        SCOPED_TRACE (juce::String (c.what) + " under " + juce::String (limitMs) + " ms");
+        JavaScriptEditorComponent panel;
+        panel.scriptLimits.timeLimitMs = limitMs;
+
+        // Sized as in a window: at zero width the output pane lays out each
+        // character on a line of its own, which costs more than any real panel.
+        panel.setSize (900, 600);
+
+        // Under a sanitizer every allocation walks the stack and fills the
+        // block, so showing the output a flood leaves costs seconds by
+        // itself; there the bound only catches a runaway (the overruns these
+        // cases were written for took seconds to a minute in the normal
+        // build, which is the one that times the limit).
+        const double allowedOverrunMs = wirebank::test::timeScale == 1 ? 250 : 19000;
+
+        // What the run cost the message thread, not the wall clock: on a
+        // loaded machine the clock stretches every instruction by the
+        // scheduler's share, while work the runtime does past the deadline
+        // (natives that never look at the clock, collecting, unwinding,
+        // freeing the heap, showing the output) counts here in full.
+        const auto started = threadCpuMs();
+        const auto startedByTheClock = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (panel.runScriptText (c.code, "script"));
+        const auto elapsed = threadCpuMs() - started;
+        EXPECT_LT (elapsed, limitMs + allowedOverrunMs)
+            << "ms of CPU; by the clock " << juce::Time::getMillisecondCounter() - startedByTheClock << " ms";
+
+        const auto body = bodyOf (panel);
+        ASSERT_FALSE (body.empty());
+        EXPECT_TRUE (body.back().text.contains ("(stopped: the script ")) << body.back().text;
+        EXPECT_EQ (body.back().colour, red);
+
+        panel.clearOutput();
+        EXPECT_TRUE (panel.runScriptText ("1+1", "script")) << "the panel stays usable";
+    }
 }
 
 TEST (ScriptRuntime, RunsScriptsAndShowsTheirOutputInItsColours)
@@ -77,6 +130,10 @@ TEST (ScriptRuntime, RunsScriptsAndShowsTheirOutputInItsColours)
         { "print(", false, { { "Error: SyntaxError: parse error (line 1, end of input)\n", red } } },
         { "print({ toString: function () { throw new Error('boom'); } })", true, { { "Error: boom\n", grey } } },
         { "'ü' + 'ß'", true, { { juce::String::fromUTF8 ("=> üß\n"), green } } },
+        // Property tables, arrays and strings that outgrow small blocks move to large ones whole.
+        { "var o = {}, a = [], t = ''; for (var i = 0; i < 3000; i++) { o['k' + i] = i; a.push(i); t += 'x'; }"
+          " var s = 0; for (var k in o) s += o[k]; s + ' ' + a.reduce(function (x, y) { return x + y; }) + ' ' + t.length",
+          true, { { "=> 4498500 4498500 3000\n", green } } },
     };
 
     for (auto& c : cases)
@@ -99,18 +156,20 @@ TEST (ScriptRuntime, EveryRunStartsWithAFreshHeap)
 
 TEST (ScriptRuntime, LimitsEndEndlessAndGreedyScriptsAndThePanelStaysUsable)
 {
-    struct Case { const char* what; const char* code; const char* errorStart; };
+    struct Case { const char* what; const char* code; const char* errorStart; int timeLimitMs; };
 
+    // The memory hog keeps the default time limit: it is there to meet the
+    // memory cap, which a slow machine may take longer than 300 ms to reach.
     const Case cases[] = {
-        { "endless loop", "for (;;) {}", "Error: RangeError: execution timeout" },
-        { "loop that catches everything", "for (;;) { try { for (;;) {} } catch (e) {} }", "Error: RangeError: execution timeout" },
-        { "memory hog", "var s = 'x'; for (;;) s = s + s + 'y';", "Error: Error: alloc failed" },
+        { "endless loop", "for (;;) {}", "Error: RangeError: execution timeout", 300 },
+        { "loop that catches everything", "for (;;) { try { for (;;) {} } catch (e) {} }", "Error: RangeError: execution timeout", 300 },
+        { "memory hog", "var s = 'x'; for (;;) s = s + s + 'y';", "Error: Error: alloc failed", ScriptHeap::Limits().timeLimitMs },
     };
 
     for (auto& c : cases)
     {
         JavaScriptEditorComponent panel;
-        panel.scriptLimits.timeLimitMs = 300;
+        panel.scriptLimits.timeLimitMs = c.timeLimitMs;
         panel.scriptLimits.memoryLimitBytes = 32 * 1024 * 1024;
 
         const auto started = juce::Time::getMillisecondCounter();
@@ -131,12 +190,10 @@ TEST (ScriptRuntime, EveryScriptStopsWithinItsLimitAndSaysWhy)
 {
     // Each ran for a minute or more on the message thread, past a 10 s limit,
     // in natives and output the interrupt between instructions never reached.
-    struct Case { const char* what; const char* code; };
-    const Case cases[] = {
+    const StoppingCase cases[] = {
         { "endless printing", "for (var i = 0;; i++) print('line ' + i);" },
         { "apply with 100,000 arguments", "var a = []; for (var i = 0; i < 100000; i++) a.push(i); for (;;) print.apply(null, a);" },
         { "JSON of a deep shared structure", "var a = []; for (var i = 0; i < 40; i++) a = [a, a]; JSON.stringify(a);" },
-        { "unbounded allocation", "var a = []; for (;;) a.push({ x: [1, 2, 3], y: 'text' + a.length });" },
         { "catastrophic regular expression", "/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')" },
         { "joining a huge array", "for (;;) new Array(50000000).join('x');" },
         { "errors caught in a loop", "for (;;) { try { JSON.stringify((function f (a, n) { return n ? f ([a, a], n - 1) : a; }) ([], 40)); } catch (e) {} }" },
@@ -148,41 +205,19 @@ TEST (ScriptRuntime, EveryScriptStopsWithinItsLimitAndSaysWhy)
         { "a function that calls itself through apply", "function f () { return f.apply (null, new Array (100000)); } f();" },
     };
 
-    constexpr int limitMs = 1000;
-
-    // Under a sanitizer every allocation walks the stack and fills the block,
-    // so showing the 64 KiB of output a flood leaves costs seconds by itself,
-    // and more on a loaded machine; there the bound only catches a runaway
-    // (the overruns above took 24 s and more in the normal build, which is
-    // the one that times the limit).
-    constexpr double allowedMs = wirebank::test::timeScale == 1 ? limitMs + 1000 : 20000;
-
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        JavaScriptEditorComponent panel;
-        panel.scriptLimits.timeLimitMs = limitMs;
+        expectStopsWithinItsLimit (c, 1000);
 
-        // What the run cost the message thread, not the wall clock: on a
-        // loaded machine the clock stretches every instruction by the
-        // scheduler's share, while work the runtime does past the deadline
-        // (natives that never look at the clock, unwinding, freeing the heap,
-        // showing the output) counts here in full wherever it runs.
-        const auto started = threadCpuMs();
-        const auto startedByTheClock = juce::Time::getMillisecondCounter();
-        EXPECT_FALSE (panel.runScriptText (c.code, "script"));
-        const auto elapsed = threadCpuMs() - started;
-        EXPECT_LT (elapsed, allowedMs)
-            << "ms of CPU; by the clock " << juce::Time::getMillisecondCounter() - startedByTheClock << " ms";
+    for (const auto& c : heapFillingScripts)
+        expectStopsWithinItsLimit (c, 1000);
+}
 
-        const auto body = bodyOf (panel);
-        ASSERT_FALSE (body.empty());
-        EXPECT_TRUE (body.back().text.contains ("(stopped: the script ")) << body.back().text;
-        EXPECT_EQ (body.back().colour, red);
-
-        panel.clearOutput();
-        EXPECT_TRUE (panel.runScriptText ("1+1", "script")) << "the panel stays usable";
-    }
+TEST (ScriptRuntime, ScriptsThatFillTheHeapStopWithinTheDefaultLimit)
+{
+    // The heap grows to the memory cap here, and so does what one collection
+    // of it costs (25.6 s under this limit on a loaded machine).
+    for (const auto& c : heapFillingScripts)
+        expectStopsWithinItsLimit (c, ScriptHeap::Limits().timeLimitMs);
 }
 
 TEST (ScriptRuntime, ManyLinesOfOutputArriveWhole)

@@ -161,7 +161,11 @@ PropertyView::~PropertyView()
     instrumentBrowser = nullptr;
 
     removeTimeSliceClient (this);
-    stopThread (100);
+
+    // A thread still at work when the time is up is killed, which ends the
+    // whole program; a slice of the folder scan can take that long on a
+    // loaded machine, so the view waits for it.
+    stopThread (10000);
 
     delete contentsList;
     delete fileFilter;

@@ -142,6 +142,33 @@ TEST_F (PropertyViewTest, TheNameRowTakesSixteenCharactersAtMost)
     view->selectionChanged (nullptr);
 }
 
+TEST_F (PropertyViewTest, ClosingWaitsForItsThreadsSliceToEnd)
+{
+    // A slice still running when the view closed had 100 ms; then the thread
+    // was killed and the program aborted.
+    struct SlowSlice : juce::TimeSliceClient
+    {
+        std::atomic<bool> started { false }, finished { false };
+
+        int useTimeSlice() override
+        {
+            started = true;
+            juce::Thread::sleep (400);
+            finished = true;
+            return 60000;
+        }
+    } slow;
+
+    view->addTimeSliceClient (&slow);
+
+    for (int i = 0; i < 1000 && ! slow.started; ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (slow.started);
+    view = nullptr;
+    EXPECT_TRUE (slow.finished);
+}
+
 TEST_F (PropertyViewTest, RegionsAreTitledByTheirKind)
 {
     juce::AudioFormatManager formats;
