@@ -1,5 +1,6 @@
 #include "graph/ModuleSettings.h"
 
+#include "engine/AudioIn.h"
 #include "engine/MixerModule.h"
 #include "engine/PluginModule.h"
 #include "engine/StereoMixerModule.h"
@@ -291,6 +292,8 @@ void ModuleSettings::write (Module& module, juce::ValueTree& e)
         e.setProperty ("channels", mixer->getChannelCount(), nullptr);
     else if (auto* stereoMixer = dynamic_cast<StereoMixerModule*> (&module))
         e.setProperty ("channels", stereoMixer->getChannelCount(), nullptr);
+    else if (auto* input = dynamic_cast<AudioIn*> (&module))
+        e.setProperty ("selectedInput", input->getSelectedAudioInput(), nullptr);
 
     // Grown counters and switches keep their size, so cables to their upper
     // outputs find their pins again; older files load with the defaults.
@@ -456,6 +459,11 @@ void ModuleSettings::configure (Module& module, const juce::ValueTree& e)
     // module has instead of falling silent.
     if (auto* adjustable = dynamic_cast<VolumeAdjustable*> (&module); adjustable != nullptr && e.hasProperty ("volume"))
         adjustable->setVolume ((float) doubleOf (e, "volume"));
+
+    // An input saved without its device channel (older files) keeps input 0;
+    // a channel this device does not have is refused and leaves it too.
+    if (auto* input = dynamic_cast<AudioIn*> (&module); input != nullptr && e.hasProperty ("selectedInput"))
+        input->setSelectedAudioInput (ModuleUtils::intOf (e, "selectedInput"));
 
     if (auto* constant = dynamic_cast<Constant*> (&module))
         constant->setValue ((float) doubleOf (e, "value"));

@@ -696,7 +696,18 @@ bool AudioRegion::applyTempoStretch (double target, double rateToUse)
     const auto heard = (juce::int64) resultLength - trimOffset;
     length = length > 0 ? juce::jlimit ((juce::int64) 1, heard, (juce::int64) std::llround ((double) length * ratio)) : heard;
 
-    const int width = juce::jmax (1, rounded (getWidth() * ratio));
+    int width = juce::jmax (1, rounded (getWidth() * ratio));
+
+    // A longer region still ends where the next one on its lane starts, so
+    // the two never play over each other.
+    if (isOnTrack())
+    {
+        if (const auto room = RegionPlacement::roomBeforeNext (startPosition, otherRegionSpans()); room > 0 && room < length)
+        {
+            length = room;
+            width = juce::jmax (1, rounded ((double) length / sampleRate * zoom));
+        }
+    }
 
     if (thumbnailBounds != nullptr)
         thumbnailBounds->setWidth (juce::jmax (1, rounded ((double) resultLength / rate * zoom)));

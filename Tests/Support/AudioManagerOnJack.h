@@ -12,11 +12,15 @@ namespace wirebank::test
 /** A JACK server of the test's own and a device on it, which the AudioManager
     singleton uses for this object's lifetime (its device manager before is
     given back at the end). The device's ports name what the patch editor
-    names after device channels ("capture_1", "playback_1"). */
+    names after device channels ("capture_1", "playback_1"); it has
+    capturePorts inputs. */
 class AudioManagerOnJack
 {
 public:
-    AudioManagerOnJack() { audioManager->setDeviceManager (&deviceManager); }
+    explicit AudioManagerOnJack (int capturePorts = 2) : server (44100, 512, capturePorts)
+    {
+        audioManager->setDeviceManager (&deviceManager);
+    }
 
     ~AudioManagerOnJack()
     {

@@ -45,7 +45,7 @@ ScopedJackServer::SlotLock::~SlotLock()
         ::close (fd);   // closing the descriptor drops the lock
 }
 
-ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
+ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames, int capturePorts)
 {
     serverName = "wirebank-test-slot";   // named for its slot below
 
@@ -106,7 +106,8 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames)
         server = std::make_unique<ChildUnderTest> (juce::StringArray { "jackd", "--no-realtime", "-t", "5000", "-n", serverName,
                                                                        "-d", "dummy",
                                                                        "-r", juce::String (sampleRate),
-                                                                       "-p", juce::String (periodFrames) },
+                                                                       "-p", juce::String (periodFrames),
+                                                                       "-C", juce::String (capturePorts) },
                                                    logFile);
         if (! server->isStarted())
         {

@@ -7,11 +7,12 @@
 /** A real JACK server with the dummy backend under a private server name.
     While it lives, JACK_DEFAULT_SERVER names it, so JUCE's JACK device type
     and any JACK client of the test connect to it and to nothing else. The
-    server is stopped by its process id when this object goes. */
+    server is stopped by its process id when this object goes. Its device has
+    capturePorts inputs and two outputs. */
 class ScopedJackServer
 {
 public:
-    explicit ScopedJackServer (int sampleRate = 44100, int periodFrames = 512);
+    explicit ScopedJackServer (int sampleRate = 44100, int periodFrames = 512, int capturePorts = 2);
     ~ScopedJackServer();
 
     /** True once the server answered. */

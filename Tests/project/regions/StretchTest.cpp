@@ -207,17 +207,23 @@ TEST_F (RegionStretch, SmallPitchChangesOnlyStoreTheValueAndLargeOnesAreClamped)
 // 120 BPM; the project goes to 100 BPM, its grid already at the new tempo or
 // still at the old one. The region must then play its stretched audio whole
 // and nothing after it: no right edge snapped to the grid, no lost tail.
+/** Gives the project back its tempo and snap switch as the test found them. */
+struct KeptTempoAndGrid
+{
+    ~KeptTempoAndGrid()
+    {
+        Project::getInstance()->setTempo (tempo);
+        Project::getInstance()->snapToGrid = snap;
+    }
+
+    float tempo = Project::getInstance()->tempo.load();
+    bool snap = Project::getInstance()->snapToGrid;
+};
+
 class StretchedRegionPlayback : public TemporaryHomeTest, public ::testing::WithParamInterface<float>
 {
 protected:
-    ~StretchedRegionPlayback() override
-    {
-        Project::getInstance()->setTempo (tempoBefore);
-        Project::getInstance()->snapToGrid = snapBefore;
-    }
-
-    float tempoBefore = Project::getInstance()->tempo.load();
-    bool snapBefore = Project::getInstance()->snapToGrid;
+    KeptTempoAndGrid kept;
 };
 
 TEST_P (StretchedRegionPlayback, SoundsForExactlyItsStretchedLength)
@@ -253,3 +259,58 @@ TEST_P (StretchedRegionPlayback, SoundsForExactlyItsStretchedLength)
 
 INSTANTIATE_TEST_SUITE_P (GridTempo, StretchedRegionPlayback, ::testing::Values (100.0f, 120.0f),
                           [] (const ::testing::TestParamInfo<float>& info) { return "GridAt" + std::to_string ((int) info.param); });
+
+// The same region, 2 s of a tone from 4 s at 120 BPM, with a silent region of
+// 0.5 s elsewhere on its lane; the project goes to 100 BPM with the grid on.
+// The stretched region ends where the next region starts when that comes
+// before its stretched end, and not on a grid line.
+struct NextRegionCase { const char* name; juce::int64 otherOffset; juce::int64 length; };
+
+class StretchBeforeNextRegion : public TemporaryHomeTest, public ::testing::WithParamInterface<NextRegionCase>
+{
+protected:
+    KeptTempoAndGrid kept;
+};
+
+TEST_P (StretchBeforeNextRegion, EndsAtTheNextRegionsStartOrAtItsStretchedEnd)
+{
+    const auto& c = GetParam();
+    auto& project = *Project::getInstance();
+    project.snapToGrid = true;
+    project.setTempo (100.0f);
+
+    Track track (Track::AUDIO, rate);
+    track.setSize (4000, 85);
+    const auto tone = sine (440.0, 88200, 2);
+    juce::AudioBuffer<float> quiet (2, 22050);
+    quiet.clear();
+    constexpr juce::int64 start = 176400;
+    auto* region = track.addRegion (&tone, rate, start, 88200);
+    auto* other = track.addRegion (&quiet, rate, start + c.otherOffset, 22050);
+    ASSERT_NE (region, nullptr);
+    ASSERT_NE (other, nullptr);
+    region->referenceTempo = 120.0;
+    region->followTempo = true;
+
+    ASSERT_TRUE (region->applyTempoStretch (100.0, rate));
+    EXPECT_EQ (region->getAudioLength(), 105840);
+    EXPECT_EQ (region->getNumSamples(), c.length);
+    EXPECT_EQ (region->getWidth(), Region::pixelsRounded ((double) c.length / rate * region->zoom));
+    EXPECT_EQ (region->getStartPosition(), start);
+    EXPECT_EQ (other->getStartPosition(), start + c.otherOffset);
+    EXPECT_EQ (other->getNumSamples(), 22050);
+
+    // The tone sounds up to the region's end and not a frame past it.
+    constexpr int window = 1024;
+    juce::AudioBuffer<float> played (2, (int) c.length + window);
+    track.renderBlock (start, played.getNumSamples(), played.getWritePointer (0), played.getWritePointer (1));
+    EXPECT_GT (level (played, (int) c.length - window, window), 0.2f) << "its last frames";
+    EXPECT_EQ (played.getMagnitude (0, (int) c.length, window), 0.0f) << "after its end";
+}
+
+INSTANTIATE_TEST_SUITE_P (Lanes, StretchBeforeNextRegion, ::testing::Values (
+    NextRegionCase { "NextAtItsOldEnd", 88200, 88200 },
+    NextRegionCase { "NextInsideTheStretch", 95000, 95000 },
+    NextRegionCase { "NextPastTheStretch", 200000, 105840 },
+    NextRegionCase { "OnlyOneBeforeIt", -100000, 105840 }),
+    [] (const ::testing::TestParamInfo<NextRegionCase>& lane) { return std::string (lane.param.name); });

@@ -2,7 +2,10 @@
 
 #include "Support/AudioManagerOnJack.h"
 
+#include "engine/AudioIn.h"
 #include "engine/RoutingModule.h"
+
+#include <vector>
 
 namespace
 {
@@ -11,9 +14,10 @@ namespace
 class ProjectFilesOnDevice : public ProjectFiles
 {
 protected:
+    explicit ProjectFilesOnDevice (int inputs = 2) : numInputs (inputs), device (inputs) {}
     ~ProjectFilesOnDevice() override { project.getUndoManager()->clearUndoHistory(); }
 
-    void SetUp() override { device.open (2, 2); }
+    void SetUp() override { device.open (numInputs, 2); }
 
     /** The names of the root level's device modules, in patch order. */
     juce::StringArray deviceModuleNames() const
@@ -27,7 +31,28 @@ protected:
         return names;
     }
 
+    /** The device channel each root-level audio input carries, in patch order. */
+    std::vector<int> selectedInputs() const
+    {
+        std::vector<int> inputs;
+
+        for (auto* module : *editor.root->modules)
+            if (auto* input = dynamic_cast<AudioIn*> (module))
+                inputs.push_back (input->getSelectedAudioInput());
+
+        return inputs;
+    }
+
+    const int numInputs;
     wirebank::test::AudioManagerOnJack device;
+};
+
+/** A device with room for a stereo audio track's two inputs: the patch editor
+    gives each input module two of the device's channels. */
+class ProjectFilesOnFourInputs : public ProjectFilesOnDevice
+{
+protected:
+    ProjectFilesOnFourInputs() : ProjectFilesOnDevice (4) {}
 };
 } // namespace
 
@@ -46,4 +71,51 @@ TEST_F (ProjectFilesOnDevice, DeviceModulesNamedAfterTheirChannelsComeBackByteFo
     EXPECT_EQ (deviceModuleNames().joinIntoString (", "), names.joinIntoString (", "));
     ASSERT_TRUE (ProjectSaver::save (editor, target).wasOk());
     expectSameFiles (saved, files());
+}
+
+TEST_F (ProjectFilesOnFourInputs, AStereoTracksSecondInputComesBackAfterReopen)
+{
+    ASSERT_NE (addTrack (AddTrackAction::Audio), nullptr);
+    ASSERT_EQ (selectedInputs(), std::vector<int> ({ 0, 1 }));
+
+    const auto target = folder.getChildFile ("song.wrk");
+    ASSERT_TRUE (ProjectSaver::save (editor, target).wasOk());
+    const auto saved = target.loadFileAsString();
+    const auto savedFiles = files();
+    int channels = 0;
+
+    for (auto* module : *editor.root->modules)
+        if (auto* input = dynamic_cast<AudioIn*> (module))
+            channels = input->inputNames.size();
+
+    ASSERT_TRUE (editor.openFile (target).wasOk());
+    EXPECT_EQ (selectedInputs(), std::vector<int> ({ 0, 1 })) << "the right channel records the second input";
+    ASSERT_TRUE (ProjectSaver::save (editor, target).wasOk());
+    expectSameFiles (savedFiles, files());
+    ASSERT_TRUE (saved.contains ("selectedInput=\"1\""));
+
+    // A file from before the inputs were kept, and files with inputs this
+    // device cannot give: each input the file names no usable channel for
+    // carries the first one, as a new module does.
+    const auto withSecondInput = [&] (const juce::String& attribute)
+    {
+        return saved.replace ("selectedInput=\"0\"", {}).replace ("selectedInput=\"1\"", attribute);
+    };
+
+    struct Case { const char* name; juce::String patch; int second; };
+    const Case cases[] = {
+        { "no attribute", withSecondInput ({}), 0 },
+        { "negative", withSecondInput ("selectedInput=\"-1\""), 0 },
+        { "past the device's inputs", withSecondInput ("selectedInput=\"" + juce::String (channels) + "\""), 0 },
+        { "huge", withSecondInput ("selectedInput=\"99999999999999999999\""), 0 },
+        { "not a number", withSecondInput ("selectedInput=\"right\""), 0 },
+        { "the second input", withSecondInput ("selectedInput=\"1\""), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (target.replaceWithText (c.patch, false, false, "\n")) << c.name;
+        ASSERT_TRUE (editor.openFile (target).wasOk()) << c.name;
+        EXPECT_EQ (selectedInputs(), std::vector<int> ({ 0, c.second })) << c.name;
+    }
 }
