@@ -135,10 +135,11 @@ TEST_F (ExportMidiTest, ASecondExportHearsTheSameNotesOnceMore)
 
 // The piano roll stays usable while an export runs: every edit replaces the
 // region's list on this (the message) thread while the export thread
-// collects the region's notes. The export reads what the region last
-// published, so the edits neither race with it (run it under
-// ThreadSanitizer to see) nor change the notes it hands the instrument.
-TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
+// collects the region's notes; another lane is switched on and off meanwhile.
+// The export reads what the region and the lanes last published, so the
+// edits neither race with it (run it under ThreadSanitizer to see) nor change
+// the notes it hands the instrument.
+TEST_F (ExportMidiTest, PianoRollEditsAndLaneSwitchesDuringAnExportLeaveWhatItRendersAlone)
 {
     ASSERT_NE (recorder, nullptr);
     auto* region = track->addMidiRegion (rate, 0, 88200);
@@ -152,6 +153,8 @@ TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
 
     PianoRollNotes notes (region, rate);
     notes.snapEnabled = false;
+    auto* switched = navigator.addTrack (Track::MIDI, rate);
+    ASSERT_NE (switched, nullptr);
 
     BounceThread::Options options;
     options.file = folder.getChildFile ("edited.wav");
@@ -168,6 +171,7 @@ TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
         const auto added = notes.addNotePair (100, 85000.0 + (double) (edits % 100), 1000.0, 100, 1);
         ASSERT_NE (added, 0u);
         notes.deleteNotePair (added);
+        switched->setEnabled (edits % 2 != 0);
     }
 
     ASSERT_TRUE (thread.waitForThreadToExit (-1));
