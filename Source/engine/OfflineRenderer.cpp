@@ -14,6 +14,8 @@
 #include "ui/arrangement/TrackNavigator.h"
 #include "ui/patch/SynthEditor.h"
 
+#include <algorithm>
+
 namespace
 {
 template <typename Type, typename Function>
@@ -79,7 +81,7 @@ void OfflineRenderer::begin (double sampleRate, int block, juce::int64 start, ju
 
 void OfflineRenderer::collectMidi (juce::int64 start, juce::int64 length)
 {
-    trackMidi.clear();
+    parts.clear();
     instruments.clear();
 
     if (setup.navigator == nullptr)
@@ -87,26 +89,25 @@ void OfflineRenderer::collectMidi (juce::int64 start, juce::int64 length)
 
     for (int i = 0; i < setup.navigator->getNumTracks(); ++i)
     {
-        auto* track = setup.navigator->getTrack (i);
+        // Read as the track last published it: the piano roll, the event
+        // table, the console and scripts may edit its regions meanwhile, and
+        // the user may switch the lane or change its instrument.
+        const auto layout = setup.navigator->getTrack (i)->readLayout();
 
-        if (track->instrument != nullptr)
-            instruments.insert (track->instrument);
-
-        if (! track->isEnabled() || track->instrument == nullptr)
+        if (! layout || layout->instrument == nullptr)
             continue;
 
-        auto& events = trackMidi[track];
+        instruments.insert (layout->instrument);
+
+        if (! layout->enabled)
+            continue;
+
+        parts.push_back ({ layout->instrument, {} });
+        auto& events = parts.back().events;
 
         // What playback plays of each region: the events of its heard window
         // [trim, trim + length), placed from the region's start. Pitch bend
-        // and program changes pass too, which live playback leaves out. The
-        // regions are read as the track last published them: the piano roll,
-        // the event table, the console and scripts may edit them meanwhile.
-        const auto layout = track->readLayout();
-
-        if (! layout)
-            continue;
-
+        // and program changes pass too, which live playback leaves out.
         for (const auto& region : layout->regions)
         {
             if (! region.isMidi || region.messages == nullptr)
@@ -151,17 +152,20 @@ void OfflineRenderer::renderBlock (juce::int64 position, juce::AudioBuffer<float
 
     std::set<PluginModule*> processed;
 
-    for (auto& [track, events] : trackMidi)
+    for (auto& part : parts)
     {
+        if (! isInPatch (part.instrument))
+            continue;
+
         blockMidi.clear();
 
-        for (const auto metadata : events)
+        for (const auto metadata : part.events)
             if (metadata.samplePosition >= position && metadata.samplePosition < position + n)
                 blockMidi.addEvent (metadata.getMessage(), (int) (metadata.samplePosition - position));
 
-        track->instrument->pendingPosition = absolute;
-        track->instrument->process (&blockMidi, n);
-        processed.insert (track->instrument);
+        part.instrument->pendingPosition = absolute;
+        part.instrument->process (&blockMidi, n);
+        processed.insert (part.instrument);
     }
 
     const auto drive = [&] (PluginModule* plugin)
@@ -197,9 +201,21 @@ void OfflineRenderer::clearInstrumentQueues()
 {
     for (auto* instrument : instruments)
     {
+        if (! isInPatch (instrument))
+            continue;
+
         const juce::ScopedLock queue (instrument->midiQueueLock);
         instrument->midiQueue.clear();
     }
+}
+
+bool OfflineRenderer::isInPatch (const PluginModule* module) const
+{
+    if (setup.editor == nullptr || setup.editor->root == nullptr || setup.editor->root->modules == nullptr)
+        return false;
+
+    const auto& modules = *setup.editor->root->modules;
+    return std::find (modules.begin(), modules.end(), module) != modules.end();
 }
 
 void OfflineRenderer::end()

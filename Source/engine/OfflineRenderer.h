@@ -2,8 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <map>
 #include <set>
+#include <vector>
 
 class AudioEngine;
 class MixerPanel;
@@ -24,6 +24,12 @@ class TrackNavigator;
     during an export; those queues are emptied after every block and at the
     end, so no note reaches an instrument twice and live playback resumes
     with empty queues.
+
+    Each track is read as it last published its layout when the export
+    begins (its regions, whether it is enabled, its instrument), since the
+    user may edit, switch or delete any of them meanwhile. An instrument is
+    driven only in blocks in which it is still one of the patch's modules:
+    one the user took out of the patch may be freed at any time after.
 
     Export thread (or a test's); each block holds the engine lock. */
 class OfflineRenderer
@@ -56,12 +62,21 @@ private:
     void mixOutputs (juce::AudioBuffer<float>& block, int n);
     void mixBuses (juce::AudioBuffer<float>& block, juce::int64 position, int n);
     void clearInstrumentQueues();
+    /** Whether module is a child of the patch's root; call with the engine lock held. */
+    bool isInPatch (const PluginModule* module) const;
+
+    /** What an enabled track's instrument plays: events at positions from origin. */
+    struct Part
+    {
+        PluginModule* instrument = nullptr;   // identity; used only while isInPatch
+        juce::MidiBuffer events;
+    };
 
     Setup setup;
     bool active = false;
     int blockSize = 128;
     juce::int64 origin = 0;
-    std::map<Track*, juce::MidiBuffer> trackMidi;   // events at positions from origin
-    std::set<PluginModule*> instruments;
+    std::vector<Part> parts;                 // in track order
+    std::set<PluginModule*> instruments;     // of every track, enabled or not; identities
     juce::MidiBuffer blockMidi, emptyMidi;
 };

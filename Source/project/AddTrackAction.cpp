@@ -306,7 +306,7 @@ bool AddTrackAction::firstPerform()
             {
                 plugin->selectPlugin (name);
                 wireConnection (plugin, 4, bridge, 5);
-                track->instrument = plugin;
+                track->setInstrument (plugin);
                 track->rebuildAutomationParamIdCache();
             }
 

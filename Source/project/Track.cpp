@@ -334,8 +334,29 @@ void Track::publishLayout()
     }
 
     next->take = take.get();
+    next->enabled = isEnabled();
+    next->instrument = instrument;
     layout.publish (std::move (next));
 }
+
+void Track::publishBindings()
+{
+    const auto* current = layout.getForWriter();
+
+    if (current == nullptr || current->enabled != isEnabled() || current->instrument != instrument)
+        publishLayout();
+}
+
+void Track::setInstrument (PluginModule* module)
+{
+    instrument = module;
+    publishBindings();
+}
+
+// The export reads the lane's enabled state from the layout: a lane or any of
+// its parents switched, or the lane moved under another parent.
+void Track::enablementChanged()      { publishBindings(); }
+void Track::parentHierarchyChanged() { publishBindings(); }
 
 //==============================================================================
 const Track::PlaybackRegion* Track::findAt (const Layout& layoutToSearch, juce::int64 pos) noexcept

@@ -33,8 +33,9 @@ class TrackNavigator;
 
     Threads. Everything is edited on the message thread. The audio and export
     threads read only immutable snapshots that the track publishes after each
-    change (the region layout, the automation lanes with their parsed targets
-    and the plug-in parameter cache) and atomics (flags, gains, sends, play
+    change (the region layout with the lane's enabled state and its bound
+    instrument, the automation lanes with their parsed targets and the
+    plug-in parameter cache) and atomics (flags, gains, sends, play
     position); an old snapshot is freed on the message thread once no reader
     can see it, so playback never waits and never reads what an edit changes.
     The listener list, the bound modules and the track's membership in the
@@ -84,6 +85,12 @@ public:
     {
         std::vector<PlaybackRegion> regions;   // in region order
         RecordingTake* take = nullptr;         // the running take, written by setSample
+        bool enabled = true;                   // isEnabled() as the lane and its parents last stood
+        /** The instrument module as bound last; identity only. The patch owns
+            it: a reader may use it only while it finds it among the patch's
+            modules, under the engine lock (nothing leaves the patch, let
+            alone goes, without that lock). */
+        PluginModule* instrument = nullptr;
     };
 
     /** A lane as playback reads it, with its target parsed once. */
@@ -246,6 +253,10 @@ public:
     void AddEventListener (EventListener* listener);
     void removeEventListener (EventListener* listener);
 
+    // Bindings (message thread) -----------------------------------------------
+    /** Binds the instrument module (not owned; null for none) and publishes it with the layout. */
+    void setInstrument (PluginModule* module);
+
     // Automation targets (message thread) -------------------------------------
     std::vector<std::pair<juce::String, PluginModule*>> getAutomationTargets() const;
     void rebuildAutomationParamIdCache();
@@ -265,6 +276,8 @@ public:
     void resized() override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void enablementChanged() override;
+    void parentHierarchyChanged() override;
 
     // Fields ------------------------------------------------------------------
     int gridDivision = 2;   // one beat
@@ -300,7 +313,7 @@ public:
     juce::BooleanPropertyComponent* recordingRow = nullptr;
     juce::SliderPropertyComponent* midiChannelRow = nullptr;
     juce::Array<juce::PropertyComponent*> propertyRows;
-    PluginModule* instrument = nullptr;                 // not owned
+    PluginModule* instrument = nullptr;                 // not owned; message thread, bound through setInstrument
     TrackNavigator* navigator = nullptr;
     bool showGrid = true;
     std::atomic<double> tempo { 120.0 };
@@ -322,6 +335,8 @@ private:
     };
 
     void publishLayout();
+    /** Publishes the layout again when the enabled state or the instrument differs from what readers see. */
+    void publishBindings();
     void deselectAllRegions();
     void takeOut (Region* region);
     Region* addNewRegion (std::unique_ptr<Region> region);

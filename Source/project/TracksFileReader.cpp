@@ -283,7 +283,7 @@ Track* TracksFileReader::restoreTrack (const Pairing& pairing)
 
         if (auto* plugin = type == Track::INSTRUMENT ? findInstrument (*pairing.trackIn, root) : nullptr)
         {
-            track->instrument = plugin;
+            track->setInstrument (plugin);
             track->rebuildAutomationParamIdCache();
         }
 

@@ -141,7 +141,7 @@ Track* ShellTrackBuilder::addInstrumentTrack (const juce::String& pluginName)
 
     plugin->selectPlugin (pluginName);
     addCable (plugin, 4, bridge, 5);
-    track->instrument = plugin;
+    track->setInstrument (plugin);
     track->rebuildAutomationParamIdCache();
 
     Module* output = nullptr;

@@ -62,10 +62,10 @@ namespace
         input, for the seconds given. Before every `movePeriod`-th block (none
         when 0) every parameter of the plug-in's own moves to a new value, as a
         host's automation does; the change reaches the plug-in with the block.
-        The trap counts in the blocks after the warm-up second. */
+        The trap counts in the blocks after the warm-up second. The plug-in
+        comes prepared. */
     Counts process (juce::AudioPluginInstance& plugin, int countedSeconds, int movePeriod)
     {
-        plugin.prepareToPlay (sampleRate, blockSize);
         const auto parameters = ownParameters (plugin);
         juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
@@ -109,14 +109,16 @@ namespace
             counts.locks += AudioThreadTrap::locks.load() - locksBefore;
             counts.blocks += counted ? 1 : 0;
         }
-        plugin.releaseResources();
         return counts;
     }
 
     /** Blocks run on an audio thread of their own while the message thread
-        stays responsive, as in a host. */
+        stays responsive, as in a host. The message thread prepares the
+        plug-in before and releases it after, as a host does and as JUCE's
+        LV2 host expects (its preparation makes the plug-in anew). */
     Counts processOnAudioThread (juce::AudioPluginInstance& plugin, int countedSeconds, int movePeriod)
     {
+        plugin.prepareToPlay (sampleRate, blockSize);
         Counts counts;
         std::atomic<bool> done { false };
         std::thread audio ([&]
@@ -127,6 +129,7 @@ namespace
         while (! done.load())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         audio.join();
+        plugin.releaseResources();
         return counts;
     }
 

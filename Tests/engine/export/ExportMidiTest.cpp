@@ -2,10 +2,13 @@
 #include "RecordingInstrument.h"
 
 #include "engine/PluginModule.h"
+#include "graph/RemoveSelectedAction.h"
 #include "project/MidiRegion.h"
 #include "ui/midi/PianoRollNotes.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace
 {
@@ -132,10 +135,11 @@ TEST_F (ExportMidiTest, ASecondExportHearsTheSameNotesOnceMore)
 
 // The piano roll stays usable while an export runs: every edit replaces the
 // region's list on this (the message) thread while the export thread
-// collects the region's notes. The export reads what the region last
-// published, so the edits neither race with it (run it under
-// ThreadSanitizer to see) nor change the notes it hands the instrument.
-TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
+// collects the region's notes; another lane is switched on and off meanwhile.
+// The export reads what the region and the lanes last published, so the
+// edits neither race with it (run it under ThreadSanitizer to see) nor change
+// the notes it hands the instrument.
+TEST_F (ExportMidiTest, PianoRollEditsAndLaneSwitchesDuringAnExportLeaveWhatItRendersAlone)
 {
     ASSERT_NE (recorder, nullptr);
     auto* region = track->addMidiRegion (rate, 0, 88200);
@@ -149,6 +153,8 @@ TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
 
     PianoRollNotes notes (region, rate);
     notes.snapEnabled = false;
+    auto* switched = navigator.addTrack (Track::MIDI, rate);
+    ASSERT_NE (switched, nullptr);
 
     BounceThread::Options options;
     options.file = folder.getChildFile ("edited.wav");
@@ -165,6 +171,7 @@ TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
         const auto added = notes.addNotePair (100, 85000.0 + (double) (edits % 100), 1000.0, 100, 1);
         ASSERT_NE (added, 0u);
         notes.deleteNotePair (added);
+        switched->setEnabled (edits % 2 != 0);
     }
 
     ASSERT_TRUE (thread.waitForThreadToExit (-1));
@@ -183,5 +190,103 @@ TEST_F (ExportMidiTest, PianoRollEditsDuringAnExportLeaveWhatItRendersAlone)
     {
         EXPECT_EQ (ons[(size_t) i].message.getNoteNumber(), 60 + i);
         EXPECT_EQ (ons[(size_t) i].position, 10000 * i + 100);
+    }
+}
+
+// While an export runs the user may switch a lane off, bind it to another
+// instrument, and delete a plug-in module from the patch (freed once its
+// removal leaves the undo history). The export plays what the tracks
+// published when it began, and drives an instrument only while the patch
+// holds it: one taken out may be freed at any moment after. The export
+// stops twice on its way (in its progress report, between blocks) so that
+// the edits land at known points.
+TEST_F (ExportMidiTest, SwitchingRebindingAndDeletingInstrumentsDuringAnExportLeaveWhatItRendersAlone)
+{
+    ASSERT_NE (recorder, nullptr);
+    auto* doomed = addTrack (AddTrackAction::PluginInstrument, "Doomed");
+    ASSERT_NE (doomed, nullptr);
+    ASSERT_NE (doomed->instrument, nullptr);
+    auto owned = std::make_unique<RecordingInstrument>();
+    auto* doomedRecorder = owned.get();
+    doomed->instrument->install (std::move (owned), rate, 128);
+
+    constexpr int numNotes = 11;   // one every 8000 frames of the 2 s export
+
+    for (auto* lane : { track, doomed })
+    {
+        auto* region = lane->addMidiRegion (rate, 0, 88200);
+
+        for (int i = 0; i < numNotes; ++i)
+        {
+            region->addMessageRaw (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 8000 * i + 100);
+            region->addMessageRaw (juce::MidiMessage::noteOff (1, 60 + i), 8000 * i + 600);
+        }
+    }
+
+    BounceThread::Options options;
+    options.file = folder.getChildFile ("switched.wav");
+    options.seconds = 2.0;
+
+    // The export waits at 30 % and at 60 % until the test lets it go on.
+    juce::WaitableEvent stopped, goOn;
+    std::atomic<int> stops { 0 };
+    const auto stopAt = [&] (float progress)
+    {
+        if (const int k = stops.load(); k < 2 && progress >= 0.3f * (float) (k + 1))
+        {
+            stops = k + 1;
+            stopped.signal();
+            goOn.wait (-1);
+        }
+    };
+
+    BounceThread thread (setup(), options, stopAt);
+    // A failed assertion leaves the test with the export let go for good.
+    const struct Release
+    {
+        std::atomic<int>& stops;
+        juce::WaitableEvent& goOn;
+        ~Release() { stops = 2; goOn.signal(); }
+    } releaseOnFailure { stops, goOn };
+    ASSERT_TRUE (thread.startThread());
+    ASSERT_TRUE (stopped.wait (60000));
+
+    // First stop: the lane switched off and bound to a module outside the
+    // patch; the other lane's plug-in module deleted from the patch, its
+    // removal still undoable (so the module is still there).
+    auto* instrument = track->instrument;
+    PluginModule stranger (rate, 128);
+    track->setEnabled (false);
+    track->setInstrument (&stranger);
+    for (auto* module : *editor.root->modules)
+        module->setSelected (module == doomed->instrument);
+
+    auto removal = std::make_unique<RemoveSelectedAction> (&editor);
+    ASSERT_TRUE (removal->perform());
+    const auto heardBeforeRemoval = doomedRecorder->heard().size();
+    EXPECT_GT (heardBeforeRemoval, 0u);
+    goOn.signal();
+    ASSERT_TRUE (stopped.wait (60000));
+
+    // Second stop: nothing reached the module since it left the patch. Its
+    // removal now leaves the history, which frees the module; the lane is
+    // switched on and bound as it was.
+    EXPECT_EQ (doomedRecorder->heard().size(), heardBeforeRemoval) << "driven after it left the patch";
+    removal.reset();
+    track->setEnabled (true);
+    track->setInstrument (instrument);
+    goOn.signal();
+
+    ASSERT_TRUE (thread.waitForThreadToExit (60000));
+    ASSERT_TRUE (thread.getOutcome().wasOk()) << thread.getOutcome().getErrorMessage();
+
+    // The lane played as it stood when the export began: every note once, at its sample.
+    const auto ons = heard (isNoteOn);
+    ASSERT_EQ (ons.size(), (size_t) numNotes);
+
+    for (int i = 0; i < numNotes; ++i)
+    {
+        EXPECT_EQ (ons[(size_t) i].message.getNoteNumber(), 60 + i);
+        EXPECT_EQ (ons[(size_t) i].position, 8000 * i + 100);
     }
 }
