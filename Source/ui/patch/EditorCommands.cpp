@@ -1,6 +1,5 @@
 #include "ui/patch/EditorCommands.h"
 
-#include "engine/LaterRound.h"
 #include "graph/AlignHorizontalAction.h"
 #include "graph/AlignVerticalAction.h"
 #include "graph/Module.h"
@@ -139,22 +138,8 @@ bool EditorCommands::perform (SynthEditor& editor, juce::CommandID commandID)
 
 void EditorCommands::newProjectCommand (SynthEditor& editor)
 {
-    const bool asksInABox = editor.isDirty() && ! editor.askToDiscard;
-
     if (! editor.confirmDiscardIfDirty())
         return;
-
-    // After the box's modal loop the old patch goes in a later round of the
-    // event loop (see LaterRound).
-    if (asksInABox)
-    {
-        LaterRound::call ([safeEditor = juce::Component::SafePointer<SynthEditor> (&editor)]
-        {
-            if (safeEditor != nullptr)
-                startNewProject (*safeEditor);
-        });
-        return;
-    }
 
     startNewProject (editor);
 }

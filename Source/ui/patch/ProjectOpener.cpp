@@ -1,6 +1,5 @@
 #include "ui/patch/ProjectOpener.h"
 
-#include "engine/LaterRound.h"
 #include "engine/MasterChannelPanel.h"
 #include "engine/MixerPanel.h"
 #include "graph/Module.h"
@@ -91,23 +90,8 @@ juce::Result ProjectOpener::open (SynthEditor& editor, const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("Could not read " + file.getFullPathName());
 
-    const bool asksInABox = editor.isDirty() && ! editor.askToDiscard;
-
     if (! editor.confirmDiscardIfDirty())
         return juce::Result::fail ("The open was cancelled.");
-
-    // The box ran a modal loop inside this round of the event loop; the old
-    // patch (with its plug-in editors) goes in a later one (see LaterRound).
-    if (asksInABox)
-    {
-        LaterRound::call ([safeEditor = juce::Component::SafePointer<SynthEditor> (&editor), file]
-        {
-            if (safeEditor != nullptr)
-                openConfirmed (*safeEditor, file);
-        });
-
-        return juce::Result::ok();
-    }
 
     return openConfirmed (editor, file);
 }

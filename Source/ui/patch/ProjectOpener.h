@@ -16,8 +16,9 @@ class ProjectOpener
 public:
     /** Returns the failure it reported (also logged and shown in a box). A
         missing file or folder, or a user who keeps the changes, changes
-        nothing. After the unsaved-changes box the open itself runs from a
-        later round of the event loop, and the result only says it began. */
+        nothing. Plug-in editors of the old patch close from a later round of
+        the event loop (PluginInstanceRelease), so the open may follow the
+        unsaved-changes box in the round that ran it. */
     static juce::Result open (SynthEditor& editor, const juce::File& file);
 
     /** Rebuilds every strip's chain from the cables of the loaded patch, then

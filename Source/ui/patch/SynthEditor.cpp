@@ -16,7 +16,6 @@
 #include "graph/MoveSelectedAction.h"
 #include "graph/Pin.h"
 #include "graph/PrefabFactory.h"
-#include "engine/LaterRound.h"
 #include "graph/RemoveSelectedAction.h"
 #include "project/AddTrackAction.h"
 #include "project/AudioManager.h"
@@ -875,19 +874,6 @@ juce::Result SynthEditor::openFile()
 
     if (file == juce::File())
         return juce::Result::fail ("The open was cancelled.");
-
-    // The system's chooser ran a modal loop inside this round of the event
-    // loop; the open goes on from a later one (see LaterRound).
-    if (! chooseFile)
-    {
-        LaterRound::call ([safeThis = juce::Component::SafePointer<SynthEditor> (this), file]
-        {
-            if (safeThis != nullptr)
-                safeThis->openFile (file);
-        });
-
-        return juce::Result::ok();
-    }
 
     return openFile (file);
 }

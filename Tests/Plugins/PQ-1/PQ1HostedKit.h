@@ -9,12 +9,16 @@
     sample file and a host state whose kit puts it on the kick pad. */
 namespace PQ1HostedKit
 {
-    /** A folder of its own for the test's files, removed at the end. */
+    /** A folder of its own for the test's files, removed at the end. Named
+        uniquely, not by the first free name: test programs that run at the
+        same time would pick the same free name, and the first to finish would
+        take the others' sample away (an LV2 host reads it again whenever it
+        makes the plug-in anew, in prepareToPlay). */
     struct ScratchFolder
     {
         ScratchFolder() { folder.createDirectory(); }
         ~ScratchFolder() { folder.deleteRecursively(); }
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pq1-hosted", {});
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pq1-hosted-" + juce::Uuid().toString());
     };
 
     /** One second of a 220 Hz sine at half scale, mono, 44.1 kHz. */

@@ -1,4 +1,5 @@
 #include "../../ui/GuiTestSupport.h"
+#include "Support/SanitizerBuild.h"
 
 #include "scripting/JavaScriptEditorComponent.h"
 
@@ -29,15 +30,39 @@ namespace
 
         ~ShownPanel() { window.clearContentComponent(); }
 
+        /** Gives the editor the keyboard focus. Other test programs' windows
+            on a shared display may take the X focus at any moment, and JUCE
+            lets a component take the focus only while its window has the X
+            focus: the window asks for it again until the editor has it. */
+        bool focusEditor()
+        {
+            auto* editor = panel.getCodeEditor();
+
+            for (int waited = 0; ! editor->hasKeyboardFocus (false); waited += 20)
+            {
+                if (waited >= 10000 * wirebank::test::timeScale)
+                    return false;
+
+                window.toFront (true);
+                editor->grabKeyboardFocus();
+
+                if (! editor->hasKeyboardFocus (false))
+                    deliverMessages (20);
+            }
+
+            return true;
+        }
+
+        /** A key as the keyboard delivers it, to the component that has the
+            focus when it arrives: the editor, which no message can take the
+            focus from between the check and the delivery. */
         void press (const juce::KeyPress& key)
         {
-            // Other test programs' windows on a shared display may take the
-            // activation away; the keys are meant for the editor.
-            if (! panel.getCodeEditor()->hasKeyboardFocus (false))
-                panel.getCodeEditor()->grabKeyboardFocus();
+            ASSERT_TRUE (focusEditor()) << "the editor never got the keyboard focus";
 
-            if (auto* peer = window.getPeer())
-                peer->handleKeyPress (key);
+            auto* peer = window.getPeer();
+            ASSERT_NE (peer, nullptr);
+            EXPECT_TRUE (peer->handleKeyPress (key)) << "nothing took the key " << key.getTextDescription();
 
             deliverMessages (10);
         }
