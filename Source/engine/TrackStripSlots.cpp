@@ -204,7 +204,7 @@ juce::Result TrackStripSlots::applyFXSlots (MasterChannelPanel& strip, const juc
 
     chain.adoptSlots (chosen);
 
-    if (auto* instrument = track->instrument; instrument != nullptr && instrument->pins.size() >= 4)
+    if (auto* instrument = track->instrument.getComponent(); instrument != nullptr && instrument->pins.size() >= 4)
     {
         chain.setSource (instrument, instrument->pins[2], instrument, instrument->pins[3]);
         chain.publishTargets();

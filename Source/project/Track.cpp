@@ -335,7 +335,7 @@ void Track::publishLayout()
 
     next->take = take.get();
     next->enabled = isEnabled();
-    next->instrument = instrument;
+    next->instrument = instrument.getComponent();
     layout.publish (std::move (next));
 }
 
@@ -343,7 +343,7 @@ void Track::publishBindings()
 {
     const auto* current = layout.getForWriter();
 
-    if (current == nullptr || current->enabled != isEnabled() || current->instrument != instrument)
+    if (current == nullptr || current->enabled != isEnabled() || current->instrument != instrument.getComponent())
         publishLayout();
 }
 

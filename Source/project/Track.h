@@ -313,7 +313,9 @@ public:
     juce::BooleanPropertyComponent* recordingRow = nullptr;
     juce::SliderPropertyComponent* midiChannelRow = nullptr;
     juce::Array<juce::PropertyComponent*> propertyRows;
-    PluginModule* instrument = nullptr;                 // not owned; message thread, bound through setInstrument
+    // Not owned; message thread, bound through setInstrument. Null once the
+    // module is deleted (a removal that left the undo history, a new patch).
+    juce::Component::SafePointer<PluginModule> instrument;
     TrackNavigator* navigator = nullptr;
     bool showGrid = true;
     std::atomic<double> tempo { 120.0 };

@@ -33,7 +33,7 @@ namespace
     duk_ret_t openPlugin (duk_context* ctx)
     {
         auto* track = trackAt (indexArgument (ctx, 0));
-        auto* plugin = track != nullptr ? track->instrument : nullptr;
+        auto* plugin = track != nullptr ? track->instrument.getComponent() : nullptr;
 
         if (plugin != nullptr)
             plugin->openPluginWindow();

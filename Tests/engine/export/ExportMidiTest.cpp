@@ -254,7 +254,7 @@ TEST_F (ExportMidiTest, SwitchingRebindingAndDeletingInstrumentsDuringAnExportLe
     // First stop: the lane switched off and bound to a module outside the
     // patch; the other lane's plug-in module deleted from the patch, its
     // removal still undoable (so the module is still there).
-    auto* instrument = track->instrument;
+    PluginModule* instrument = track->instrument;
     PluginModule stranger (rate, 128);
     track->setEnabled (false);
     track->setInstrument (&stranger);

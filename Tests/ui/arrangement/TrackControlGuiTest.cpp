@@ -177,6 +177,27 @@ TEST_F (TrackControlTest, PluginBoxListsInstrumentAndInsertsAndParametersKeepThe
     EXPECT_EQ (header.pluginBox.getSelectedId(), 0);
 }
 
+TEST_F (TrackControlTest, AnInstrumentModuleThatIsDeletedLeavesTheTrackWithoutAnInstrument)
+{
+    // The track kept pointing at the module after it was deleted (its
+    // removal left the undo history, or a new patch came), and "Show Plugin",
+    // scripts and the plug-in box used it.
+    auto& track = *navigator.addTrack (Track::INSTRUMENT, 44100.0);
+    auto instrument = std::make_unique<PluginModule> (44100.0, 512);
+    instrument->instance = std::make_unique<FakeInstance>();
+    track.setInstrument (instrument.get());
+
+    auto& header = headerOf (track);
+    header.populatePluginBox();
+    ASSERT_EQ (header.pluginBox.getItemText (0), "Instrument - " + instrument->getPluginName());
+
+    instrument = nullptr;
+    EXPECT_EQ (track.instrument, nullptr);
+
+    header.populatePluginBox();
+    EXPECT_EQ (header.pluginBox.getItemText (0), "(kein Plugin)");
+}
+
 TEST_F (TrackControlTest, ChoosingABusValueSelectsThatBusLane)
 {
     auto& panel = *editor.mixerPanel;
