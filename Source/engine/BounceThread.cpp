@@ -78,13 +78,15 @@ juce::Result writeWith (juce::AudioFormat& format, const juce::AudioBuffer<float
 } // namespace
 
 BounceThread::BounceThread (OfflineRenderer::Setup s, Options o, std::function<void (float)> progressCallback)
-    : juce::Thread ("BounceThread"), setup (s), options (std::move (o)), progress (std::move (progressCallback))
+    : juce::Thread ("BounceThread"), setup (s), options (std::move (o)), progress (std::move (progressCallback)),
+      offlineMode (std::make_shared<OfflineRenderer::PluginMode> (setup))
 {
 }
 
 BounceThread::~BounceThread()
 {
     stopThread (-1);
+    offlineMode->restore();
 }
 
 juce::Result BounceThread::getOutcome() const
@@ -105,6 +107,13 @@ void BounceThread::finish (juce::Result result)
         setup.engine->engineRunning = true;
         setup.engine->bounce = false;
     }
+
+    // The message thread may be waiting for this thread to stop, so the
+    // switch back is posted there, never waited for.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        offlineMode->restore();
+    else
+        juce::MessageManager::callAsync ([mode = offlineMode] { mode->restore(); });
 
     if (progress)
         progress (1.0f);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 /** Renders the arrangement offline on a thread of its own and writes it to a
     WAV file, and on request to an Ogg Vorbis file and an MP3 file made by
@@ -16,7 +17,12 @@
     Every failure is logged with the file it concerns and kept as the outcome;
     a stopped export writes no file and says so. The engine's callback stays
     silent (bounce flag) while the thread runs; the flags and the arrangement
-    position are restored at the end whatever happened. */
+    position are restored at the end whatever happened.
+
+    The hosted plug-ins are switched to offline processing when the thread
+    object is made and back once the export has ended (a message posted to
+    the message thread, which the thread does not wait for), or when the
+    object goes away. Made and destroyed on the message thread. */
 class BounceThread : public juce::Thread
 {
 public:
@@ -61,6 +67,7 @@ private:
     OfflineRenderer::Setup setup;
     Options options;
     std::function<void (float)> progress;
+    std::shared_ptr<OfflineRenderer::PluginMode> offlineMode;   // switched back on the message thread
     mutable juce::CriticalSection outcomeLock;
     juce::Result outcome { juce::Result::ok() };
 };

@@ -57,21 +57,10 @@ void OfflineRenderer::begin (double sampleRate, int block, juce::int64 start, ju
     {
         plugin.setSampleRate ((float) sampleRate);
         plugin.setBuffersize (blockSize);
-
-        if (plugin.instance != nullptr)
-            plugin.instance->setNonRealtime (true);
-
         plugin.externallyDriven = true;
     });
 
     forEachChild<TrackIn> (setup.editor, [] (TrackIn& bridge) { bridge.bounceMode = true; });
-
-    if (setup.mixerPanel != nullptr)
-        for (auto* strip : setup.mixerPanel->getChannels())
-            for (int slot = 0; strip != nullptr && slot < 4; ++slot)
-                if (auto* insert = strip->getInsert (slot); insert != nullptr && insert->instance != nullptr)
-                    insert->instance->setNonRealtime (true);
-
     collectMidi (start, length);
 
     if (setup.navigator != nullptr)
@@ -225,20 +214,7 @@ void OfflineRenderer::end()
 
     active = false;
     const juce::ScopedLock engine (AudioManager::getInstance()->getEngineLock());
-
-    if (setup.mixerPanel != nullptr)
-        for (auto* strip : setup.mixerPanel->getChannels())
-            for (int slot = 0; strip != nullptr && slot < 4; ++slot)
-                if (auto* insert = strip->getInsert (slot); insert != nullptr && insert->instance != nullptr)
-                    insert->instance->setNonRealtime (false);
-
-    forEachChild<PluginModule> (setup.editor, [] (PluginModule& plugin)
-    {
-        if (plugin.instance != nullptr)
-            plugin.instance->setNonRealtime (false);
-
-        plugin.externallyDriven = false;
-    });
+    forEachChild<PluginModule> (setup.editor, [] (PluginModule& plugin) { plugin.externallyDriven = false; });
 
     forEachChild<TrackIn> (setup.editor, [] (TrackIn& bridge) { bridge.bounceMode = false; });
 
@@ -246,4 +222,48 @@ void OfflineRenderer::end()
         setup.navigator->setSamplePosition (0);
 
     clearInstrumentQueues();
+}
+
+//==============================================================================
+OfflineRenderer::PluginMode::PluginMode (const Setup& setup)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    forEachChild<PluginModule> (setup.editor, [this] (PluginModule& plugin) { modules.emplace_back (&plugin); });
+
+    if (setup.mixerPanel != nullptr)
+        for (auto* strip : setup.mixerPanel->getChannels())
+            for (int slot = 0; strip != nullptr && slot < MasterChannelPanel::numInsertSlots; ++slot)
+                if (auto* insert = strip->getInsert (slot))
+                    modules.emplace_back (insert);
+
+    switchTo (true);
+}
+
+OfflineRenderer::PluginMode::~PluginMode()
+{
+    restore();
+}
+
+void OfflineRenderer::PluginMode::restore()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    switchTo (false);
+    modules.clear();
+}
+
+void OfflineRenderer::PluginMode::switchTo (bool nonRealtime)
+{
+    for (auto& module : modules)
+    {
+        if (module == nullptr)
+            continue;
+
+        // The audio thread only tries this lock: no block runs the plug-in
+        // while its mode changes.
+        const juce::ScopedLock lock (module->getProcessingLock());
+
+        if (module->instance != nullptr)
+            module->instance->setNonRealtime (nonRealtime);
+    }
 }

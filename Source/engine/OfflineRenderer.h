@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <set>
 #include <vector>
@@ -31,6 +32,9 @@ class TrackNavigator;
     driven only in blocks in which it is still one of the patch's modules:
     one the user took out of the patch may be freed at any time after.
 
+    The plug-ins' offline mode is switched by the owner, on the message
+    thread (PluginMode).
+
     Export thread (or a test's); each block holds the engine lock. */
 class OfflineRenderer
 {
@@ -43,11 +47,13 @@ public:
         MixerPanel* mixerPanel = nullptr;
     };
 
+    class PluginMode;
+
     explicit OfflineRenderer (Setup setup);
     ~OfflineRenderer();
 
-    /** Puts the plug-ins into offline mode, the bridges into bounce mode and
-        collects the instruments' MIDI of [start, start + length). */
+    /** Makes the renderer drive the top-level plug-ins, puts the bridges into
+        bounce mode and collects the instruments' MIDI of [start, start + length). */
     void begin (double sampleRate, int blockSize, juce::int64 start, juce::int64 length);
 
     /** Renders frames [position, position + block's length) of the arrangement
@@ -79,4 +85,28 @@ private:
     std::vector<Part> parts;                 // in track order
     std::set<PluginModule*> instruments;     // of every track, enabled or not; identities
     juce::MidiBuffer blockMidi, emptyMidi;
+};
+
+/** Switches the hosted plug-ins (the patch's plug-in modules and the inserts
+    of the mixer's strips) to offline processing, and back with restore() or
+    when it goes away. Plug-in hosts expect both on the message thread, so the
+    export switches before its thread starts and after it has ended. The
+    modules are held weakly and their instances looked up when switching back:
+    a module deleted meanwhile is skipped; one taken out of the patch is
+    switched back all the same, since undo may bring it back. Message thread. */
+class OfflineRenderer::PluginMode
+{
+public:
+    explicit PluginMode (const Setup& setup);
+    ~PluginMode();
+
+    /** Switches the plug-ins back to realtime processing; only the first call does anything. */
+    void restore();
+
+private:
+    void switchTo (bool nonRealtime);
+
+    std::vector<juce::Component::SafePointer<PluginModule>> modules;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginMode)
 };
