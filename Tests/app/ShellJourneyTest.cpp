@@ -10,6 +10,37 @@ using namespace xinput;
 
 using ShellJourney = TemporaryHomeTest;
 
+namespace
+{
+    /** The layout file is there before each start: it is final only once the
+        application has ended. */
+    bool waitForExit (ApplicationUnderX& app)
+    {
+        for (int waited = 0; waited < 20000 * wirebank::test::timeScale && app.isRunning(); waited += 50)
+            juce::Thread::sleep (50);
+
+        return ! app.isRunning();
+    }
+
+    /** Waits until a top-level window covers exactly this part of the screen
+        (there is no window manager to move it). */
+    bool waitForWindowAt (juce::Rectangle<int> area)
+    {
+        const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                              + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
+
+        for (int waited = 0; waited < 30000 * wirebank::test::timeScale; waited += 200)
+        {
+            if (runProcess ({ "xwininfo", "-root", "-children" }, 5000).output.contains (" " + geometry))
+                return true;
+
+            juce::Thread::sleep (200);
+        }
+
+        return false;
+    }
+}
+
 TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
 {
     const auto screen = displaySize();
@@ -49,7 +80,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         app.takeScreenshot ("Wirebank", "journey-2-floating.png");
 
         click (closeButton);
-        ASSERT_TRUE (waitForFile (layoutFile, 10000 * wirebank::test::timeScale)) << app.getOutput();
+        ASSERT_TRUE (waitForExit (app)) << app.getOutput();
     }
 
     const auto floated = juce::parseXML (layoutFile);
@@ -68,7 +99,10 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         // its title bar dragged onto the right edge guide docks it back.
         ApplicationUnderX app;
         ASSERT_TRUE (app.waitForWindow ("Wirebank").isNotEmpty()) << app.getOutput();
-        settle (1500);
+        ASSERT_TRUE (waitForWindowAt (juce::Rectangle<int> (window->getIntAttribute ("x"), window->getIntAttribute ("y"),
+                                                            window->getIntAttribute ("w"), window->getIntAttribute ("h"))))
+            << "the floating panel came back where it was";
+        settle (500);
 
         const juce::Point<int> windowTitle (window->getIntAttribute ("x") + 100, window->getIntAttribute ("y") + 12);
         const juce::Point<int> rightGuide (dockInset + dockWidth - 34 - 14 + 17, dockTop + dockHeight / 2);
@@ -76,8 +110,7 @@ TEST_F (ShellJourney, SplashSettingAFloatedPanelAndDockingItBackSurviveRestarts)
         app.takeScreenshot ("Wirebank", "journey-3-docked.png");
 
         click (closeButton);
-        settle (500);
-        ASSERT_TRUE (waitForFile (layoutFile, 10000 * wirebank::test::timeScale));
+        ASSERT_TRUE (waitForExit (app)) << app.getOutput();
     }
 
     const auto docked = juce::parseXML (layoutFile);
