@@ -45,7 +45,7 @@ ScopedJackServer::SlotLock::~SlotLock()
         ::close (fd);   // closing the descriptor drops the lock
 }
 
-ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames, int capturePorts)
+ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames, int capturePorts, Cycles cycles)
 {
     serverName = "wirebank-test-slot";   // named for its slot below
 
@@ -103,12 +103,12 @@ ScopedJackServer::ScopedJackServer (int sampleRate, int periodFrames, int captur
         // A client gets 5 s (not the default half second) to answer the
         // server: on a loaded machine a slow test client would otherwise be
         // dropped from the graph or fail to open.
-        server = std::make_unique<ChildUnderTest> (juce::StringArray { "jackd", "--no-realtime", "-t", "5000", "-n", serverName,
-                                                                       "-d", "dummy",
-                                                                       "-r", juce::String (sampleRate),
-                                                                       "-p", juce::String (periodFrames),
-                                                                       "-C", juce::String (capturePorts) },
-                                                   logFile);
+        juce::StringArray arguments { "jackd", "--no-realtime", "-t", "5000", "-n", serverName };
+        if (cycles == Cycles::waitForEveryClient)
+            arguments.add ("--sync");
+        arguments.addArray ({ "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (periodFrames),
+                              "-C", juce::String (capturePorts) });
+        server = std::make_unique<ChildUnderTest> (arguments, logFile);
         if (! server->isStarted())
         {
             log = "jackd could not be started";

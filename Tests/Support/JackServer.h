@@ -12,7 +12,16 @@
 class ScopedJackServer
 {
 public:
-    explicit ScopedJackServer (int sampleRate = 44100, int periodFrames = 512, int capturePorts = 2);
+    /** JACK's default, asynchronous, cycle starts on time even while a client
+        of the previous one has not finished; a client that did not run leaves
+        its old output in its ports for the others to read again, and the input
+        written for it is gone before it runs. A synchronous server waits for
+        every client (up to the 5 s client timeout) before the next cycle, so
+        clients that feed each other in a loop exchange every block exactly once. */
+    enum class Cycles { onTime, waitForEveryClient };
+
+    explicit ScopedJackServer (int sampleRate = 44100, int periodFrames = 512, int capturePorts = 2,
+                               Cycles cycles = Cycles::onTime);
     ~ScopedJackServer();
 
     /** True once the server answered. */

@@ -15,8 +15,10 @@
 
 namespace
 {
-    /** The test's own JACK client: plays a chord from its MIDI output while
-        `holding` is set and records the note-ons that reach its MIDI input. */
+    /** The test's own JACK client: sends a controller until the plug-in
+        passes it back, which shows that both connections carry messages and
+        that jalv runs the plug-in; then plays a chord from its MIDI output
+        while `holding` is set and records the note-ons that reach its MIDI input. */
     class ChordClient
     {
     public:
@@ -43,6 +45,16 @@ namespace
         bool isActive() const noexcept { return active; }
         jack_client_t* get() const noexcept { return client; }
 
+        /** The received note numbers, in order. */
+        juce::String describeReceived() const
+        {
+            juce::StringArray notes;
+            for (int i = 0; i < std::min (numReceived.load(), (int) received.size()); ++i)
+                notes.add (juce::String (received[(size_t) i]));
+            return "received: " + notes.joinIntoString (" ");
+        }
+
+        std::atomic<bool> answered { false };
         std::atomic<bool> holding { false };
         std::array<int, 256> received {};
         std::atomic<int> numReceived { 0 };
@@ -51,29 +63,16 @@ namespace
     private:
         int process (jack_nframes_t frames)
         {
-            auto* outBuffer = jack_port_get_buffer (out, frames);
-            jack_midi_clear_buffer (outBuffer);
-            const auto shouldHold = holding.load();
-            framesSinceChord += frames;
-
-            // jalv may still be starting when the chord first goes out, so a
-            // chord that has brought nothing back yet is played again.
-            const auto replay = shouldHold && sentHold && numReceived.load() == 0 && framesSinceChord > replayInterval;
-            if (replay)
-                writeChord (outBuffer, false);
-            if (shouldHold != sentHold || replay)
-            {
-                writeChord (outBuffer, shouldHold);
-                sentHold = shouldHold;
-                framesSinceChord = 0;
-            }
-
             auto* inBuffer = jack_port_get_buffer (in, frames);
             const auto count = jack_midi_get_event_count (inBuffer);
             for (uint32_t i = 0; i < count; ++i)
             {
                 jack_midi_event_t event;
-                if (jack_midi_event_get (&event, inBuffer, i) != 0 || event.size < 3 || (event.buffer[0] & 0xf0) != 0x90 || event.buffer[2] == 0)
+                if (jack_midi_event_get (&event, inBuffer, i) != 0 || event.size < 3)
+                    continue;
+                if (event.buffer[0] == 0xb0 && event.buffer[1] == probeController)
+                    answered = true;
+                if ((event.buffer[0] & 0xf0) != 0x90 || event.buffer[2] == 0)
                     continue;
                 if ((event.buffer[0] & 0x0f) != 0)
                     receivedOnOtherChannels++;
@@ -83,6 +82,21 @@ namespace
                     received[(size_t) index] = event.buffer[1];
                     numReceived.store (index + 1);
                 }
+            }
+
+            auto* outBuffer = jack_port_get_buffer (out, frames);
+            jack_midi_clear_buffer (outBuffer);
+            if (! answered.load())
+            {
+                const jack_midi_data_t probe[] { 0xb0, probeController, 0 };
+                jack_midi_event_write (outBuffer, 0, probe, 3);
+            }
+
+            const auto shouldHold = holding.load();
+            if (shouldHold != sentHold)
+            {
+                writeChord (outBuffer, shouldHold);
+                sentHold = shouldHold;
             }
             return 0;
         }
@@ -97,14 +111,23 @@ namespace
             }
         }
 
-        static constexpr jack_nframes_t replayInterval = 48000;
-        jack_nframes_t framesSinceChord = 0;
+        /** The modulation wheel: the arpeggiator passes it through untouched. */
+        static constexpr jack_midi_data_t probeController = 1;
         jack_client_t* client = nullptr;
         jack_port_t* out = nullptr;
         jack_port_t* in = nullptr;
         bool active = false;
         bool sentHold = false;
     };
+
+    /** Sleeps until the condition holds or the time is up; the condition's last value. */
+    template <typename Condition>
+    bool waitFor (Condition condition, int milliseconds)
+    {
+        for (int waited = 0; ! condition() && waited < milliseconds * wirebank::test::timeScale; waited += 20)
+            juce::Thread::sleep (20);
+        return condition();
+    }
 
     juce::String firstPort (jack_client_t* client, const char* pattern, unsigned long flags)
     {
@@ -120,14 +143,16 @@ namespace
 }
 
 // jalv, a plain LV2 host, runs the built RIF-1 bundle as a JACK client: a
-// chord from the test's MIDI port comes back as an arpeggio.
+// chord from the test's MIDI port comes back as an arpeggio. The two clients
+// feed each other in a loop; the server waits for both every cycle, so each
+// block one writes is read exactly once by the other, however late either runs.
 TEST (RIF1Jalv, ArpeggiatesAChordFromAJackMidiPort)
 {
 #if defined (WIREBANK_SANITIZED_BUILD)
     GTEST_SKIP() << "jalv would load an instrumented bundle without the sanitizer runtime";
 #endif
     ScopedTemporaryHome home;
-    ScopedJackServer jack;
+    ScopedJackServer jack (44100, 512, 2, ScopedJackServer::Cycles::waitForEveryClient);
     ASSERT_TRUE (jack.isRunning()) << jack.getLog();
 
     const auto bundleFolder = juce::File (RIF1_LV2_BUNDLE).getParentDirectory();
@@ -165,22 +190,20 @@ TEST (RIF1Jalv, ArpeggiatesAChordFromAJackMidiPort)
     ASSERT_EQ (connectOnceActive ("rif1-test-keys:out", pluginIn), 0) << log.loadFileAsString();
     ASSERT_EQ (connectOnceActive (pluginOut, "rif1-test-keys:in"), 0) << log.loadFileAsString();
 
+    ASSERT_TRUE (waitFor ([&] { return keys.answered.load(); }, 30000)) << log.loadFileAsString();
+    EXPECT_EQ (keys.numReceived.load(), 0) << keys.describeReceived();
+
     // 1/16 at 120 bpm: eight steps in a second.
     keys.holding = true;
-    for (int waited = 0; waited < 100 * wirebank::test::timeScale && keys.numReceived.load() < 7; ++waited)
-        juce::Thread::sleep (50);
+    waitFor ([&] { return keys.numReceived.load() >= 6; }, 30000);
     keys.holding = false;
 
-    const auto count = keys.numReceived.load();
-    ASSERT_GE (count, 6) << log.loadFileAsString();
-    // A replayed chord restarts the pattern, so the first note may stand
-    // alone; after it the steps must climb the chord and wrap.
+    ASSERT_GE (keys.numReceived.load(), 6) << keys.describeReceived() << "\n" << log.loadFileAsString();
+    // The steps climb the chord from its lowest note and wrap.
     const int expected[] { 60, 64, 67, 60, 64, 67 };
-    const auto first = keys.received[0] == 60 && keys.received[1] != 60 ? 0 : 1;
-    ASSERT_GE (count - first, 6) << log.loadFileAsString();
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ (keys.received[(size_t) (first + i)], expected[i]) << i;
-    EXPECT_EQ (keys.receivedOnOtherChannels.load(), 0);
+        EXPECT_EQ (keys.received[(size_t) i], expected[i]) << "step " << i << ", " << keys.describeReceived();
+    EXPECT_EQ (keys.receivedOnOtherChannels.load(), 0) << keys.describeReceived();
 
     EXPECT_TRUE (jalv.isRunning()) << log.loadFileAsString();
     jalv.stop();
