@@ -113,7 +113,7 @@ TEST_F (ExportOfflineModeTest, PluginsRunOfflineForTheExportAndAreSwitchedBackOn
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto* module = track->instrument;
+        PluginModule* module = track->instrument;
         ASSERT_NE (probe, nullptr);
         ASSERT_FALSE (probe->isNonRealtime());
         const auto before = probe->entries().size();
