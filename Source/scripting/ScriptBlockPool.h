@@ -37,8 +37,6 @@ public:
     /** Frees every chunk at once: each block given out is invalid afterwards. */
     void releaseEverything() noexcept;
 
-    size_t getNumChunks() const noexcept { return chunks.size(); }
-
 private:
     struct FreeBlock { FreeBlock* next; };
 

@@ -20,14 +20,7 @@ class ExportMidiTest : public ExportRig
 public:
     ExportMidiTest()
     {
-        track = addTrack (AddTrackAction::PluginInstrument, "Recorder");
-
-        if (track == nullptr || track->instrument == nullptr)
-            return;
-
-        auto owned = std::make_unique<RecordingInstrument>();
-        recorder = owned.get();
-        track->instrument->install (std::move (owned), rate, 128);
+        recorder = addTrackHosting<RecordingInstrument> ("Recorder", track);
         unityOutput (0, 0.0);
     }
 
@@ -203,12 +196,9 @@ TEST_F (ExportMidiTest, PianoRollEditsAndLaneSwitchesDuringAnExportLeaveWhatItRe
 TEST_F (ExportMidiTest, SwitchingRebindingAndDeletingInstrumentsDuringAnExportLeaveWhatItRendersAlone)
 {
     ASSERT_NE (recorder, nullptr);
-    auto* doomed = addTrack (AddTrackAction::PluginInstrument, "Doomed");
-    ASSERT_NE (doomed, nullptr);
-    ASSERT_NE (doomed->instrument, nullptr);
-    auto owned = std::make_unique<RecordingInstrument>();
-    auto* doomedRecorder = owned.get();
-    doomed->instrument->install (std::move (owned), rate, 128);
+    Track* doomed = nullptr;
+    auto* doomedRecorder = addTrackHosting<RecordingInstrument> ("Doomed", doomed);
+    ASSERT_NE (doomedRecorder, nullptr);
 
     constexpr int numNotes = 11;   // one every 8000 frames of the 2 s export
 

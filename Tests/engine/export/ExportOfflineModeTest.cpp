@@ -66,14 +66,7 @@ class ExportOfflineModeTest : public ExportRig
 public:
     ExportOfflineModeTest()
     {
-        track = addTrack (AddTrackAction::PluginInstrument, "Probe");
-
-        if (track == nullptr || track->instrument == nullptr)
-            return;
-
-        auto owned = std::make_unique<ModeProbe>();
-        probe = owned.get();
-        track->instrument->install (std::move (owned), rate, 128);
+        probe = addTrackHosting<ModeProbe> ("Probe", track);
     }
 
     Track* track = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/BounceThread.h"
 #include "engine/Mixer.h"
 #include "engine/MixerPanel.h"
+#include "engine/PluginModule.h"
 #include "graph/PrefabFactory.h"
 #include "project/AddTrackAction.h"
 #include "project/Project.h"
@@ -64,6 +65,23 @@ public:
         actions.push_back (std::make_unique<AddTrackAction> (&editor, &navigator, type, name, juce::File()));
         EXPECT_TRUE (actions.back()->perform());
         return actions.back()->getTrack();
+    }
+
+    /** Adds a plug-in instrument track as the menu does and puts a new
+        Instance (a test plug-in) into its plug-in module; returns the
+        instance, or null when no such track was made. */
+    template <typename Instance>
+    Instance* addTrackHosting (const juce::String& name, Track*& track)
+    {
+        track = addTrack (AddTrackAction::PluginInstrument, name);
+
+        if (track == nullptr || track->instrument == nullptr)
+            return nullptr;
+
+        auto owned = std::make_unique<Instance>();
+        auto* instance = owned.get();
+        track->instrument->install (std::move (owned), rate, 128);
+        return instance;
     }
 
     /** The mixer's output channel at unity volume, centred or panned. */

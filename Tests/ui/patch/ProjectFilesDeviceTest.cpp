@@ -31,16 +31,27 @@ protected:
         return names;
     }
 
-    /** The device channel each root-level audio input carries, in patch order. */
-    std::vector<int> selectedInputs() const
+    /** The root-level audio inputs, in patch order. */
+    std::vector<AudioIn*> audioInputs() const
     {
-        std::vector<int> inputs;
+        std::vector<AudioIn*> inputs;
 
         for (auto* module : *editor.root->modules)
             if (auto* input = dynamic_cast<AudioIn*> (module))
-                inputs.push_back (input->getSelectedAudioInput());
+                inputs.push_back (input);
 
         return inputs;
+    }
+
+    /** The device channel each root-level audio input carries, in patch order. */
+    std::vector<int> selectedInputs() const
+    {
+        std::vector<int> channels;
+
+        for (auto* input : audioInputs())
+            channels.push_back (input->getSelectedAudioInput());
+
+        return channels;
     }
 
     const int numInputs;
@@ -82,11 +93,7 @@ TEST_F (ProjectFilesOnFourInputs, AStereoTracksSecondInputComesBackAfterReopen)
     ASSERT_TRUE (ProjectSaver::save (editor, target).wasOk());
     const auto saved = target.loadFileAsString();
     const auto savedFiles = files();
-    int channels = 0;
-
-    for (auto* module : *editor.root->modules)
-        if (auto* input = dynamic_cast<AudioIn*> (module))
-            channels = input->inputNames.size();
+    const auto channels = audioInputs().back()->inputNames.size();
 
     ASSERT_TRUE (editor.openFile (target).wasOk());
     EXPECT_EQ (selectedInputs(), std::vector<int> ({ 0, 1 })) << "the right channel records the second input";
